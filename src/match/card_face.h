@@ -1,0 +1,41 @@
+// The text column of a card (name and six statistics) and its coloured stat bars.
+#pragma once
+
+#include <cstdint>
+
+#include "roster/wrestler.h"
+
+namespace kb {
+
+// Intensity of every lit channel of the stat bar colours: 200 for the whole run.
+extern std::int32_t colourBrightness;
+
+// Bar kinds of drawStatBar (not StatKind numbers).
+enum BarKind : std::int32_t {
+    FightsFoughtBar = 1,
+    FightsWonBar = 2,
+    WeightBar = 3,
+    HeightFeetBar = 4,
+    HeightInchesBar = 5,
+    BicepsBar = 6,
+};
+
+// Draws the captions "Player 1" and "Player 2" at their fixed places, then the text column
+// of pile `pile`'s card in play (column 1) with its left edge at x. A pile other than 1 or
+// 2 draws the captions only.
+void drawCardFace(int x, int pile);
+
+// Draws the name, the six labelled statistics and their bars of `wrestler`, in font1,
+// with the column's left edge at x, between y 200 and 404.
+void drawCardStats(int x, const Wrestler& wrestler);
+
+// Draws one stat bar with its top-left corner at (x, y): big segments 11 x 9 pixels every
+// 15 pixels, coloured green, green, yellow, yellow, yellow, then red, followed by one solid
+// strip of small segments coloured as the next big segment would be. A HeightInchesBar
+// carries on where the last HeightFeetBar ended. Other kinds draw nothing.
+void drawStatBar(int x, int y, std::int32_t value, std::int32_t barKind);
+
+// Forgets where the last height bar ended (start-up value).
+void resetStatBarPosition();
+
+}  // namespace kb

@@ -1,0 +1,58 @@
+// The small interface through which the facility reaches a real window or the headless double.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace kb {
+
+// Input as the backend sees it between two polls. The facility owns one and the backend
+// updates it in pumpEvents.
+struct InputState {
+    int x = -1;  // page pixels, -1 when outside the page
+    int y = -1;
+    int buttons = 0;               // bits 1 left, 2 right, 4 middle
+    bool active = true;            // window has mouse and keyboard focus
+    std::array<bool, 256> held{};  // by PC scan code
+    std::deque<std::string> keys;  // typed keys, oldest first
+    bool keyTyped = false;
+
+    // Queues one key; the buffer keeps the newest kKeyBufferSize keys.
+    void pushKey(const std::string& key);
+    void releaseAllKeys() { held.fill(false); }
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    // Opens or re-opens the display; returns true when full screen was had.
+    virtual bool open(bool fullscreen) = 0;
+    // Shows a 640 x 480 ARGB page.
+    virtual void present(const std::uint32_t* pixels) = 0;
+    // Brings the input state up to date.
+    virtual void pumpEvents(InputState& input) = 0;
+    virtual void sleepMs(int ms) = 0;
+    virtual double clockSeconds() = 0;
+    // Moves the pointer to page pixel (x, y) and hides or shows the system pointer.
+    virtual void setPointer(int x, int y, bool hidden) = 0;
+    [[noreturn]] virtual void exitProgram(int status) = 0;
+};
+
+// The facility's own input state, which backends update.
+InputState& facilityInput();
+
+// Installs the backend the facility uses from now on.
+void installBackend(std::unique_ptr<Backend> backend);
+Backend& backend();
+bool hasBackend();
+
+// The SDL2 window (only the platform folder sees SDL itself).
+std::unique_ptr<Backend> makeSdlBackend(const std::string& windowTitle);
+
+// Test hook: the next `count` whole-file writes fail as if the disk were full.
+void failNextWrites(int count);
+
+}  // namespace kb

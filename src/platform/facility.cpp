@@ -1,0 +1,475 @@
+// Pages, images, boxes, the built-in text, mouse, keys, pauses, random numbers and files.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+#if __has_include("platform/builtin_font_data.inc")
+#include "platform/builtin_font_data.inc"
+#define KB_HAVE_BUILTIN_FONT 1
+#endif
+
+namespace kb {
+
+MouseState mouse;
+
+namespace {
+
+constexpr int kPagePixels = kPageWidth * kPageHeight;
+constexpr int kTextCell = 8;
+constexpr int kTextColumns = kPageWidth / kTextCell;
+constexpr int kTextRows = kPageHeight / kTextCell;
+
+struct ImageSlot {
+    std::uint32_t generation = 1;
+    bool alive = false;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+struct Facility {
+    std::vector<std::uint32_t> pages[2] = {std::vector<std::uint32_t>(kPagePixels, kBlack),
+                                           std::vector<std::uint32_t>(kPagePixels, kBlack)};
+    int work = 0;
+    int visible = 0;
+    int cursorRow = 1;
+    int cursorColumn = 1;
+    // Slot 0 stays unused so that a default Image{} never names a live image.
+    std::vector<ImageSlot> images = std::vector<ImageSlot>(1);
+    std::vector<std::uint32_t> freeSlots;
+    int liveImages = 0;
+    InputState input;
+    std::mt19937_64 generator{0};
+    int failingWrites = 0;
+};
+
+Facility& facility() {
+    static Facility f;
+    return f;
+}
+
+std::unique_ptr<Backend>& installedBackend() {
+    static std::unique_ptr<Backend> b;
+    return b;
+}
+
+std::uint32_t* work() {
+    return facility().pages[facility().work].data();
+}
+
+ImageSlot* slotOf(Image image) {
+    auto& images = facility().images;
+    if (image.slot == 0 || image.slot >= images.size()) return nullptr;
+    ImageSlot& slot = images[image.slot];
+    if (!slot.alive || slot.generation != image.generation) return nullptr;
+    return &slot;
+}
+
+void pump() {
+    if (hasBackend()) backend().pumpEvents(facility().input);
+}
+
+void fillRect(int x1, int y1, int x2, int y2, std::uint32_t colour) {
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, kPageWidth - 1);
+    y2 = std::min(y2, kPageHeight - 1);
+    if (x1 > x2 || y1 > y2) return;
+    std::uint32_t* page = work();
+    for (int y = y1; y <= y2; ++y) {
+        std::fill(page + y * kPageWidth + x1, page + y * kPageWidth + x2 + 1, colour);
+    }
+}
+
+void drawTextCell(int row, int column, unsigned char ch) {
+    const int left = (column - 1) * kTextCell;
+    const int top = (row - 1) * kTextCell;
+    fillRect(left, top, left + kTextCell - 1, top + kTextCell - 1, kBlack);
+#ifdef KB_HAVE_BUILTIN_FONT
+    if (ch < 32 || ch > 126) return;
+    const std::uint8_t* rows = kBuiltinFont[ch - 32];
+    std::uint32_t* page = work();
+    for (int dy = 0; dy < kTextCell; ++dy) {
+        for (int dx = 0; dx < kTextCell; ++dx) {
+            const int x = left + dx;
+            const int y = top + dy;
+            if (x >= kPageWidth || y >= kPageHeight) continue;
+            if (rows[dy] & (0x80 >> dx)) page[y * kPageWidth + x] = kWhite;
+        }
+    }
+#else
+    (void)ch;
+#endif
+}
+
+}  // namespace
+
+InputState& facilityInput() {
+    return facility().input;
+}
+
+void InputState::pushKey(const std::string& key) {
+    if (static_cast<int>(keys.size()) >= kKeyBufferSize) keys.pop_front();
+    keys.push_back(key);
+    keyTyped = true;
+}
+
+void installBackend(std::unique_ptr<Backend> b) {
+    installedBackend() = std::move(b);
+}
+Backend& backend() {
+    return *installedBackend();
+}
+bool hasBackend() {
+    return installedBackend() != nullptr;
+}
+void failNextWrites(int count) {
+    facility().failingWrites = count;
+}
+
+// ---------------------------------------------------------------- pages and drawing
+
+void openScreen(int /*width*/, int /*height*/, int /*depth*/, int /*pages*/, int fullscreenFlag) {
+    Facility& f = facility();
+    for (auto& page : f.pages) std::fill(page.begin(), page.end(), kBlack);
+    f.work = 0;
+    f.visible = 0;
+    f.cursorRow = 1;
+    f.cursorColumn = 1;
+    if (hasBackend()) {
+        backend().open(fullscreenFlag == 1);
+        backend().present(f.pages[0].data());
+    }
+}
+
+void setPages(int workPage, int visiblePage) {
+    facility().work = std::clamp(workPage, 0, 1);
+    facility().visible = std::clamp(visiblePage, 0, 1);
+}
+
+void copyPage() {
+    Facility& f = facility();
+    if (f.work != f.visible) f.pages[f.visible] = f.pages[f.work];
+    if (hasBackend()) backend().present(f.pages[f.visible].data());
+}
+
+void clearPage() {
+    Facility& f = facility();
+    std::fill(f.pages[f.work].begin(), f.pages[f.work].end(), kBlack);
+    f.cursorRow = 1;
+    f.cursorColumn = 1;
+}
+
+std::uint32_t readPixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= kPageWidth || y >= kPageHeight) return 0xFFFFFFFFu;
+    return work()[y * kPageWidth + x];
+}
+
+void drawLine(int x1, int y1, int x2, int y2, std::uint32_t colour, BoxKind kind) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (kind == BoxKind::filled) {
+        fillRect(x1, y1, x2, y2, colour);
+        return;
+    }
+    fillRect(x1, y1, x2, y1, colour);
+    fillRect(x1, y2, x2, y2, colour);
+    fillRect(x1, y1, x1, y2, colour);
+    fillRect(x2, y1, x2, y2, colour);
+}
+
+const std::uint32_t* pagePixels(int page) {
+    return facility().pages[std::clamp(page, 0, 1)].data();
+}
+int workPage() {
+    return facility().work;
+}
+int visiblePage() {
+    return facility().visible;
+}
+
+int loadBitmap(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(path, bytes)) return 1;
+    return decodeBitmap(bytes, work(), kPageWidth, kPageHeight);
+}
+
+// ---------------------------------------------------------------- images
+
+Image createImage(int width, int height) {
+    Facility& f = facility();
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    std::uint32_t index;
+    if (!f.freeSlots.empty()) {
+        index = f.freeSlots.back();
+        f.freeSlots.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(f.images.size());
+        f.images.emplace_back();
+    }
+    ImageSlot& slot = f.images[index];
+    slot.alive = true;
+    slot.width = width;
+    slot.height = height;
+    slot.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                       kKeyColour);
+    ++f.liveImages;
+    return Image{index, slot.generation};
+}
+
+void destroyImage(Image& image) {
+    if (ImageSlot* slot = slotOf(image)) {
+        slot->alive = false;
+        ++slot->generation;  // every handle to it is stale from now on
+        slot->pixels.clear();
+        slot->pixels.shrink_to_fit();
+        slot->width = slot->height = 0;
+        facility().freeSlots.push_back(image.slot);
+        --facility().liveImages;
+    }
+    image = Image{};
+}
+
+void captureImage(int x1, int y1, int x2, int y2, Image image) {
+    ImageSlot* slot = slotOf(image);
+    if (!slot) return;
+    if (x1 > x2 || y1 > y2) return;
+    if (x1 < 0 || y1 < 0 || x2 >= kPageWidth || y2 >= kPageHeight) return;
+    slot->width = x2 - x1 + 1;
+    slot->height = y2 - y1 + 1;
+    slot->pixels.resize(static_cast<std::size_t>(slot->width) * slot->height);
+    const std::uint32_t* page = work();
+    for (int y = 0; y < slot->height; ++y) {
+        std::memcpy(&slot->pixels[static_cast<std::size_t>(y) * slot->width],
+                    page + (y1 + y) * kPageWidth + x1, sizeof(std::uint32_t) * slot->width);
+    }
+}
+
+void drawImage(int x, int y, Image image, DrawMode mode) {
+    const ImageSlot* slot = slotOf(image);
+    if (!slot) return;
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + slot->width, kPageWidth);  // exclusive
+    const int bottom = std::min(y + slot->height, kPageHeight);
+    if (left >= right || top >= bottom) return;
+    std::uint32_t* page = work();
+    for (int py = top; py < bottom; ++py) {
+        const std::uint32_t* src =
+            &slot->pixels[static_cast<std::size_t>(py - y) * slot->width + (left - x)];
+        std::uint32_t* dst = page + py * kPageWidth + left;
+        const int count = right - left;
+        if (mode == DrawMode::opaque) {
+            std::memcpy(dst, src, sizeof(std::uint32_t) * count);
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (!isKeyColour(src[i])) dst[i] = src[i];
+        }
+    }
+}
+
+bool imageAlive(Image image) {
+    return slotOf(image) != nullptr;
+}
+int imageWidth(Image image) {
+    const ImageSlot* s = slotOf(image);
+    return s ? s->width : 0;
+}
+int imageHeight(Image image) {
+    const ImageSlot* s = slotOf(image);
+    return s ? s->height : 0;
+}
+std::span<const std::uint32_t> imagePixels(Image image) {
+    const ImageSlot* s = slotOf(image);
+    if (!s) return {};
+    return std::span<const std::uint32_t>(s->pixels);
+}
+int liveImageCount() {
+    return facility().liveImages;
+}
+
+// ---------------------------------------------------------------- built-in text
+
+void printAt(int row, int column, const std::string& text) {
+    facility().cursorRow = row;
+    facility().cursorColumn = column;
+    printLine(text);
+}
+
+void printLine(const std::string& text) {
+    Facility& f = facility();
+    int column = f.cursorColumn;
+    for (unsigned char ch : text) {
+        if (column > kTextColumns) break;  // the built-in text is cut at the right edge
+        if (f.cursorRow >= 1 && f.cursorRow <= kTextRows && column >= 1) {
+            drawTextCell(f.cursorRow, column, ch);
+        }
+        ++column;
+    }
+    f.cursorColumn = 1;
+    ++f.cursorRow;
+}
+
+// ---------------------------------------------------------------- mouse
+
+void readMouse() {
+    pump();
+    const InputState& in = facility().input;
+    const bool over =
+        in.active && in.x >= 0 && in.y >= 0 && in.x < kPageWidth && in.y < kPageHeight;
+    if (!over) {
+        mouse = MouseState{};
+        return;
+    }
+    mouse.mouseX = in.x;
+    mouse.mouseY = in.y;
+    mouse.mouseButtons = in.buttons;
+}
+
+void setMouse(int x, int y, int visibility) {
+    if (hasBackend()) backend().setPointer(x, y, visibility == 0);
+}
+
+// ---------------------------------------------------------------- keys
+
+bool keyDown(int scanCode) {
+    pump();
+    if (scanCode < 0 || scanCode > 255) return false;
+    return facility().input.held[static_cast<std::size_t>(scanCode)];
+}
+
+std::string readKey() {
+    pump();
+    InputState& in = facility().input;
+    in.keyTyped = false;
+    if (in.keys.empty()) return "";
+    std::string key = std::move(in.keys.front());
+    in.keys.pop_front();
+    return key;
+}
+
+// ---------------------------------------------------------------- time and random
+
+void pauseFixed(int ms) {
+    if (ms > 0 && hasBackend()) backend().sleepMs(ms);
+    pump();
+}
+
+void pause(int ms) {
+    constexpr int kStep = 50;
+    if (ms < 100) {
+        pauseFixed(ms);
+        return;
+    }
+    InputState& in = facility().input;
+    while (ms > kStep) {
+        pump();
+        if (in.keyTyped) {
+            in.keyTyped = false;
+            return;
+        }
+        if (hasBackend()) backend().sleepMs(kStep);
+        ms -= kStep;
+    }
+    pauseFixed(ms);
+}
+
+double secondsNow() {
+    return hasBackend() ? backend().clockSeconds() : 0.0;
+}
+
+void seedRandom(double seed) {
+    const double whole = std::isfinite(seed) ? std::trunc(seed) : 0.0;
+    const auto bits =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(std::clamp(whole, -9.0e18, 9.0e18)));
+    facility().generator.seed(bits);
+}
+
+double randomUnit() {
+    // 53 random bits give every double of [0, 1) on a regular grid, never 1.
+    return static_cast<double>(facility().generator() >> 11) * 0x1.0p-53;
+}
+
+std::int32_t randomUpTo(std::int32_t n) {
+    if (n < 1) return 1;
+    const auto value = static_cast<std::int64_t>(std::floor(randomUnit() * n)) + 1;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(value, n));
+}
+
+// ---------------------------------------------------------------- files, ending
+
+std::string mapPath(const std::string& gamePath) {
+    std::string path = gamePath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out) {
+    out.clear();
+    std::ifstream in(mapPath(gamePath), std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<std::size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> bytes) {
+    Facility& f = facility();
+    if (f.failingWrites > 0) {
+        --f.failingWrites;
+        return false;
+    }
+    const std::string path = mapPath(gamePath);
+    const std::string temporary = path + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // The data must be on the disk before the rename makes it the file.
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}
+
+void endProgram(int status) {
+    if (hasBackend()) backend().exitProgram(status);
+    std::exit(status);
+}
+
+void resetPlatformState() {
+    facility() = Facility{};
+    mouse = MouseState{};
+}
+
+}  // namespace kb

@@ -1,0 +1,130 @@
+// The headless double: virtual time, scripted input, and a record of what was shown.
+#include "platform/headless.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace kb {
+
+namespace {
+constexpr std::int64_t kPollCostMicros = 50;
+
+std::int64_t toMicros(double ms) {
+    return static_cast<std::int64_t>(std::llround(ms * 1000.0));
+}
+}  // namespace
+
+void HeadlessBackend::at(double ms, std::function<void(InputState&)> change) {
+    script_.emplace(toMicros(ms), std::move(change));
+}
+
+void HeadlessBackend::moveTo(double ms, int x, int y) {
+    at(ms, [x, y](InputState& in) {
+        in.x = x;
+        in.y = y;
+    });
+}
+
+void HeadlessBackend::buttons(double ms, int bits) {
+    at(ms, [bits](InputState& in) { in.buttons = bits; });
+}
+
+void HeadlessBackend::click(double ms, int x, int y, double holdMs) {
+    moveTo(ms, x, y);
+    buttons(ms, 1);
+    buttons(ms + holdMs, 0);
+}
+
+void HeadlessBackend::keyPress(double ms, int scanCode, const std::string& key) {
+    at(ms, [scanCode, key](InputState& in) {
+        if (scanCode > 0 && scanCode < 256) in.held[static_cast<std::size_t>(scanCode)] = true;
+        if (!key.empty()) in.pushKey(key);
+    });
+}
+
+void HeadlessBackend::keyRelease(double ms, int scanCode) {
+    at(ms, [scanCode](InputState& in) {
+        if (scanCode > 0 && scanCode < 256) in.held[static_cast<std::size_t>(scanCode)] = false;
+    });
+}
+
+void HeadlessBackend::tapKey(double ms, int scanCode, const std::string& key, double holdMs) {
+    keyPress(ms, scanCode, key);
+    keyRelease(ms + holdMs, scanCode);
+}
+
+void HeadlessBackend::type(double ms, const std::string& text, double stepMs) {
+    for (char c : text) {
+        at(ms, [c](InputState& in) { in.pushKey(std::string(1, c)); });
+        ms += stepMs;
+    }
+}
+
+void HeadlessBackend::closeRequest(double ms) {
+    at(ms, [](InputState& in) { in.pushKey(closeKey); });
+}
+
+void HeadlessBackend::focus(double ms, bool active) {
+    at(ms, [active](InputState& in) {
+        in.active = active;
+        // Losing focus lets go of every key, as a real window does.
+        if (!active) in.releaseAllKeys();
+    });
+}
+
+bool HeadlessBackend::open(bool fullscreen) {
+    fullscreen_ = fullscreen;
+    ++openCount_;
+    return fullscreen;
+}
+
+void HeadlessBackend::present(const std::uint32_t* pixels) {
+    lastPresented_.assign(pixels, pixels + kPageWidth * kPageHeight);
+    ++presentCount_;
+    if (onPresent) onPresent(pixels, nowMs());
+}
+
+void HeadlessBackend::advance(std::int64_t micros) {
+    nowMicros_ += micros;
+    InputState& in = facilityInput();
+    while (!script_.empty() && script_.begin()->first <= nowMicros_) {
+        auto change = std::move(script_.begin()->second);
+        script_.erase(script_.begin());
+        change(in);
+    }
+    if (nowMicros_ > limitMicros_) {
+        throw ScriptTimeout("the screen was still running at " + std::to_string(nowMs()) +
+                            " virtual ms, past the script's time limit");
+    }
+}
+
+void HeadlessBackend::pumpEvents(InputState& /*input*/) {
+    advance(kPollCostMicros);
+}
+
+void HeadlessBackend::sleepMs(int ms) {
+    if (ms > 0) advance(std::int64_t{ms} * 1000);
+}
+
+void HeadlessBackend::setPointer(int x, int y, bool hidden) {
+    pointerHidden_ = hidden;
+    InputState& in = facilityInput();
+    in.x = x;
+    in.y = y;
+}
+
+void HeadlessBackend::exitProgram(int status) {
+    throw ProgramExit{status};
+}
+
+HeadlessBackend& installHeadless() {
+    resetPlatformState();
+    auto owned = std::make_unique<HeadlessBackend>();
+    HeadlessBackend& ref = *owned;
+    installBackend(std::move(owned));
+    return ref;
+}
+
+}  // namespace kb

@@ -1,0 +1,79 @@
+// The headless double of the window: a virtual clock and a scripted input timeline.
+//
+// Pauses advance virtual time and return at once; every poll costs 50 virtual
+// microseconds, so even a busy wait moves the clock. Events are scheduled at absolute
+// virtual times in milliseconds and applied when the clock reaches them. A screen that
+// runs past the time limit throws ScriptTimeout instead of hanging the test.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+namespace kb {
+
+struct ScriptTimeout : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class HeadlessBackend : public Backend {
+  public:
+    // --- the script (times in virtual milliseconds from the start) ---
+    void at(double ms, std::function<void(InputState&)> change);
+    void moveTo(double ms, int x, int y);
+    void buttons(double ms, int bits);
+    // Left click: press at ms, release holdMs later.
+    void click(double ms, int x, int y, double holdMs = 30);
+    void keyPress(double ms, int scanCode, const std::string& key);  // held + queued
+    void keyRelease(double ms, int scanCode);
+    // Press and release of one key: Escape, Enter, Backspace or a character.
+    void tapKey(double ms, int scanCode, const std::string& key, double holdMs = 20);
+    // Types each character of text, one every stepMs.
+    void type(double ms, const std::string& text, double stepMs = 30);
+    void closeRequest(double ms);
+    void focus(double ms, bool active);
+
+    double nowMs() const { return static_cast<double>(nowMicros_) / 1000.0; }
+    void setTimeLimitMs(double ms) { limitMicros_ = static_cast<std::int64_t>(ms * 1000); }
+
+    // --- what the game showed ---
+    std::function<void(const std::uint32_t* page, double ms)> onPresent;
+    const std::vector<std::uint32_t>& lastPresented() const { return lastPresented_; }
+    int presentCount() const { return presentCount_; }
+    bool fullscreen() const { return fullscreen_; }
+    int openCount() const { return openCount_; }
+    bool pointerHidden() const { return pointerHidden_; }
+
+    // --- Backend ---
+    bool open(bool fullscreen) override;
+    void present(const std::uint32_t* pixels) override;
+    void pumpEvents(InputState& input) override;
+    void sleepMs(int ms) override;
+    double clockSeconds() override { return 1000.0 + nowMs() / 1000.0; }
+    void setPointer(int x, int y, bool hidden) override;
+    [[noreturn]] void exitProgram(int status) override;
+
+  private:
+    void advance(std::int64_t micros);
+
+    std::int64_t nowMicros_ = 0;
+    std::int64_t limitMicros_ = 600'000'000;  // ten virtual minutes
+    std::multimap<std::int64_t, std::function<void(InputState&)>> script_;
+    std::vector<std::uint32_t> lastPresented_;
+    int presentCount_ = 0;
+    int openCount_ = 0;
+    bool fullscreen_ = false;
+    bool pointerHidden_ = false;
+    InputState* input_ = nullptr;
+};
+
+// Installs a fresh headless backend (after resetPlatformState) and returns it.
+HeadlessBackend& installHeadless();
+
+}  // namespace kb

@@ -1,0 +1,163 @@
+// The screen, image, input and timing facility every screen of the game stands on.
+//
+// Sections: 1. pages and drawing   2. images   3. built-in 8x8 text   4. mouse
+//           5. keys                6. time and random   7. files and ending the program
+//
+// Nothing here knows about wrestlers or cards. Everything works on the "work page"
+// (page 1 once start-up has run) and is shown by copyPage. All functions are for the
+// game's one thread.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kb {
+
+// ---------------------------------------------------------------- 1. pages and drawing
+constexpr int kPageWidth = 640;
+constexpr int kPageHeight = 480;
+constexpr std::uint32_t kBlack = 0xFF000000u;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kKeyColour = 0xFFFF00FFu;  // red 255, green 0, blue 255: see-through
+
+// True when a colour is the see-through key colour, whatever its alpha byte.
+constexpr bool isKeyColour(std::uint32_t c) {
+    return (c & 0x00FFFFFFu) == 0x00FF00FFu;
+}
+
+enum class DrawMode { transparent, opaque };
+enum class BoxKind { outline, filled };
+
+// Opens (or re-opens) the screen: both pages black, page 0 work and visible page.
+// width/height/depth/pages are always 640/480/32/2; fullscreenFlag 1 asks for full
+// screen, anything else a window. Images survive a re-open. Falls back to a window when
+// full screen cannot be had.
+void openScreen(int width, int height, int depth, int pages, int fullscreenFlag);
+// Work page receives all drawing; visible page is what the window shows. Pages are 0 or 1.
+void setPages(int workPage, int visiblePage);
+// Copies the whole work page onto the visible page and presents it.
+void copyPage();
+// Fills the work page with opaque black and puts the text cursor at row 1, column 1.
+void clearPage();
+// The colour of a work-page pixel; 0xFFFFFFFF outside the page.
+std::uint32_t readPixel(int x, int y);
+// An outlined or filled box with corners (x1, y1) and (x2, y2), both included, cut at the
+// page's edges. The colour is written unchanged.
+void drawLine(int x1, int y1, int x2, int y2, std::uint32_t colour, BoxKind kind);
+
+// Draws the BMP file at `path` onto the work page with its top-left pixel at (0, 0).
+// Returns 0 when the whole picture was drawn; non-zero when the file cannot be opened,
+// is not a form we accept (nothing drawn), or ends early (the rows read so far are drawn).
+int loadBitmap(const std::string& path);
+// The decoder behind loadBitmap: a pure function of the bytes, safe for any input.
+// Draws onto `page` (pageWidth x pageHeight pixels, row-major).
+int decodeBitmap(std::span<const std::uint8_t> bytes, std::uint32_t* page, int pageWidth,
+                 int pageHeight);
+
+// Read-only view of a page, for tests and tools. Page 0 or 1.
+const std::uint32_t* pagePixels(int page);
+int workPage();
+int visiblePage();
+
+// ---------------------------------------------------------------- 2. images
+// A handle to an image. A default handle, a released image or a handle from before a
+// release never draws anything: the slot's generation no longer matches.
+struct Image {
+    std::uint32_t slot = 0;
+    std::uint32_t generation = 0;
+    friend bool operator==(const Image&, const Image&) = default;
+};
+
+// A new width x height image, every pixel the key colour 0xFFFF00FF.
+Image createImage(int width, int height);
+// Releases the image; the handle is reset. Releasing a stale handle does nothing.
+void destroyImage(Image& image);
+// Copies the work-page rectangle (x1, y1)-(x2, y2), corners included, into the image,
+// which takes the rectangle's size. A rectangle not wholly on the page captures nothing.
+void captureImage(int x1, int y1, int x2, int y2, Image image);
+// Draws the image with its top-left corner at (x, y), cut at the page's edges. Transparent
+// mode skips key-coloured pixels; opaque mode writes every pixel. A stale image draws nothing.
+void drawImage(int x, int y, Image image, DrawMode mode);
+
+bool imageAlive(Image image);
+int imageWidth(Image image);   // 0 for a stale image
+int imageHeight(Image image);  // 0 for a stale image
+// The image's pixels, row-major; empty for a stale image.
+std::span<const std::uint32_t> imagePixels(Image image);
+// How many images are alive now (for leak checks).
+int liveImageCount();
+
+// ---------------------------------------------------------------- 3. built-in 8x8 text
+// Moves the text cursor to (row, column), both counted from 1, then printLine.
+void printAt(int row, int column, const std::string& text);
+// Draws the text at the cursor, white on black 8x8 cells, then moves the cursor to
+// column 1 of the next row.
+void printLine(const std::string& text);
+
+// ---------------------------------------------------------------- 4. mouse
+// The program-wide mouse state, written by readMouse. All three are -1 when the pointer
+// is not over the page or the window is not the active one. Button bits: 1 left, 2 right,
+// 4 middle.
+struct MouseState {
+    std::int32_t mouseX = -1;
+    std::int32_t mouseY = -1;
+    std::int32_t mouseButtons = -1;
+};
+extern MouseState mouse;
+
+void readMouse();
+// Moves the system pointer to page pixel (x, y); visibility 0 hides the system pointer
+// over the window.
+void setMouse(int x, int y, int visibility);
+
+// ---------------------------------------------------------------- 5. keys
+constexpr int kScanEscape = 1;
+constexpr int kScanBackspace = 14;
+constexpr int kScanEnter = 28;
+constexpr int kKeyBufferSize = 15;
+// What readKey returns for the window's close button.
+inline const std::string closeKey = std::string("\xFF") + "k";
+
+// True while the key with this PC scan code is held.
+bool keyDown(int scanCode);
+// Takes the oldest key from the buffer: "" when none; one byte for a typed character
+// (8 Backspace, 13 Enter, 27 Escape); "\xFF" + code for a key without a character;
+// closeKey for the close button.
+std::string readKey();
+
+// ---------------------------------------------------------------- 6. time and random
+// Waits ms milliseconds. From 100 ms on, a key typed before or during the wait cuts it
+// short (checked every 50 ms); the key stays in the buffer.
+void pause(int ms);
+// Waits exactly ms milliseconds; keys are not looked at.
+void pauseFixed(int ms);
+double secondsNow();
+void seedRandom(double seed);
+double randomUnit();  // [0, 1)
+// 1 to n, each equally likely; one generator value per call. n must be 1 or more.
+std::int32_t randomUpTo(std::int32_t n);
+
+// ---------------------------------------------------------------- 7. files, ending
+// The game names files "folder\name"; this gives the path for this platform.
+std::string mapPath(const std::string& gamePath);
+// Reads a whole file; false when it cannot be read.
+bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out);
+// Writes a whole file through a temporary file in the same folder renamed over the old
+// one: afterwards the file holds either the old bytes or the new ones. False on failure.
+bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> bytes);
+
+// The one way out of the program. On the window it closes everything and exits; on the
+// headless double it throws ProgramExit so that a test sees the status.
+[[noreturn]] void endProgram(int status);
+
+struct ProgramExit {
+    int status;
+};
+
+// Puts every piece of the facility's state back to its start-up values (pages, images,
+// text cursor, mouse, keys, generator). Keeps the installed backend.
+void resetPlatformState();
+
+}  // namespace kb

@@ -1,0 +1,433 @@
+// The real window: SDL2 renderer, one streaming texture, events turned into our input state.
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+namespace kb {
+
+namespace {
+
+// SDL scancodes are USB HID numbers; the game speaks PC set-1 scan codes.
+int setOneCode(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return 2 + (s - SDL_SCANCODE_1);
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return 59 + (s - SDL_SCANCODE_F1);
+    switch (s) {
+        case SDL_SCANCODE_ESCAPE:
+            return 1;
+        case SDL_SCANCODE_0:
+            return 11;
+        case SDL_SCANCODE_MINUS:
+            return 12;
+        case SDL_SCANCODE_EQUALS:
+            return 13;
+        case SDL_SCANCODE_BACKSPACE:
+            return 14;
+        case SDL_SCANCODE_TAB:
+            return 15;
+        case SDL_SCANCODE_Q:
+            return 16;
+        case SDL_SCANCODE_W:
+            return 17;
+        case SDL_SCANCODE_E:
+            return 18;
+        case SDL_SCANCODE_R:
+            return 19;
+        case SDL_SCANCODE_T:
+            return 20;
+        case SDL_SCANCODE_Y:
+            return 21;
+        case SDL_SCANCODE_U:
+            return 22;
+        case SDL_SCANCODE_I:
+            return 23;
+        case SDL_SCANCODE_O:
+            return 24;
+        case SDL_SCANCODE_P:
+            return 25;
+        case SDL_SCANCODE_LEFTBRACKET:
+            return 26;
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return 27;
+        case SDL_SCANCODE_RETURN:
+            return 28;
+        case SDL_SCANCODE_KP_ENTER:
+            return 28;
+        case SDL_SCANCODE_LCTRL:
+            return 29;
+        case SDL_SCANCODE_RCTRL:
+            return 29;
+        case SDL_SCANCODE_A:
+            return 30;
+        case SDL_SCANCODE_S:
+            return 31;
+        case SDL_SCANCODE_D:
+            return 32;
+        case SDL_SCANCODE_F:
+            return 33;
+        case SDL_SCANCODE_G:
+            return 34;
+        case SDL_SCANCODE_H:
+            return 35;
+        case SDL_SCANCODE_J:
+            return 36;
+        case SDL_SCANCODE_K:
+            return 37;
+        case SDL_SCANCODE_L:
+            return 38;
+        case SDL_SCANCODE_SEMICOLON:
+            return 39;
+        case SDL_SCANCODE_APOSTROPHE:
+            return 40;
+        case SDL_SCANCODE_GRAVE:
+            return 41;
+        case SDL_SCANCODE_LSHIFT:
+            return 42;
+        case SDL_SCANCODE_BACKSLASH:
+            return 43;
+        case SDL_SCANCODE_Z:
+            return 44;
+        case SDL_SCANCODE_X:
+            return 45;
+        case SDL_SCANCODE_C:
+            return 46;
+        case SDL_SCANCODE_V:
+            return 47;
+        case SDL_SCANCODE_B:
+            return 48;
+        case SDL_SCANCODE_N:
+            return 49;
+        case SDL_SCANCODE_M:
+            return 50;
+        case SDL_SCANCODE_COMMA:
+            return 51;
+        case SDL_SCANCODE_PERIOD:
+            return 52;
+        case SDL_SCANCODE_SLASH:
+            return 53;
+        case SDL_SCANCODE_KP_DIVIDE:
+            return 53;
+        case SDL_SCANCODE_RSHIFT:
+            return 54;
+        case SDL_SCANCODE_KP_MULTIPLY:
+            return 55;
+        case SDL_SCANCODE_LALT:
+            return 56;
+        case SDL_SCANCODE_RALT:
+            return 56;
+        case SDL_SCANCODE_SPACE:
+            return 57;
+        case SDL_SCANCODE_CAPSLOCK:
+            return 58;
+        case SDL_SCANCODE_NUMLOCKCLEAR:
+            return 69;
+        case SDL_SCANCODE_SCROLLLOCK:
+            return 70;
+        case SDL_SCANCODE_HOME:
+        case SDL_SCANCODE_KP_7:
+            return 71;
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_KP_8:
+            return 72;
+        case SDL_SCANCODE_PAGEUP:
+        case SDL_SCANCODE_KP_9:
+            return 73;
+        case SDL_SCANCODE_KP_MINUS:
+            return 74;
+        case SDL_SCANCODE_LEFT:
+        case SDL_SCANCODE_KP_4:
+            return 75;
+        case SDL_SCANCODE_KP_5:
+            return 76;
+        case SDL_SCANCODE_RIGHT:
+        case SDL_SCANCODE_KP_6:
+            return 77;
+        case SDL_SCANCODE_KP_PLUS:
+            return 78;
+        case SDL_SCANCODE_END:
+        case SDL_SCANCODE_KP_1:
+            return 79;
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_KP_2:
+            return 80;
+        case SDL_SCANCODE_PAGEDOWN:
+        case SDL_SCANCODE_KP_3:
+            return 81;
+        case SDL_SCANCODE_INSERT:
+        case SDL_SCANCODE_KP_0:
+            return 82;
+        case SDL_SCANCODE_DELETE:
+        case SDL_SCANCODE_KP_PERIOD:
+            return 83;
+        case SDL_SCANCODE_F11:
+            return 87;
+        case SDL_SCANCODE_F12:
+            return 88;
+        default:
+            return 0;
+    }
+}
+
+// Keys that never come as text: the cursor block and the function keys.
+bool hasNoCharacter(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return true;
+    switch (s) {
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_LEFT:
+        case SDL_SCANCODE_RIGHT:
+        case SDL_SCANCODE_HOME:
+        case SDL_SCANCODE_END:
+        case SDL_SCANCODE_PAGEUP:
+        case SDL_SCANCODE_PAGEDOWN:
+        case SDL_SCANCODE_INSERT:
+        case SDL_SCANCODE_DELETE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// UTF-8 text from SDL into 8-bit characters: U+0020 to U+00FF keep their code, the rest go.
+void queueText(const char* text, InputState& in) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        std::uint32_t code;
+        int length;
+        if (*p < 0x80) {
+            code = *p;
+            length = 1;
+        } else if ((*p & 0xE0) == 0xC0) {
+            code = *p & 0x1Fu;
+            length = 2;
+        } else if ((*p & 0xF0) == 0xE0) {
+            code = *p & 0x0Fu;
+            length = 3;
+        } else if ((*p & 0xF8) == 0xF0) {
+            code = *p & 0x07u;
+            length = 4;
+        } else {
+            ++p;
+            continue;
+        }
+        int i = 1;
+        for (; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80) break;
+            code = (code << 6) | (p[i] & 0x3Fu);
+        }
+        p += i;
+        if (i != length) continue;
+        if (code >= 0x20 && code <= 0xFF && code != 0x7F) {
+            in.pushKey(std::string(1, static_cast<char>(code)));
+        }
+    }
+}
+
+class SdlBackend : public Backend {
+  public:
+    explicit SdlBackend(std::string title) : title_(std::move(title)) {}
+
+    ~SdlBackend() override { close(); }
+
+    bool open(bool fullscreen) override {
+        if (!window_ && !create()) return false;
+        const Uint32 want = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+        if (SDL_SetWindowFullscreen(window_, want) != 0 && fullscreen) {
+            SDL_SetWindowFullscreen(window_, 0);  // no full screen to be had: stay a window
+            return false;
+        }
+        return fullscreen;
+    }
+
+    void present(const std::uint32_t* pixels) override {
+        if (!renderer_) return;
+        SDL_UpdateTexture(texture_, nullptr, pixels, kPageWidth * 4);
+        redraw();
+    }
+
+    void pumpEvents(InputState& in) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e, in);
+        // Only a window with both the pointer and the keyboard counts as active.
+        const Uint32 flags = window_ ? SDL_GetWindowFlags(window_) : 0;
+        const bool active = (flags & SDL_WINDOW_INPUT_FOCUS) && (flags & SDL_WINDOW_MOUSE_FOCUS);
+        if (!active && in.active) in.buttons = 0;
+        in.active = active;
+    }
+
+    void sleepMs(int ms) override { SDL_Delay(static_cast<Uint32>(ms)); }
+
+    double clockSeconds() override {
+        // Wall-clock seconds, so that every start of the game seeds differently.
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        return std::chrono::duration<double>(now).count();
+    }
+
+    void setPointer(int x, int y, bool hidden) override {
+        if (!window_) return;
+        SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+        int wx = 0;
+        int wy = 0;
+        SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y), &wx,
+                                  &wy);
+        SDL_WarpMouseInWindow(window_, wx, wy);
+        InputState& in = facilityInput();
+        in.x = x;
+        in.y = y;
+    }
+
+    [[noreturn]] void exitProgram(int status) override {
+        close();
+        std::exit(status);
+    }
+
+  private:
+    bool create() {
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kPageWidth, kPageHeight,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) return false;
+        SDL_SetWindowMinimumSize(window_, kPageWidth / 2, kPageHeight / 2);
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return false;
+        SDL_RenderSetLogicalSize(renderer_, kPageWidth, kPageHeight);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, kPageWidth, kPageHeight);
+        if (!texture_) return false;
+        std::vector<std::uint32_t> black(kPageWidth * kPageHeight, kBlack);
+        SDL_UpdateTexture(texture_, nullptr, black.data(), kPageWidth * 4);
+        SDL_StartTextInput();
+        return true;
+    }
+
+    void close() {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        SDL_Quit();
+    }
+
+    void redraw() {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    void setPosition(float lx, float ly, InputState& in) {
+        const int x = static_cast<int>(std::floor(lx));
+        const int y = static_cast<int>(std::floor(ly));
+        // The black bars around a scaled page are outside the page.
+        if (x < 0 || y < 0 || x >= kPageWidth || y >= kPageHeight) {
+            in.x = in.y = -1;
+        } else {
+            in.x = x;
+            in.y = y;
+        }
+    }
+
+    static int buttonBit(Uint8 button) {
+        switch (button) {
+            case SDL_BUTTON_LEFT:
+                return 1;
+            case SDL_BUTTON_RIGHT:
+                return 2;
+            case SDL_BUTTON_MIDDLE:
+                return 4;
+            default:
+                return 0;
+        }
+    }
+
+    void handle(const SDL_Event& e, InputState& in) {
+        switch (e.type) {
+            case SDL_MOUSEMOTION:
+                setPosition(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), in);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                setPosition(static_cast<float>(e.button.x), static_cast<float>(e.button.y), in);
+                in.buttons |= buttonBit(e.button.button);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                setPosition(static_cast<float>(e.button.x), static_cast<float>(e.button.y), in);
+                in.buttons &= ~buttonBit(e.button.button);
+                break;
+            case SDL_KEYDOWN: {
+                const SDL_Scancode s = e.key.keysym.scancode;
+                const int code = setOneCode(s);
+                if (code > 0) in.held[static_cast<std::size_t>(code)] = true;
+                if (s == SDL_SCANCODE_BACKSPACE)
+                    in.pushKey("\x08");
+                else if (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER)
+                    in.pushKey("\x0D");
+                else if (s == SDL_SCANCODE_ESCAPE)
+                    in.pushKey("\x1B");
+                else if (hasNoCharacter(s) && code > 0)
+                    in.pushKey(std::string("\xFF") + static_cast<char>(code));
+                break;
+            }
+            case SDL_KEYUP: {
+                const int code = setOneCode(e.key.keysym.scancode);
+                if (code > 0) in.held[static_cast<std::size_t>(code)] = false;
+                break;
+            }
+            case SDL_TEXTINPUT:
+                queueText(e.text.text, in);
+                break;
+            case SDL_QUIT:
+                // SIGINT or SIGTERM: leave the way the close button does, through shutdown.
+                in.pushKey(closeKey);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        in.pushKey(closeKey);
+                        break;
+                    case SDL_WINDOWEVENT_LEAVE:
+                        in.x = in.y = -1;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        in.releaseAllKeys();
+                        in.buttons = 0;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        if (renderer_) redraw();
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    std::string title_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend(const std::string& windowTitle) {
+    return std::make_unique<SdlBackend>(windowTitle);
+}
+
+}  // namespace kb

@@ -1,0 +1,84 @@
+// The card pictures, the logo and the pointer sheet's images: loading and release.
+#include "roster/pictures.h"
+
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "roster/settings.h"
+#include "roster/wrestler.h"
+#include "ui/images.h"
+
+namespace kb {
+
+Image logoImage;
+std::array<Image, 2> pointerImages;
+Image rightArrowImage;
+Image leftArrowImage;
+
+namespace {
+
+const std::string kPictureFolder = "sprites\\";
+const std::string kMissingImagePath = "sprites\\missingimage.bmp";
+const std::string kLogoPath = "sprites\\ulo.bmp";
+const std::string kPointerSheetPath = "sprites\\cursor.bmp";
+
+// Roster entries that can hold a picture, whatever rosterSize claims.
+std::int32_t entriesUpTo(std::int32_t n) {
+    return std::clamp(n, 0, static_cast<std::int32_t>(roster.size()) - 1);
+}
+
+// A pointer-sheet cell: the 20 x 20 square whose left edge is at x on the top row.
+Image captureCell(int x) {
+    Image image = createImage(kPointerCell, kPointerCell);
+    captureImage(x, 0, x + kPointerCell - 1, kPointerCell - 1, image);
+    return image;
+}
+
+}  // namespace
+
+bool isPlainPictureName(const std::string& pictureFile) {
+    if (pictureFile.empty() || pictureFile == "." || pictureFile == "..") return false;
+    return pictureFile.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
+
+void loadPictures() {
+    const std::int32_t size = entriesUpTo(settings.rosterSize);
+    for (std::int32_t i = 1; i <= size; ++i) {
+        Wrestler& entry = roster[static_cast<std::size_t>(i)];
+        entry.picture = createImage(kCardPictureWidth, kCardPictureHeight);
+        // The game only reads pictures from its own folder; a name that would lead out of
+        // it counts as a picture that does not load.
+        const bool loaded = isPlainPictureName(entry.pictureFile) &&
+                            loadBitmap(kPictureFolder + entry.pictureFile) == 0;
+        if (!loaded) loadBitmap(kMissingImagePath);
+        captureImage(0, 0, kCardPictureWidth - 1, kCardPictureHeight - 1, entry.picture);
+        clearPage();
+    }
+
+    logoImage = createImage(kCardPictureWidth, kCardPictureHeight);
+    loadBitmap(kLogoPath);
+    captureImage(0, 0, kCardPictureWidth - 1, kCardPictureHeight - 1, logoImage);
+    clearPage();
+
+    // Cell 1 of the sheet is not used; cell 0 is the pressed pointer, cell 2 the normal one.
+    loadBitmap(kPointerSheetPath);
+    pointerImages[1] = captureCell(0 * kPointerCell);
+    pointerImages[0] = captureCell(2 * kPointerCell);
+    rightArrowImage = captureCell(3 * kPointerCell);
+    leftArrowImage = captureCell(4 * kPointerCell);
+    clearPage();
+}
+
+void destroyImages(std::int32_t n) {
+    const std::int32_t size = entriesUpTo(n);
+    for (std::int32_t i = 1; i <= size; ++i)
+        destroyImage(roster[static_cast<std::size_t>(i)].picture);
+    if (n >= 1) clearPage();
+    destroyImage(logoImage);
+    destroyImage(pointerImages[0]);
+    destroyImage(pointerImages[1]);
+    destroyImage(rightArrowImage);
+    destroyImage(leftArrowImage);
+}
+
+}  // namespace kb

@@ -1,0 +1,79 @@
+// The text record encoding of the data files, and the number <-> text conversions they share.
+//
+// A data file is a run of items separated by commas or line ends; a record is simply the
+// next so many items. Reading works on the whole file in memory (ItemReader), writing
+// appends to a string that is then written whole. Everything here is pure: no files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kb {
+
+// Longest item the readers collect; the rest of a longer item is left for the next one.
+constexpr std::size_t kStringItemLimit = 4096;
+constexpr std::size_t kIntItemLimit = 22;
+
+// Takes items one after another from a whole file's bytes, wherever the lines break.
+// CR LF, a lone LF and a lone CR each count as one line end. Past the end of the bytes
+// every item reads as "" or 0. Safe for any bytes.
+class ItemReader {
+  public:
+    // Keeps its own copy of the bytes.
+    explicit ItemReader(std::string_view bytes);
+
+    // The next item as a string: a quoted item ends at its closing quote (commas and
+    // blanks inside it are kept), an unquoted one at a comma, line end, space or tab.
+    std::string readStringItem();
+    // The next item as a signed 32-bit integer ("12", "\"12\"", "-7", "&H1F", "2.5" -> 2).
+    std::int32_t readIntItem();
+
+    // How many items so far were asked for after the bytes had run out (read as ""/0).
+    // A reader that says 0 here has read only items that were really in the file.
+    int itemsPastEnd() const { return itemsPastEnd_; }
+
+  private:
+    std::string collect(std::size_t limit, bool integerItem);
+    bool atLineEnd() const;
+    void consumeLineEnd();
+    void skipBlanks();
+    void skipToNextItem();
+
+    std::string bytes_;
+    std::size_t pos_ = 0;
+    int itemsPastEnd_ = 0;
+};
+
+// Appends an integer item: decimal text, then "," or CR LF when it is the record's last.
+void writeIntItem(std::string& out, std::int32_t value, bool last);
+// Appends a string item: the text in double quotes, then "," or CR LF when last. The empty
+// string is the two bytes "" with no ending at all (the reader still splits it right).
+// Double quotes, CR and LF cannot be stored inside an item and are left out, so that a
+// record always keeps its number of items.
+void writeStringItem(std::string& out, const std::string& text, bool last);
+
+// The value an integer item's collected text stands for (the rules of readIntItem).
+std::int32_t integerItemValue(std::string_view text);
+
+// The number at the start of a text: leading spaces skipped, "&H"/"&O"/"&B" prefixes in
+// base 16/8/2, otherwise the longest decimal number in the usual notation ("1e3" is
+// 1000, "12abc" 12); no number gives 0.
+double textToNumber(std::string_view text);
+
+// Decimal text of the value, "-" before a negative one, no blank, no leading zeros.
+std::string numberToText(std::int32_t value);
+
+// The data files whole, through the facility (paths as the game names them, "data\options.ini").
+// readDataFile gives false and an empty text when the file cannot be read; writeDataFile
+// replaces the file safely (old bytes or new ones, never half) and gives false on failure.
+bool readDataFile(const std::string& gamePath, std::string& text);
+bool writeDataFile(const std::string& gamePath, const std::string& text);
+
+// A real number stored into an integer: nearest integer, an exact half to the even
+// neighbour (2.5 -> 2, 3.5 -> 4). Values beyond the 32-bit range give the nearest bound,
+// NaN gives 0.
+std::int32_t roundHalfEven(double value);
+
+}  // namespace kb

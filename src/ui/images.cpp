@@ -1,0 +1,12 @@
+// The pointer rule shared by every screen that shows the game's own pointer.
+#include "ui/images.h"
+
+namespace kb {
+
+void drawPointer() {
+    if (mouse.mouseButtons < 0) return;  // not over the active window: no pointer at all
+    const Image pointer = pointerImages[mouse.mouseButtons == 1 ? 1 : 0];
+    drawImage(mouse.mouseX, mouse.mouseY, pointer, DrawMode::transparent);
+}
+
+}  // namespace kb

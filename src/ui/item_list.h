@@ -1,0 +1,37 @@
+// The column of clickable text items shared by the main menu and the options screen.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kb {
+
+// The highlighted item of the list on screen: 0 none, else the item's number from 1.
+extern std::int32_t menuHighlight;
+
+struct MenuItem {
+    std::string label;        // normal label, drawn every frame
+    std::string activeLabel;  // drawn over a black box while the item is highlighted
+    int labelY;               // labels stand at x 200
+    int activeLabelY;         // usually labelY
+    int bandTop;              // pointer y must be strictly between bandTop and bandBottom
+    int bandBottom;
+    int boxRight;  // the black box runs from (200, labelY) to (boxRight, labelY + 10)
+    int boxTop;    // usually labelY
+};
+
+constexpr int kItemLabelX = 200;
+constexpr int kItemColumnLeft = 200;  // pointer x strictly between these two
+constexpr int kItemColumnRight = 300;
+
+// Draws every normal label in font1, spacing 1.
+void drawItemLabels(std::span<const MenuItem> items);
+// Wrap, hover rule and hover look for the items, after their normal labels are drawn.
+// Updates menuHighlight from the mouse state.
+void updateItemList(std::span<const MenuItem> items);
+
+// Upper-case copy of a label (the highlighted look).
+std::string upperCase(const std::string& text);
+
+}  // namespace kb

@@ -1,0 +1,274 @@
+// The facility on the headless double: pages, images, boxes, text, mouse, keys, pauses, random.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace kb {
+namespace {
+
+using test::freshScreen;
+using test::pixelAt;
+
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+
+TEST(Images, NewImageIsKeyColourTransparentDrawsNothingOpaqueDrawsMagenta) {
+    freshScreen();
+    Image img = createImage(20, 20);
+    drawImage(10, 10, img, DrawMode::transparent);
+    EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, kBlack), 640 * 480);
+    drawImage(10, 10, img, DrawMode::opaque);
+    EXPECT_EQ(test::countColour(pagePixels(1), 10, 10, 29, 29, kKeyColour), 400);
+    EXPECT_EQ(readPixel(30, 10), kBlack);
+    EXPECT_EQ(readPixel(9, 9), kBlack);
+}
+
+TEST(Images, KeyColourIsSkippedWhateverItsAlpha) {
+    freshScreen();
+    drawLine(0, 0, 0, 0, 0x00FF00FFu, BoxKind::filled);  // key colour with alpha 0
+    drawLine(1, 0, 1, 0, kRed, BoxKind::filled);
+    Image img = createImage(2, 1);
+    captureImage(0, 0, 1, 0, img);
+    clearPage();
+    drawImage(5, 5, img, DrawMode::transparent);
+    EXPECT_EQ(readPixel(5, 5), kBlack);
+    EXPECT_EQ(readPixel(6, 5), kRed);
+}
+
+TEST(Images, CaptureTakesBothCornersAndRefusesRectanglesOffThePage) {
+    freshScreen();
+    drawLine(100, 50, 103, 52, kRed, BoxKind::filled);
+    Image img = createImage(1, 1);
+    captureImage(100, 50, 103, 52, img);
+    EXPECT_EQ(imageWidth(img), 4);
+    EXPECT_EQ(imageHeight(img), 3);
+    for (std::uint32_t c : imagePixels(img)) EXPECT_EQ(c, kRed);
+
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    for (Case c : {Case{-1, 0, 10, 10}, Case{0, -1, 10, 10}, Case{630, 0, 640, 10},
+                   Case{0, 470, 10, 480}}) {
+        Image other = createImage(3, 3);
+        captureImage(c.x1, c.y1, c.x2, c.y2, other);
+        EXPECT_EQ(imageWidth(other), 3) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
+        EXPECT_EQ(imagePixels(other)[0], kKeyColour);
+    }
+    Image whole = createImage(1, 1);
+    captureImage(0, 0, 639, 479, whole);
+    EXPECT_EQ(imageWidth(whole), 640);
+}
+
+TEST(Images, DrawingIsCutAtThePageEdges) {
+    freshScreen();
+    drawLine(0, 0, 9, 9, kRed, BoxKind::filled);
+    Image img = createImage(1, 1);
+    captureImage(0, 0, 9, 9, img);
+    clearPage();
+    for (auto [x, y] : {std::pair{-5, -5}, std::pair{635, 475}, std::pair{-20, 0},
+                        std::pair{700, 500}}) {
+        drawImage(x, y, img, DrawMode::transparent);
+    }
+    EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, kRed), 25 + 25);
+}
+
+TEST(Images, ReleasedImageNeverDrawsEvenWhenItsSlotIsReused) {
+    freshScreen();
+    Image first = createImage(4, 4);
+    Image stale = first;
+    destroyImage(first);
+    EXPECT_EQ(first, Image{});
+    Image second = createImage(4, 4);  // takes the same slot
+    drawLine(0, 0, 3, 3, kRed, BoxKind::filled);
+    captureImage(0, 0, 3, 3, second);
+    clearPage();
+    drawImage(50, 50, stale, DrawMode::opaque);
+    EXPECT_EQ(readPixel(50, 50), kBlack);
+    EXPECT_FALSE(imageAlive(stale));
+    destroyImage(stale);  // a stale release must not take the new image with it
+    EXPECT_TRUE(imageAlive(second));
+    EXPECT_EQ(liveImageCount(), 1);
+}
+
+TEST(Boxes, OutlineAndFilledIncludeBothCornersAndAreCut) {
+    freshScreen();
+    drawLine(10, 10, 14, 13, kRed, BoxKind::outline);
+    EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, kRed), 2 * 5 + 2 * 2);
+    EXPECT_EQ(readPixel(14, 13), kRed);
+    EXPECT_EQ(readPixel(12, 11), kBlack);
+    clearPage();
+    drawLine(14, 13, 10, 10, kRed, BoxKind::filled);
+    EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, kRed), 20);
+    clearPage();
+    drawLine(630, 470, 700, 500, 0, BoxKind::filled);
+    EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, 0), 10 * 10);
+}
+
+TEST(Pages, ReadPixelOutsideIsMinusOneAndCopyShowsTheWorkPage) {
+    HeadlessBackend& headless = freshScreen();
+    for (auto [x, y] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{640, 0}, std::pair{0, 480}})
+        EXPECT_EQ(readPixel(x, y), 0xFFFFFFFFu);
+    drawLine(1, 1, 1, 1, kRed, BoxKind::filled);
+    EXPECT_EQ(pixelAt(headless.lastPresented(), 1, 1), kBlack);
+    copyPage();
+    EXPECT_EQ(pixelAt(headless.lastPresented(), 1, 1), kRed);
+    EXPECT_EQ(readPixel(1, 1), kRed);  // the work page keeps its content
+}
+
+TEST(BuiltInText, CursorPositionsFollowRowsAndColumns) {
+    freshScreen();
+    printAt(25, 30, "L");
+    EXPECT_GT(test::countColour(pagePixels(1), 232, 192, 239, 199, kWhite), 3);
+    EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, kWhite),
+              test::countColour(pagePixels(1), 232, 192, 239, 199, kWhite));
+    clearPage();
+    printLine("L");
+    printLine("L");
+    EXPECT_GT(test::countColour(pagePixels(1), 0, 0, 7, 7, kWhite), 3);
+    EXPECT_GT(test::countColour(pagePixels(1), 0, 8, 7, 15, kWhite), 3);
+}
+
+TEST(Mouse, OutsideOrInactiveReadsMinusOneAndButtonsAreBits) {
+    HeadlessBackend& headless = freshScreen();
+    readMouse();
+    EXPECT_EQ(mouse.mouseX, -1);
+    headless.moveTo(1, 100, 200);
+    headless.buttons(1, 2);
+    pauseFixed(2);
+    readMouse();
+    EXPECT_EQ(mouse.mouseX, 100);
+    EXPECT_EQ(mouse.mouseY, 200);
+    EXPECT_EQ(mouse.mouseButtons, 2);
+    headless.focus(3, false);
+    pauseFixed(2);
+    readMouse();
+    EXPECT_EQ(mouse.mouseX, -1);
+    EXPECT_EQ(mouse.mouseY, -1);
+    EXPECT_EQ(mouse.mouseButtons, -1);
+}
+
+TEST(Keys, BufferKeepsTheNewestFifteenAndCloseIsOnlyQueued) {
+    HeadlessBackend& headless = freshScreen();
+    headless.type(1, "abcdefghijklmnop", 0);  // sixteen keys
+    headless.closeRequest(2);
+    pauseFixed(5);
+    EXPECT_EQ(readKey(), "c");  // a and b were pushed out by the 16th and by the close
+    std::string rest;
+    std::string key;
+    while (!(key = readKey()).empty()) rest += key == closeKey ? std::string("#") : key;
+    EXPECT_EQ(rest, "defghijklmnop#");
+}
+
+TEST(Keys, HeldStateByScanCode) {
+    HeadlessBackend& headless = freshScreen();
+    headless.tapKey(1, kScanEscape, "\x1B", 30);
+    pauseFixed(10);
+    EXPECT_TRUE(keyDown(kScanEscape));
+    EXPECT_FALSE(keyDown(kScanEnter));
+    pauseFixed(40);
+    EXPECT_FALSE(keyDown(kScanEscape));
+}
+
+TEST(Pauses, LongPauseIsCutShortByAKeyThatStaysInTheBuffer) {
+    HeadlessBackend& headless = freshScreen();
+    headless.type(300, "x");
+    const double start = headless.nowMs();
+    pause(2000);
+    const double waited = headless.nowMs() - start;
+    EXPECT_GE(waited, 300);
+    EXPECT_LE(waited, 351);
+    EXPECT_EQ(readKey(), "x");
+}
+
+TEST(Pauses, ShortAndFixedPausesAreNeverCut) {
+    HeadlessBackend& headless = freshScreen();
+    headless.type(20, "x");
+    double start = headless.nowMs();
+    pause(50);
+    EXPECT_GE(headless.nowMs() - start, 50);
+    start = headless.nowMs();
+    pauseFixed(10);
+    EXPECT_GE(headless.nowMs() - start, 10);
+    EXPECT_LT(headless.nowMs() - start, 11);
+    // The key typed earlier, not yet looked at, cuts the next long pause at once.
+    start = headless.nowMs();
+    pause(2000);
+    EXPECT_LT(headless.nowMs() - start, 1);
+    EXPECT_EQ(readKey(), "x");
+}
+
+TEST(Pauses, ScriptTimeLimitStopsAScreenThatNeverEnds) {
+    HeadlessBackend& headless = freshScreen();
+    headless.setTimeLimitMs(1000);
+    EXPECT_THROW(
+        {
+            while (true) pauseFixed(10);
+        },
+        ScriptTimeout);
+}
+
+TEST(Random, RangesOfRandomUpTo) {
+    freshScreen();
+    seedRandom(1234.9);
+    for (int n : {1, 2, 6, 53}) {
+        std::set<int> seen;
+        for (int i = 0; i < 2000; ++i) {
+            const int v = randomUpTo(n);
+            ASSERT_GE(v, 1);
+            ASSERT_LE(v, n);
+            seen.insert(v);
+        }
+        EXPECT_EQ(static_cast<int>(seen.size()), n) << "n = " << n;
+    }
+    for (int i = 0; i < 10000; ++i) {
+        const double u = randomUnit();
+        ASSERT_GE(u, 0.0);
+        ASSERT_LT(u, 1.0);
+    }
+}
+
+TEST(Random, SeedUsesTheWholePartOnly) {
+    freshScreen();
+    seedRandom(77.2);
+    const int a = randomUpTo(1000000);
+    seedRandom(77.9);
+    EXPECT_EQ(randomUpTo(1000000), a);
+}
+
+TEST(Files, BackslashPathsMapToFoldersAndWritesAreAllOrNothing) {
+    test::GameFolder folder;
+    freshScreen();
+    EXPECT_EQ(mapPath("data\\options.ini"), "data/options.ini");
+    const std::string text = "1,0,53,0,3\r\n";
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    ASSERT_TRUE(writeWholeFile("data\\options.ini", bytes));
+    EXPECT_EQ(folder.read("data/options.ini"), text);
+    failNextWrites(1);
+    const std::vector<std::uint8_t> other{'9'};
+    EXPECT_FALSE(writeWholeFile("data\\options.ini", other));
+    EXPECT_EQ(folder.read("data/options.ini"), text);
+    EXPECT_FALSE(folder.exists("data/options.ini.new"));
+    EXPECT_FALSE(writeWholeFile("nofolder\\x.txt", other));
+    std::vector<std::uint8_t> back;
+    EXPECT_TRUE(readWholeFile("data\\options.ini", back));
+    EXPECT_EQ(back, bytes);
+    EXPECT_FALSE(readWholeFile("data\\missing.ini", back));
+}
+
+TEST(Ending, EndProgramUnwindsToTheTestWithItsStatus) {
+    freshScreen();
+    try {
+        endProgram(0);
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 0);
+        return;
+    }
+    FAIL() << "endProgram returned";
+}
+
+}  // namespace
+}  // namespace kb

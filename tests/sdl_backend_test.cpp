@@ -1,0 +1,225 @@
+// The real SDL window inside Xvfb, driven by xdotool: what it shows and what input it reports.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace kb {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+const char* kTitle = "KB backend test";
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+void sh(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::uint32_t at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return 0xFF000000u | rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
+    }
+};
+
+// A screenshot of the window's inside, as a person sees it.
+Shot screenshot(const std::string& window) {
+    const std::string ppm = run("xwd -silent -id " + window + " | /usr/bin/convert xwd:- ppm:-");
+    Shot shot;
+    std::istringstream in(ppm);
+    // The header is four numbers, with comment lines allowed between them.
+    auto next = [&in]() {
+        std::string token;
+        while (in >> token && token[0] == '#') std::getline(in, token);
+        return token;
+    };
+    if (next() != "P6") return shot;
+    shot.width = std::atoi(next().c_str());
+    shot.height = std::atoi(next().c_str());
+    next();
+    in.get();
+    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
+    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    return shot;
+}
+
+// Polls the facility until the condition holds or a second has passed.
+template <typename Condition>
+bool waitFor(Condition condition) {
+    for (int i = 0; i < 200; ++i) {
+        readMouse();
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        resetPlatformState();
+        installBackend(makeSdlBackend(kTitle));
+        openScreen(640, 480, 32, 2, 0);
+        setPages(1, 0);
+        window_ = run(std::string("xdotool search --sync --name '^") + kTitle + "$' | head -n1");
+        while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+        std::system(("xdotool windowactivate --sync " + window_ + " >/dev/null 2>&1").c_str());
+        setMouse(0, 0, 0);
+    }
+
+    // Draws a red box at (100, 100)-(199, 149) and shows it.
+    static void showRedBox() {
+        clearPage();
+        drawLine(100, 100, 199, 149, kRed, BoxKind::filled);
+        copyPage();
+    }
+
+    static inline std::string window_;
+};
+
+TEST_F(RealWindow, ShowsTheCopiedPageAtItsOwnSize) {
+    ASSERT_FALSE(window_.empty());
+    showRedBox();
+    Shot shot = screenshot(window_);
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 480);
+    EXPECT_EQ(shot.at(100, 100), kRed);
+    EXPECT_EQ(shot.at(199, 149), kRed);
+    EXPECT_EQ(shot.at(200, 149), kBlack);
+    EXPECT_EQ(shot.at(99, 100), kBlack);
+}
+
+TEST_F(RealWindow, PointerAndButtonsArriveInPagePixels) {
+    sh("xdotool mousemove --window " + window_ + " 300 200");
+    ASSERT_TRUE(waitFor([] { return mouse.mouseX == 300 && mouse.mouseY == 200; }))
+        << mouse.mouseX << "," << mouse.mouseY;
+    EXPECT_EQ(mouse.mouseButtons, 0);
+    sh("xdotool mousedown 1");
+    EXPECT_TRUE(waitFor([] { return mouse.mouseButtons == 1; }));
+    sh("xdotool mousedown 3");
+    EXPECT_TRUE(waitFor([] { return mouse.mouseButtons == 3; }));
+    sh("xdotool mouseup 1");
+    EXPECT_TRUE(waitFor([] { return mouse.mouseButtons == 2; }));
+    sh("xdotool mouseup 3");
+    EXPECT_TRUE(waitFor([] { return mouse.mouseButtons == 0; }));
+    // Off the window the pointer reads -1 in all three values.
+    sh("xdotool mousemove 5 5");
+    EXPECT_TRUE(waitFor([] { return mouse.mouseX == -1 && mouse.mouseY == -1 && mouse.mouseButtons == -1; }));
+}
+
+TEST_F(RealWindow, KeysAreHeldByScanCodeAndTypedIntoTheBuffer) {
+    sh("xdotool mousemove --window " + window_ + " 10 10");
+    while (!readKey().empty()) {
+    }
+    sh("xdotool keydown Escape");
+    EXPECT_TRUE(waitFor([] { return keyDown(kScanEscape); }));
+    sh("xdotool keyup Escape");
+    EXPECT_TRUE(waitFor([] { return !keyDown(kScanEscape); }));
+    sh("xdotool type 'aB3 ' && xdotool key Return BackSpace Up");
+    std::string typed;
+    waitFor([&] {
+        std::string key;
+        while (!(key = readKey()).empty()) typed += key;
+        return typed.size() >= 10;
+    });
+    EXPECT_EQ(typed, std::string("\x1B") + "aB3 \r\x08\xFF" + "H");
+}
+
+TEST_F(RealWindow, LargerWindowScalesThePageAndBarsAreOutside) {
+    showRedBox();
+    sh("xdotool windowsize --sync " + window_ + " 1280 960");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    readMouse();
+    copyPage();
+    Shot shot = screenshot(window_);
+    ASSERT_EQ(shot.width, 1280);
+    EXPECT_EQ(shot.at(201, 201), kRed);
+    EXPECT_EQ(shot.at(398, 298), kRed);
+    EXPECT_EQ(shot.at(402, 298), kBlack);
+    sh("xdotool mousemove --window " + window_ + " 600 400");
+    EXPECT_TRUE(waitFor([] { return mouse.mouseX == 300 && mouse.mouseY == 200; }))
+        << mouse.mouseX << "," << mouse.mouseY;
+
+    // 1000 x 600: the page is 800 x 600 with bars of 100 pixels left and right.
+    sh("xdotool windowsize --sync " + window_ + " 1000 600");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    readMouse();  // every frame polls before it shows the page; that is when SDL sees the resize
+    copyPage();
+    shot = screenshot(window_);
+    ASSERT_EQ(shot.width, 1000);
+    ASSERT_EQ(shot.height, 600);
+    EXPECT_EQ(shot.at(100 + 126, 126), kRed);
+    EXPECT_EQ(shot.at(99, 300), kBlack);
+    sh("xdotool mousemove --window " + window_ + " 50 300");
+    EXPECT_TRUE(waitFor([] { return mouse.mouseX == -1; })) << mouse.mouseX;
+    sh("xdotool mousemove --window " + window_ + " 600 300");
+    EXPECT_TRUE(waitFor([] { return mouse.mouseX == 400 && mouse.mouseY == 240; }))
+        << mouse.mouseX << "," << mouse.mouseY;
+    sh("xdotool windowsize --sync " + window_ + " 640 480");
+}
+
+TEST_F(RealWindow, FullScreenKeepsImagesAndMapsThePointer) {
+    Image img = createImage(10, 10);
+    drawLine(0, 0, 9, 9, kRed, BoxKind::filled);
+    captureImage(0, 0, 9, 9, img);
+    openScreen(640, 480, 32, 2, 1);
+    setMouse(0, 0, 0);
+    setPages(1, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    readMouse();
+    clearPage();
+    drawImage(100, 100, img, DrawMode::transparent);
+    copyPage();
+    Shot shot = screenshot(window_);
+    ASSERT_EQ(shot.width, 1600);  // the Xvfb screen
+    ASSERT_EQ(shot.height, 1200);
+    EXPECT_EQ(shot.at(258, 258), kRed);  // page (103, 103) at scale 2.5
+    EXPECT_EQ(shot.at(249, 249), kBlack);
+    sh("xdotool mousemove 751 501");
+    EXPECT_TRUE(waitFor([] { return mouse.mouseX == 300 && mouse.mouseY == 200; }))
+        << mouse.mouseX << "," << mouse.mouseY;
+    openScreen(640, 480, 32, 2, 0);
+    setPages(1, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clearPage();
+    drawImage(100, 100, img, DrawMode::transparent);
+    copyPage();
+    shot = screenshot(window_);
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.at(105, 105), kRed);
+}
+
+TEST_F(RealWindow, CloseButtonOnlyQueuesCloseKey) {
+    while (!readKey().empty()) {
+    }
+    sh("wmctrl -i -c " + window_);
+    std::string key;
+    waitFor([&] { return !(key = readKey()).empty(); });
+    EXPECT_EQ(key, closeKey);
+    // The window is still there and still shows what we draw.
+    showRedBox();
+    Shot shot = screenshot(window_);
+    EXPECT_EQ(shot.at(150, 120), kRed);
+}
+
+}  // namespace
+}  // namespace kb

@@ -1,0 +1,145 @@
+// Helpers shared by the tests: a temporary game folder, BMP fixtures and page inspection.
+#include "test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace kb::test {
+
+namespace fs = std::filesystem;
+
+GameFolder::GameFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kb-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    path_ = pattern;
+    fs::create_directories(path_ / "data");
+    fs::create_directories(path_ / "sprites");
+    previous_ = fs::current_path();
+    fs::current_path(path_);
+}
+
+GameFolder::~GameFolder() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+    fs::permissions(path_ / "data", fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void GameFolder::copyShipped() const {
+    for (const char* folder : {"data", "sprites"}) {
+        fs::copy(fs::path(KB_GAME_DIR) / folder, path_ / folder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+}
+
+void GameFolder::write(const std::string& relative, const std::string& bytes) const {
+    std::ofstream out(path_ / relative, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void GameFolder::write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const {
+    write(relative, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string GameFolder::read(const std::string& relative) const {
+    std::ifstream in(path_ / relative, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool GameFolder::exists(const std::string& relative) const {
+    return fs::exists(path_ / relative);
+}
+
+std::vector<std::uint8_t> makeBmp(int width, int height, int bits,
+                                  const std::function<std::uint32_t(int, int)>& pixel,
+                                  const std::vector<std::uint32_t>& palette) {
+    const int rowBytes = ((width * bits + 31) / 32) * 4;
+    const int paletteBytes = bits <= 8 ? static_cast<int>(palette.size()) * 4 : 0;
+    const int offset = 14 + 40 + paletteBytes;
+    const int fileSize = offset + rowBytes * height;
+    std::vector<std::uint8_t> b(static_cast<std::size_t>(fileSize), 0);
+    auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    auto put16 = [&](int at, std::uint32_t v) {
+        b[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v);
+        b[static_cast<std::size_t>(at + 1)] = static_cast<std::uint8_t>(v >> 8);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(fileSize));
+    put32(10, static_cast<std::uint32_t>(offset));
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    put16(26, 1);
+    put16(28, static_cast<std::uint32_t>(bits));
+    put32(46, bits <= 8 ? static_cast<std::uint32_t>(palette.size()) : 0);
+    for (std::size_t i = 0; bits <= 8 && i < palette.size(); ++i) {
+        put32(54 + static_cast<int>(i) * 4, palette[i] & 0x00FFFFFFu);
+    }
+    for (int y = 0; y < height; ++y) {
+        const int row = offset + (height - 1 - y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = pixel(x, y);
+            if (bits >= 24) {
+                const int at = row + x * (bits / 8);
+                b[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v);
+                b[static_cast<std::size_t>(at + 1)] = static_cast<std::uint8_t>(v >> 8);
+                b[static_cast<std::size_t>(at + 2)] = static_cast<std::uint8_t>(v >> 16);
+                if (bits == 32)
+                    b[static_cast<std::size_t>(at + 3)] = static_cast<std::uint8_t>(v >> 24);
+            } else {
+                const int perByte = 8 / bits;
+                const int at = row + x / perByte;
+                const int shift = (perByte - 1 - x % perByte) * bits;
+                b[static_cast<std::size_t>(at)] |=
+                    static_cast<std::uint8_t>((v & ((1u << bits) - 1)) << shift);
+            }
+        }
+    }
+    return b;
+}
+
+HeadlessBackend& freshScreen() {
+    HeadlessBackend& headless = installHeadless();
+    openScreen(640, 480, 32, 2, 0);
+    setPages(1, 0);
+    return headless;
+}
+
+int countColour(const std::uint32_t* page, int x1, int y1, int x2, int y2, std::uint32_t colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (pixelAt(page, x, y) == colour) ++n;
+    return n;
+}
+
+int countLit(const std::uint32_t* page, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            const std::uint32_t c = pixelAt(page, x, y);
+            if (c != kBlack && c != 0) ++n;
+        }
+    return n;
+}
+
+void savePpm(const std::string& path, const std::uint32_t* page) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << kPageWidth << " " << kPageHeight << "\n255\n";
+    for (int i = 0; i < kPageWidth * kPageHeight; ++i) {
+        const std::uint32_t c = page[i];
+        const char rgb[3] = {static_cast<char>(c >> 16), static_cast<char>(c >> 8),
+                             static_cast<char>(c)};
+        out.write(rgb, 3);
+    }
+}
+
+}  // namespace kb::test

@@ -1,0 +1,61 @@
+// Helpers shared by the tests: a temporary game folder, BMP fixtures and page inspection.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace kb::test {
+
+// A fresh folder with empty data/ and sprites/ that becomes the working folder for the
+// lifetime of the object; the old working folder comes back and the folder is removed.
+class GameFolder {
+  public:
+    GameFolder();
+    ~GameFolder();
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Copies the shipped game folder (data and pictures) into this one.
+    void copyShipped() const;
+    void write(const std::string& relative, const std::string& bytes) const;
+    void write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const;
+    std::string read(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+
+  private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+// An uncompressed BMP: bits 1, 4, 8 (palette given), 24 or 32. pixel(x, y) gives 0xAARRGGBB
+// for 24/32 bits or a palette index for the others.
+std::vector<std::uint8_t> makeBmp(int width, int height, int bits,
+                                  const std::function<std::uint32_t(int, int)>& pixel,
+                                  const std::vector<std::uint32_t>& palette = {});
+
+// A fresh facility on the headless backend with the screen opened as start-up leaves it:
+// work page 1, visible page 0.
+HeadlessBackend& freshScreen();
+
+// Pixel of a presented or page buffer.
+inline std::uint32_t pixelAt(const std::vector<std::uint32_t>& page, int x, int y) {
+    return page[static_cast<std::size_t>(y) * kPageWidth + x];
+}
+inline std::uint32_t pixelAt(const std::uint32_t* page, int x, int y) {
+    return page[static_cast<std::size_t>(y) * kPageWidth + x];
+}
+// How many pixels of the rectangle (corners included) have exactly this colour.
+int countColour(const std::uint32_t* page, int x1, int y1, int x2, int y2, std::uint32_t colour);
+// How many pixels of the rectangle are not black (neither 0xFF000000 nor 0).
+int countLit(const std::uint32_t* page, int x1, int y1, int x2, int y2);
+// Writes a page as a binary PPM (for looking at it, or turning into PNG).
+void savePpm(const std::string& path, const std::uint32_t* page);
+
+}  // namespace kb::test

@@ -1,0 +1,49 @@
+"""Plain 24-bit BMP writing and reading, in the one form the game's loader is sure to accept."""
+import struct
+
+KEY = (255, 0, 255)
+
+
+def encode_bmp(width, height, pixel):
+    """Bytes of an uncompressed bottom-up 24-bit BMP; pixel(x, y) gives (r, g, b) with y from the top."""
+    stride = (width * 3 + 3) & ~3
+    pad = b"\0" * (stride - width * 3)
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        rows.append(bytes(row) + pad)
+    image = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image), 2835, 2835, 0, 0)
+    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(image), 0, 0, 14 + 40)
+    return header + info + image
+
+
+def image_to_bmp(img):
+    """Bytes of a BMP holding a Pillow image (converted to RGB)."""
+    rgb = img.convert("RGB")
+    w, h = rgb.size
+    data = rgb.load()
+    return encode_bmp(w, h, lambda x, y: data[x, y])
+
+
+def write_bytes(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def decode_bmp(data):
+    """(width, height, rows) of a BMP made by encode_bmp; rows[y][x] is (r, g, b), y from the top."""
+    magic, _size, _r1, _r2, offset = struct.unpack_from("<2sIHHI", data, 0)
+    assert magic == b"BM"
+    hsize, width, height, planes, bpp, comp = struct.unpack_from("<IiiHHI", data, 14)
+    assert hsize == 40 and planes == 1 and bpp == 24 and comp == 0 and height > 0
+    stride = (width * 3 + 3) & ~3
+    rows = [None] * height
+    for i in range(height):
+        base = offset + i * stride
+        line = data[base:base + width * 3]
+        rows[height - 1 - i] = [(line[3 * x + 2], line[3 * x + 1], line[3 * x]) for x in range(width)]
+    return width, height, rows
