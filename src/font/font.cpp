@@ -30,8 +30,7 @@ int firstMarker(int x0, int y0, int dx, int dy, int count, std::uint32_t key) {
 
 // The rightmost interior column of the cell that holds ink within the glyph height;
 // interior column 1 is taken without looking, so an empty cell is one pixel wide.
-int scanGlyphWidth(int cellLeft, int cellTop, int cellPitch, int glyphHeight,
-                   std::uint32_t key) {
+int scanGlyphWidth(int cellLeft, int cellTop, int cellPitch, int glyphHeight, std::uint32_t key) {
     for (int r = cellPitch - 1; r > 1; --r) {
         for (int y = cellTop + 1; y <= cellTop + glyphHeight; ++y) {
             if (readPixel(cellLeft + r, y) != key) return r;
@@ -48,8 +47,7 @@ Image captureGlyph(int left, int top, int width, int height) {
 
 }  // namespace
 
-void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch,
-                   int sizingMode) {
+void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch, int sizingMode) {
     if (sizingMode != kSizingProportional && sizingMode != kSizingFixed) {
         sizingMode = kSizingProportional;
     }
@@ -63,8 +61,7 @@ void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch
     const int metricsLeft = kGridColumns * cellPitch;
     const std::uint32_t key = readPixel(metricsLeft + 1, 1);
     const int spaceMarker = firstMarker(metricsLeft + 2, 1, 1, 0, cellPitch - 1, key);
-    const int heightMarker =
-        firstMarker(metricsLeft + cellPitch - 1, 2, 0, 1, cellPitch - 1, key);
+    const int heightMarker = firstMarker(metricsLeft + cellPitch - 1, 2, 0, 1, cellPitch - 1, key);
     // Without both markers the scan would cut garbage of the wrong size: an empty table
     // draws nothing instead.
     if (spaceMarker != kNotFound && heightMarker != kNotFound) {
@@ -102,8 +99,7 @@ void resetFonts() {
     fontB1 = GlyphTable{};
 }
 
-void drawText(int x, int y, std::string_view text, const GlyphTable& table, int spacing,
-              int mode) {
+void drawText(int x, int y, std::string_view text, const GlyphTable& table, int spacing, int mode) {
     const DrawMode drawMode = mode == 2 ? DrawMode::opaque : DrawMode::transparent;
     const std::size_t length = text.size();
     int pen = x;

@@ -18,7 +18,7 @@ constexpr int kFirstGlyphCode = 32;
 // markers, is empty: no glyph images, every width 0, height 0. Text drawn with an empty
 // table shows nothing.
 struct GlyphTable {
-    std::array<Image, kGlyphSlots> glyphs{};       // slot = character code - 32
+    std::array<Image, kGlyphSlots> glyphs{};         // slot = character code - 32
     std::array<std::int32_t, kGlyphSlots> widths{};  // pen advance of each glyph, in pixels
     std::int32_t glyphHeight = 0;                    // shared by every glyph of the table
 };
@@ -35,8 +35,7 @@ constexpr int kFontB1CellPitch = 49;
 // page: on return page 1 is the work page, page 0 the visible one, and the work page is
 // clear. A sheet that is missing, or lacks its space-width or height marker, leaves the
 // table empty. Images the table held before are released.
-void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch,
-                   int sizingMode);
+void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch, int sizingMode);
 
 // Start-up: "sprites\24bitFNT1.bmp" into font1, then "sprites\24bitBFNT1.bmp" into fontB1.
 void loadFonts();
@@ -50,7 +49,6 @@ void resetFonts();
 // a glyph; any other mode skips the key colour. Codes 128 and 129 draw nothing and move
 // the pen by `spacing`; codes below 32 or above 129 draw nothing and leave the pen where
 // it is.
-void drawText(int x, int y, std::string_view text, const GlyphTable& table, int spacing,
-              int mode);
+void drawText(int x, int y, std::string_view text, const GlyphTable& table, int spacing, int mode);
 
 }  // namespace kb

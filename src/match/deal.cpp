@@ -84,8 +84,8 @@ void dealFromAllowed(std::int32_t rosterCount, std::int32_t perPlayer) {
                 const std::int32_t rank = roster[i].rank;
                 if (rank != 0 && !usedRanks.contains(rank)) allowed.push_back(i);
             }
-            const auto pick = static_cast<std::size_t>(
-                randomUpTo(static_cast<std::int32_t>(allowed.size())) - 1);
+            const auto pick =
+                static_cast<std::size_t>(randomUpTo(static_cast<std::int32_t>(allowed.size())) - 1);
             const Wrestler& drawn = roster[allowed[pick]];
             cardTable[pile][c] = drawn;
             usedRanks.insert(drawn.rank);

@@ -119,22 +119,14 @@ std::string ItemReader::collect(std::size_t limit, bool integerItem) {
     bool quoted = bytes_[pos_] == '"';
     if (quoted) ++pos_;
     while (pos_ < bytes_.size()) {
-        if (item.size() >= limit) {
-            skipToNextItem();
-            return item;
-        }
         // A line end closes the item even inside quotes: no item spans two lines.
         if (atLineEnd()) {
             consumeLineEnd();
             return item;
         }
         const char c = bytes_[pos_];
-        if (quoted) {
+        if (quoted && c == '"') {
             ++pos_;
-            if (c != '"') {
-                item += c;
-                continue;
-            }
             if (!integerItem) {
                 skipToNextItem();
                 return item;
@@ -143,11 +135,16 @@ std::string ItemReader::collect(std::size_t limit, bool integerItem) {
             quoted = false;
             continue;
         }
-        if (c == ',') {
+        if (!quoted && c == ',') {
             ++pos_;
             return item;
         }
-        if (isBlank(c)) {
+        if (!quoted && isBlank(c)) {
+            skipToNextItem();
+            return item;
+        }
+        // A full item stops here; the characters beyond the limit begin the next item.
+        if (item.size() >= limit) {
             skipToNextItem();
             return item;
         }

@@ -6,6 +6,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "font/font.h"
+#include "match/match_state.h"
+#include "roster/pictures.h"
+#include "roster/roster.h"
+#include "roster/settings.h"
+#include "shell/game_state.h"
+#include "ui/item_list.h"
+
 namespace kb::test {
 
 namespace fs = std::filesystem;
@@ -113,6 +121,20 @@ HeadlessBackend& freshScreen() {
     return headless;
 }
 
+HeadlessBackend& startHeadlessGame() {
+    HeadlessBackend& headless = installHeadless();
+    resetGameState();
+    readSettings();
+    makeCardTable(settings.rosterSize);
+    openScreen(640, 480, 32, 2, settings.fullscreen);
+    setPages(1, 0);
+    readRoster();
+    loadPictures();
+    loadFonts();
+    clearPage();
+    return headless;
+}
+
 int countColour(const std::uint32_t* page, int x1, int y1, int x2, int y2, std::uint32_t colour) {
     int n = 0;
     for (int y = y1; y <= y2; ++y)
@@ -140,6 +162,41 @@ void savePpm(const std::string& path, const std::uint32_t* page) {
                              static_cast<char>(c)};
         out.write(rgb, 3);
     }
+}
+
+std::string compareGolden(const std::string& name, const std::uint32_t* page) {
+    const fs::path file = fs::path(KB_SOURCE_DIR) / "tests" / "golden" / (name + ".bmp");
+    const char* update = std::getenv("KB_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        fs::create_directories(file.parent_path());
+        const auto bytes =
+            makeBmp(kPageWidth, kPageHeight, 24, [&](int x, int y) { return pixelAt(page, x, y); });
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        return "";
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "no golden picture " + file.string() + " (render it with KB_UPDATE_GOLDEN=1)";
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    std::vector<std::uint32_t> golden(static_cast<std::size_t>(kPageWidth) * kPageHeight, 0);
+    if (decodeBitmap(bytes, golden.data(), kPageWidth, kPageHeight) != 0)
+        return "unreadable golden " + file.string();
+    int differing = 0;
+    int firstX = -1;
+    int firstY = -1;
+    for (int y = 0; y < kPageHeight; ++y)
+        for (int x = 0; x < kPageWidth; ++x)
+            if ((pixelAt(page, x, y) | 0xFF000000u) != pixelAt(golden.data(), x, y)) {
+                if (differing++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+            }
+    if (differing == 0) return "";
+    return std::to_string(differing) + " pixels differ from " + file.string() + ", first at (" +
+           std::to_string(firstX) + ", " + std::to_string(firstY) + ")";
 }
 
 }  // namespace kb::test

@@ -44,6 +44,12 @@ std::vector<std::uint8_t> makeBmp(int width, int height, int bits,
 // work page 1, visible page 0.
 HeadlessBackend& freshScreen();
 
+// Everything start-up does before the main menu, on the headless backend, in the current
+// working folder (use a GameFolder, usually with copyShipped): a reset of every program-wide
+// value, settings, card table, screen (work page 1), roster, pictures and fonts. The
+// loading line is not printed. Returns the backend, ready for a script.
+HeadlessBackend& startHeadlessGame();
+
 // Pixel of a presented or page buffer.
 inline std::uint32_t pixelAt(const std::vector<std::uint32_t>& page, int x, int y) {
     return page[static_cast<std::size_t>(y) * kPageWidth + x];
@@ -57,5 +63,10 @@ int countColour(const std::uint32_t* page, int x1, int y1, int x2, int y2, std::
 int countLit(const std::uint32_t* page, int x1, int y1, int x2, int y2);
 // Writes a page as a binary PPM (for looking at it, or turning into PNG).
 void savePpm(const std::string& path, const std::uint32_t* page);
+
+// Golden frames: compares a page pixel for pixel with tests/golden/<name>.bmp. With the
+// environment variable KB_UPDATE_GOLDEN=1 it writes the picture instead (review it, then
+// commit it). Returns a description of the difference, or "" when equal.
+std::string compareGolden(const std::string& name, const std::uint32_t* page);
 
 }  // namespace kb::test

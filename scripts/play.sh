@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds the game and starts it in a writable copy of the
+# shipped game folder (made once; later runs keep the player's roster and settings).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DKB_TESTS=OFF
+cmake --build build-play -j"$(nproc)" --target kelta-boskan
+if [ ! -d play ]; then
+  mkdir -p play
+  cp -r game/data game/sprites play/
+fi
+cd play
+exec ../build-play/kelta-boskan

@@ -1,0 +1,140 @@
+// The text column of a card and its segmented stat bars.
+#include "match/card_face.h"
+
+#include <algorithm>
+#include <string>
+
+#include "font/font.h"
+#include "match/match_state.h"
+#include "match/rounding.h"
+#include "platform/platform.h"
+
+namespace kb {
+
+std::int32_t colourBrightness = 200;
+
+namespace {
+
+constexpr int kSegmentWidth = 11;  // a big segment is 11 x 9 pixels, corners included
+constexpr int kSegmentHeight = 9;
+constexpr int kSegmentPitch = 15;
+constexpr std::int64_t kLastGreen = 2;   // segments 1 and 2 are green
+constexpr std::int64_t kLastYellow = 5;  // 3 to 5 yellow, 6 and on red
+
+// Where the last feet bar stopped, so that the inches carry the height bar on.
+std::int64_t savedBarX = 0;
+std::int64_t savedSegment = 0;
+
+std::uint32_t segmentColour(std::int64_t segment) {
+    const auto level = static_cast<std::uint32_t>(colourBrightness) & 0xFFu;
+    const std::uint32_t red = segment > kLastGreen ? level : 0u;
+    const std::uint32_t green = segment <= kLastYellow ? level : 0u;
+    return 0xFF000000u | (red << 16) | (green << 8);
+}
+
+// Keeps a far-off pen position inside int range without changing what lands on the page.
+int onPageX(std::int64_t x) {
+    return static_cast<int>(std::clamp<std::int64_t>(x, -1, kPageWidth));
+}
+
+void drawNumber(int x, int y, std::int32_t value) {
+    drawText(x, y, std::to_string(value), font1, 1, 1);
+}
+
+}  // namespace
+
+void resetStatBarPosition() {
+    savedBarX = 0;
+    savedSegment = 0;
+}
+
+void drawStatBar(int x, int y, std::int32_t value, std::int32_t barKind) {
+    const std::int64_t v = value;
+    std::int64_t big = 0;
+    std::int64_t small = 0;
+    switch (barKind) {
+        case FightsFoughtBar:
+            big = nearestQuotient(v, 30);
+            small = nearestQuotient(v - 30 * big, 10);
+            break;
+        case FightsWonBar:
+            big = nearestQuotient(v, 20);
+            small = nearestQuotient(v - 20 * big, 10);
+            break;
+        case WeightBar:
+            big = floorQuotient(v, 100);
+            small = floorQuotient(v - 100 * big, 10);
+            break;
+        case HeightFeetBar:
+            big = v;
+            break;
+        case HeightInchesBar:
+            small = v;
+            break;
+        case BicepsBar:
+            big = floorQuotient(v, 10);
+            small = v - 10 * big;
+            break;
+        default:
+            return;
+    }
+
+    std::int64_t penX = x;
+    // Segments only ever move right, so none after the page's right edge can show.
+    for (std::int64_t n = 1; n <= big && penX < kPageWidth; ++n, penX += kSegmentPitch) {
+        drawLine(onPageX(penX), y, onPageX(penX + kSegmentWidth - 1), y + kSegmentHeight - 1,
+                 segmentColour(n), BoxKind::filled);
+    }
+    penX = static_cast<std::int64_t>(x) + kSegmentPitch * std::max<std::int64_t>(big, 0);
+    std::int64_t nextSegment = std::max<std::int64_t>(big, 0) + 1;
+
+    if (barKind == HeightFeetBar) {
+        savedBarX = penX;
+        savedSegment = nextSegment;
+    } else if (barKind == HeightInchesBar) {
+        penX = savedBarX;
+        nextSegment = savedSegment;
+    }
+
+    // Each small segment is two pixels wide and one pixel on from the last: together one
+    // strip small + 1 pixels wide.
+    if (small >= 1) {
+        drawLine(onPageX(penX), y, onPageX(penX + small), y + kSegmentHeight - 1,
+                 segmentColour(nextSegment), BoxKind::filled);
+    }
+}
+
+void drawCardStats(int x, const Wrestler& wrestler) {
+    drawText(x, 200, wrestler.name, font1, 1, 1);
+    drawText(x, 230, "Rank:", font1, 1, 1);
+    drawNumber(x + 46, 230, wrestler.rank);
+    drawText(x, 260, "Fight Fought:", font1, 1, 1);
+    drawNumber(x + 100, 260, wrestler.fightsFought);
+    drawText(x, 290, "Fight Won:", font1, 1, 1);
+    drawNumber(x + 74, 290, wrestler.fightsWon);
+    drawText(x, 320, "Weight:", font1, 1, 1);
+    drawNumber(x + 52, 320, wrestler.weight);
+    drawText(x, 350, "Height:", font1, 1, 1);
+    drawNumber(x + 52, 350, wrestler.heightFeet);
+    drawText(x + 60, 350, "'", font1, 1, 1);
+    drawNumber(x + 68, 350, wrestler.heightInches);
+    drawText(x, 380, "Biceps:", font1, 1, 1);
+    drawNumber(x + 52, 380, wrestler.biceps);
+
+    drawStatBar(x, 275, wrestler.fightsFought, FightsFoughtBar);
+    drawStatBar(x, 305, wrestler.fightsWon, FightsWonBar);
+    drawStatBar(x, 335, wrestler.weight, WeightBar);
+    drawStatBar(x, 365, wrestler.heightFeet, HeightFeetBar);
+    drawStatBar(x, 365, wrestler.heightInches, HeightInchesBar);
+    drawStatBar(x, 395, wrestler.biceps, BicepsBar);
+}
+
+void drawCardFace(int x, int pile) {
+    drawText(50, 180, "Player 1", font1, 1, 1);
+    drawText(526, 180, "Player 2", font1, 1, 1);
+    if (pile != 1 && pile != 2) return;
+    ensurePileRoom(1);
+    drawCardStats(x, cardTable[pile][1]);
+}
+
+}  // namespace kb

@@ -1,0 +1,44 @@
+// The result screen at the end of a match: who won, and a left click back to the menu.
+#include "match/result_screen.h"
+
+#include <string>
+
+#include "font/font.h"
+#include "match/match_state.h"
+#include "platform/platform.h"
+#include "ui/item_list.h"
+
+namespace kb {
+
+namespace {
+constexpr std::int32_t kLeftButtonAlone = 1;
+}
+
+void showMatchResult(std::int32_t winner) {
+    // The click that decided the last round may still be held; it must not leave this
+    // screen before the player has even seen it.
+    do {
+        readMouse();
+    } while (mouse.mouseButtons != 0);
+
+    if (match.matchMode == 1) {
+        clearPage();
+        if (winner == 1) drawText(40, 100, "YOU WON!!!", fontB1, 1, 1);
+        if (winner == 2) drawText(40, 100, "YOU LOSE!!!", fontB1, 1, 1);
+    } else if (match.matchMode == 2) {
+        clearPage();
+        drawText(40, 100, "PLAYER " + std::to_string(winner) + " WON!!!", fontB1, 1, 1);
+    }
+    drawText(40, 400, "Left Click to go to Menu..", font1, 1, 1);
+    copyPage();
+
+    do {
+        readMouse();
+        pause(2);
+    } while (mouse.mouseButtons != kLeftButtonAlone);
+
+    menuHighlight = 0;
+    match.matchOver = 1;
+}
+
+}  // namespace kb

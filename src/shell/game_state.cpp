@@ -1,0 +1,20 @@
+// Putting the whole program back to its start-up values, for tests and tools.
+#include "shell/game_state.h"
+
+#include "font/font.h"
+#include "match/match_state.h"
+#include "platform/platform.h"
+#include "roster/roster.h"
+#include "ui/item_list.h"
+
+namespace kb {
+
+void resetGameState() {
+    resetPlatformState();
+    resetRosterState();
+    resetFonts();
+    resetMatchState();
+    menuHighlight = 1;
+}
+
+}  // namespace kb

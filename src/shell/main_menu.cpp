@@ -1,0 +1,115 @@
+// The title screen: logo, title, five items with the hover look, and what each item runs.
+#include "shell/main_menu.h"
+
+#include "font/font.h"
+#include "match/deal.h"
+#include "match/match_screens.h"
+#include "platform/platform.h"
+#include "roster/settings.h"
+#include "screens/credits.h"
+#include "screens/options.h"
+#include "shell/startup.h"
+#include "ui/images.h"
+
+namespace kb {
+
+// Quit's band reaches 4 pixels above its label, the others 2; every band ends 10 below.
+const std::array<MenuItem, 5> mainMenuItems{{
+    {"Single Player", "SINGLE PLAYER", 216, 216, 214, 226, 400, 216},
+    {"Double Player", "DOUBLE PLAYER", 242, 242, 240, 252, 400, 242},
+    {"Options", "OPTIONS", 268, 268, 266, 278, 400, 268},
+    {"Credits", "CREDITS", 294, 294, 292, 304, 400, 294},
+    {"Quit", "QUIT", 320, 320, 316, 330, 400, 320},
+}};
+
+namespace {
+
+enum MainMenuItem { singlePlayer = 1, doublePlayer, options, credits, quit };
+
+void waitWhileEscapeHeld() {
+    while (keyDown(kScanEscape)) pause(2);
+}
+
+void waitForRelease() {
+    do {
+        readMouse();
+        pause(2);
+    } while (mouse.mouseButtons == 1);
+}
+
+void runMatch(void (*matchScreen)()) {
+    printAt(25, 30, "Loading...");
+    copyPage();
+    setUpMatch();
+    readSettings();
+    matchScreen();
+    menuHighlight = 0;
+    clearPage();
+    waitWhileEscapeHeld();
+}
+
+void act(std::int32_t item) {
+    switch (item) {
+        case singlePlayer:
+            runMatch(runSinglePlayerMatch);
+            break;
+        case doublePlayer:
+            runMatch(runTwoPlayerMatch);
+            break;
+        case options:
+            readSettings();
+            showOptions();
+            menuHighlight = 0;
+            clearPage();
+            waitWhileEscapeHeld();
+            break;
+        case credits:
+            showCredits();
+            menuHighlight = 0;
+            waitWhileEscapeHeld();
+            clearPage();
+            break;
+        case quit:
+            shutdown();
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void drawTitleBlock() {
+    drawImage(80, 30, logoImage, DrawMode::transparent);
+    drawText(210, 40, "KELTA", fontB1, 1, 1);
+    drawText(210, 80, "BOSKAN", fontB1, 1, 1);
+    drawText(210, 150, "Trump Card Game", font1, 1, 1);
+    drawText(210, 160, "Version 1.0", font1, 1, 1);
+}
+
+void runMainMenu() {
+    clearPage();
+    readSettings();
+    while (true) {
+        clearPage();
+        readMouse();
+        drawTitleBlock();
+        drawItemLabels(mainMenuItems);
+        updateItemList(mainMenuItems);
+        if (mouse.mouseButtons == 1 && menuHighlight != 0) {
+            // Every action waits for the release first, wherever the pointer goes meanwhile.
+            waitForRelease();
+            act(menuHighlight);
+        }
+        // After an action this frame shows the pointer alone on the cleared page.
+        drawPointer();
+        if (readKey() == closeKey) shutdown();
+        copyPage();
+        pauseFixed(10);
+        if (keyDown(kScanEscape)) break;
+    }
+    do {
+        pause(2);
+    } while (keyDown(kScanEscape));
+}
+
+}  // namespace kb

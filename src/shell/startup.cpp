@@ -1,0 +1,51 @@
+// Start-up in its fixed order, and the orderly end of the program.
+#include "shell/startup.h"
+
+#include "font/font.h"
+#include "match/card_face.h"
+#include "match/match_state.h"
+#include "platform/platform.h"
+#include "roster/pictures.h"
+#include "roster/roster.h"
+#include "roster/settings.h"
+#include "shell/main_menu.h"
+#include "ui/item_list.h"
+
+namespace kb {
+
+void startGame() {
+    seedRandom(secondsNow());
+    readSettings();
+    resetMatchState();  // first values of the match state; colourBrightness 200
+    makeCardTable(settings.rosterSize);
+    menuHighlight = 1;
+
+    openScreen(640, 480, 32, 2, settings.fullscreen);
+    setMouse(0, 0, 0);
+    // Page 0 is work and visible page here, so the line is seen at once and stays alone on
+    // the screen while everything loads on the hidden page.
+    printAt(25, 30, "Loading Graphics...");
+    copyPage();
+    setPages(1, 0);
+
+    readRoster();
+    loadPictures();
+    loadFonts();
+    clearPage();
+    runMainMenu();
+    shutdown();
+}
+
+void shutdown() {
+    destroyImages(settings.rosterSize);
+    printLine("Destroyed Images");
+    copyPage();
+    // No file stays open between operations, so there is nothing left to close here.
+    printLine("Closed All Open Files");
+    copyPage();
+    printLine("Peace.");
+    copyPage();
+    endProgram(0);
+}
+
+}  // namespace kb

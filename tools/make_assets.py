@@ -1,0 +1,160 @@
+#!/usr/bin/python3
+"""Makes every file the game ships: font sheets, the built-in 8x8 font, pointer sheet, logo,
+missing-picture card, wrestler portraits, the shipped roster and the default settings.
+
+Run from anywhere with Debian's Python and Pillow:  /usr/bin/python3 tools/make_assets.py
+Options: --preview DIR writes PNG previews (font sheets, text samples, contact sheet) to DIR;
+--only fonts|data|sprites|portraits limits what is made. Output is deterministic.
+"""
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from PIL import Image  # noqa: E402
+
+import kb_art  # noqa: E402
+import kb_fonts  # noqa: E402
+import kb_portrait  # noqa: E402
+import kb_roster  # noqa: E402
+from kb_bmp import KEY, decode_bmp, image_to_bmp, write_bytes  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SPRITES = os.path.join(ROOT, "game", "sprites")
+DATA = os.path.join(ROOT, "game", "data")
+FONT_INC = os.path.join(ROOT, "src", "platform", "builtin_font_data.inc")
+
+# Widths the screens' fixed layouts leave for these font1 labels (spacing 1).
+FONT1_LIMITS = {"Rank:": 46, "Fight Fought:": 100, "Fight Won:": 74, "Weight:": 52, "Height:": 52}
+
+
+def save_bmp(name, img):
+    write_bytes(os.path.join(SPRITES, name), image_to_bmp(img))
+
+
+def make_fonts(preview):
+    tables = {}
+    for spec in (kb_fonts.FONT1, kb_fonts.FONTB1):
+        sheet, height = kb_fonts.build_sheet(spec)
+        data = image_to_bmp(sheet)
+        write_bytes(os.path.join(SPRITES, spec.name), data)
+        # Read the file back the way the game does and check what it would make of it.
+        w, h, rows = decode_bmp(data)
+        table = kb_fonts.GlyphTable(rows, spec.pitch)
+        assert table.key == KEY, "metrics cell must start with the key colour"
+        assert table.height == height and table.space == spec.space_width
+        assert w >= 13 * spec.pitch and h >= 8 * spec.pitch
+        print("%s: %dx%d, glyph height %d, space %d" % (spec.name, w, h, table.height, table.space))
+        tables[spec.name] = table
+        if preview:
+            sheet.resize((sheet.width * 2, sheet.height * 2), Image.NEAREST).save(
+                os.path.join(preview, spec.name.replace(".bmp", "_sheet.png")))
+    font1 = tables[kb_fonts.FONT1.name]
+    fontb1 = tables[kb_fonts.FONTB1.name]
+    for text, limit in FONT1_LIMITS.items():
+        width = font1.text_width(text)
+        print("  font1 %-15r %3d px (room %d)" % (text, width, limit))
+        assert width < limit, text
+    for text in ("KELTA", "BOSKAN", "YOU WON!!!", "COMP WON~!", "DRAW~!", "GALLERY:",
+                 "Not Enough Wrestlers!"):
+        print("  fontB1 %-24r %3d px" % (text, fontb1.text_width(text)))
+    if preview:
+        can = Image.new("RGB", (640, 200))
+        font1.draw(can, 10, 10, "Fight Fought: 120")
+        font1.draw(can, 10, 36, "Rank:")
+        font1.draw(can, 56, 36, "7")
+        font1.draw(can, 10, 62, "Weight: 385   Height: 6'11   Biceps: 44   Fight Won: 98")
+        font1.draw(can, 10, 88, "The quick brown fox jumps over the lazy dog 0123456789 ~!@#$%^&*()")
+        fontb1.draw(can, 10, 110, "KELTA BOSKAN")
+        fontb1.draw(can, 10, 150, "COMP WON~! DRAW~!")
+        can.resize((1280, 400), Image.NEAREST).save(os.path.join(preview, "font_sample.png"))
+    return tables
+
+
+def make_builtin_font(preview):
+    glyphs = kb_fonts.build_builtin_font()
+    with open(FONT_INC, "w", newline="\n") as f:
+        f.write(kb_fonts.builtin_font_source(glyphs))
+    print("builtin_font_data.inc: 95 glyphs")
+    if preview:
+        lines = ["".join(chr(c) for c in range(32, 80)), "".join(chr(c) for c in range(80, 127)),
+                 "Loading Graphics...", "Destroyed Images", "Closed All Open Files", "Peace."]
+        kb_fonts.render_builtin_strip(glyphs, lines, 1).save(os.path.join(preview, "font8.png"))
+        kb_fonts.render_builtin_strip(glyphs, lines, 3).save(os.path.join(preview, "font8_x3.png"))
+
+
+def make_data():
+    roster = kb_roster.build_roster()
+    kb_roster.check_roster(roster)
+    data = kb_roster.roster_bytes(roster)
+    write_bytes(os.path.join(DATA, "kelta_boskan_card.dat"), data)
+    write_bytes(os.path.join(DATA, "kelta_boskan_card_2.dat"), data)
+    write_bytes(os.path.join(DATA, "options.ini"), b"0,0,53,0,3\r\n")
+    print("roster: %d wrestlers; cards past each computer threshold:" % len(roster))
+    for label, count in kb_roster.threshold_report(roster):
+        print("  %-24s %2d" % (label, count))
+    return roster
+
+
+def make_sprites(preview):
+    save_bmp("cursor.bmp", kb_art.make_cursor_sheet())
+    save_bmp("ulo.bmp", kb_art.make_logo())
+    save_bmp("missingimage.bmp", kb_art.make_missing_image())
+    print("cursor.bmp, ulo.bmp, missingimage.bmp")
+    if preview:
+        cur = kb_art.make_cursor_sheet()
+        board = Image.new("RGB", (100, 40), (0, 0, 0))
+        board.paste((90, 110, 140), (0, 20, 100, 40))
+        for oy in (0, 20):
+            p = board.load()
+            for y in range(20):
+                for x in range(100):
+                    c = cur.getpixel((x, y))
+                    if c != KEY:
+                        p[x, y + oy] = c
+        board.resize((600, 240), Image.NEAREST).save(os.path.join(preview, "cursor.png"))
+        strip = Image.new("RGB", (240, 180))
+        strip.paste(kb_art.make_logo(), (0, 0))
+        strip.paste(kb_art.make_missing_image(), (120, 0))
+        strip.resize((480, 360), Image.LANCZOS).save(os.path.join(preview, "logo_missing.png"))
+
+
+def make_portraits(roster, preview):
+    pictures = []
+    for w in roster:
+        img = kb_portrait.paint_wrestler(w)
+        save_bmp(w.picture, img)
+        pictures.append(img)
+    print("portraits: %d" % len(pictures))
+    if preview:
+        cols = 9
+        rows = (len(pictures) + cols - 1) // cols
+        sheet = Image.new("RGB", (cols * 124, rows * 184), (40, 40, 40))
+        for i, img in enumerate(pictures):
+            sheet.paste(img, ((i % cols) * 124 + 2, (i // cols) * 184 + 2))
+        sheet.save(os.path.join(preview, "contact_sheet.png"))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--preview", metavar="DIR", help="write PNG previews to DIR")
+    ap.add_argument("--only", choices=["fonts", "data", "sprites", "portraits"])
+    args = ap.parse_args()
+    for folder in (SPRITES, DATA):
+        os.makedirs(folder, exist_ok=True)
+    if args.preview:
+        os.makedirs(args.preview, exist_ok=True)
+    only = args.only
+    if only in (None, "fonts"):
+        make_fonts(args.preview)
+        make_builtin_font(args.preview)
+    roster = make_data() if only in (None, "data", "portraits") else None
+    if only in (None, "sprites"):
+        make_sprites(args.preview)
+    if only in (None, "portraits"):
+        make_portraits(roster, args.preview)
+
+
+if __name__ == "__main__":
+    main()
