@@ -44,7 +44,7 @@ def gold_to_orange(row, height):
 
 
 FONT1 = SheetSpec("24bitFNT1.bmp", "DejaVuSans.ttf", 12, 23, 4, white, 1)
-FONTB1 = SheetSpec("24bitBFNT1.bmp", "DejaVuSans-Bold.ttf", 34, 49, 10, gold_to_orange, 2)
+FONTB1 = SheetSpec("24bitBFNT1.bmp", "DejaVuSans-Bold.ttf", 34, 49, 10, gold_to_orange, 1)
 
 
 def _coverage(font, ch):

@@ -91,13 +91,17 @@ def _body(w, rng, k):
     return b
 
 
-def _limb(c, pts, width, skin, outline):
-    c.line(pts, outline, width + 1.4)
-    c.line(pts, skin, width)
+def _limb(c, pts, width, skin, outline, fore_width=None):
+    """An arm from shoulder through elbow to wrist: rims first, then flesh, so joints stay smooth."""
+    fore = width if fore_width is None else fore_width
+    segs = [(pts[i], pts[i + 1], width if i == 0 else fore) for i in range(len(pts) - 1)]
+    for p0, p1, wd in segs:
+        c.line([p0, p1], outline, wd + 1.4)
+    for p0, p1, wd in segs:
+        c.line([p0, p1], skin, wd)
     hi = shade(skin, 1.14)
-    (x0, y0), (x1, y1) = pts[0], pts[-1]
-    c.line([(x0 - width * 0.18, y0 - width * 0.18), (x1 - width * 0.18, y1 - width * 0.18)], hi,
-           width * 0.25)
+    for (x0, y0), (x1, y1), wd in segs:
+        c.line([(x0 - wd * 0.18, y0 - wd * 0.18), (x1 - wd * 0.18, y1 - wd * 0.18)], hi, wd * 0.25)
 
 
 def _fist(c, x, y, r, skin, outline, band=None):
@@ -121,43 +125,37 @@ def _arms(c, b, k, skin, outline, stage):
         if pose == "flex":
             if stage != "front":
                 continue
-            ex = cx + side * min(sw + 15 + 4 * b.arm, 56)
+            ex = cx + side * min(sw + 15 + 4 * b.arm, 45)
             ey = sy + 6
-            fx, fy = cx + side * min(sw + 10, 52), sy - 22 - 4 * b.arm
-            _limb(c, [(jx, jy), (ex, ey)], ua, skin, outline)
+            fx, fy = cx + side * min(sw + 10, 40), max(20, sy - 19 - 3 * b.arm)
+            _limb(c, [(jx, jy), (ex, ey), (fx, fy)], ua, skin, outline, fa)
             # The peak of the biceps bulges up off the upper arm.
             mx, my = (jx + ex) / 2, (jy + ey) / 2 - ua * 0.35
             c.ellipse(mx, my, ua * 0.75, ua * 0.55 + 2 * b.arm, skin, outline, 0.7)
             c.ellipse(mx - 1, my - ua * 0.2, ua * 0.3, ua * 0.16, shade(skin, 1.15))
-            _limb(c, [(ex, ey), (fx, fy)], fa, skin, outline)
             if k.elbow_pads:
                 c.ellipse(ex, ey, fa * 0.65, fa * 0.65, k.gear, shade(k.gear, 0.5), 0.7)
             _fist(c, fx, fy - fa * 0.2, fa * 0.75, skin, outline, band)
         elif pose == "up":
             if stage != "front":
                 continue
-            ex, ey = cx + side * (sw + 8), sy - 12
-            fx, fy = cx + side * (sw + 5), sy - 40
-            _limb(c, [(jx, jy), (ex, ey)], ua, skin, outline)
-            _limb(c, [(ex, ey), (fx, fy)], fa, skin, outline)
+            ex, ey = cx + side * min(sw + 8, 44), sy - 12
+            fx, fy = cx + side * min(sw + 5, 41), max(20, sy - 36)
+            _limb(c, [(jx, jy), (ex, ey), (fx, fy)], ua, skin, outline, fa)
             _fist(c, fx, fy, fa * 0.8, skin, outline, band)
         elif pose == "down":
             if stage != "front":
                 continue
             ex, ey = cx + side * (sw + 2), sy + 40
             fx, fy = cx + side * (sw + 1), sy + 72
-            _limb(c, [(jx, jy), (ex, ey)], ua, skin, outline)
-            _limb(c, [(ex, ey), (fx, fy)], fa, skin, outline)
-            if k.elbow_pads:
-                c.ellipse(ex, ey, fa * 0.6, fa * 0.6, k.gear, shade(k.gear, 0.5), 0.7)
+            _limb(c, [(jx, jy), (ex, ey), (fx, fy)], ua, skin, outline, fa)
             _fist(c, fx, fy, fa * 0.75, skin, outline, band)
         elif pose == "hips":
             if stage != "front":
                 continue
             ex, ey = cx + side * (sw + 13), sy + 34
             hx, hy = cx + side * (b.ww + 1), b.waist_y - 4
-            _limb(c, [(jx, jy), (ex, ey)], ua, skin, outline)
-            _limb(c, [(ex, ey), (hx, hy)], fa, skin, outline)
+            _limb(c, [(jx, jy), (ex, ey), (hx, hy)], ua, skin, outline, fa)
             _fist(c, hx, hy, fa * 0.7, skin, outline, band)
         elif pose == "crossed":
             ex, ey = cx + side * (sw + 1), sy + 40

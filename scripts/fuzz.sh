@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer + UndefinedBehaviorSanitizer)
+# and runs each for the given number of seconds (default 45), starting from the seed
+# corpus. New inputs stay in build-fuzz/corpus-*; a crash fails the script and leaves its
+# input in build-fuzz/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-45}
+scripts/install-deps.sh
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKB_FUZZ=ON -DKB_SANITIZE=ON -DKB_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target bmp_fuzz items_fuzz roster_fuzz settings_fuzz font_fuzz
+status=0
+for target in bmp items roster settings font; do
+  corpus=build-fuzz/corpus-$target
+  mkdir -p "$corpus"
+  cp -n fuzz/corpus/$target/* "$corpus"/ 2>/dev/null || true
+  log=build-fuzz/$target.log
+  if (cd build-fuzz && ./fuzz/${target}_fuzz -max_total_time="$seconds" -rss_limit_mb=2048 \
+        -max_len=65536 -print_final_stats=1 "corpus-$target" >"$target.log" 2>&1); then
+    result=ok
+  else
+    result=FAILED; status=1
+  fi
+  execs=$(grep -E "stat::number_of_executed_units" "$log" | awk '{print $2}')
+  cov=$(grep -E "^#[0-9]+.*(DONE|cov:)" "$log" | tail -n1 | grep -oE "cov: [0-9]+ ft: [0-9]+" || true)
+  printf '%-9s %-6s %10s executions  %s\n' "$target" "$result" "${execs:-?}" "$cov"
+  [ "$result" = ok ] || tail -n 30 "$log"
+done
+exit $status

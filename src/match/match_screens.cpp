@@ -1,0 +1,294 @@
+// The two match screens: one person against the computer, and two people sharing the mouse.
+#include "match/match_screens.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "font/font.h"
+#include "match/card_face.h"
+#include "match/computer.h"
+#include "match/deal.h"
+#include "match/match_state.h"
+#include "match/rounds.h"
+#include "match/stat_selection.h"
+#include "platform/platform.h"
+#include "roster/records.h"
+#include "roster/settings.h"
+#include "shell/startup.h"
+#include "ui/images.h"
+#include "ui/item_list.h"
+
+namespace kb {
+
+namespace {
+
+constexpr int kSinglePlayerMode = 1;
+constexpr int kTwoPlayerMode = 2;
+constexpr std::int32_t kLeftButtonAlone = 1;
+
+constexpr int kStartMessageMs = 2000;
+constexpr int kFramePauseMs = 10;
+constexpr int kReleasePollMs = 2;
+constexpr int kMillisPerSecond = 1000;
+
+// Text column of each pile's card face; pile 1's card moves 20 pixels right when it is
+// turned over after player 2's choice.
+constexpr int kPile1FaceX = 150;
+constexpr int kPile1RevealedFaceX = 170;
+constexpr int kPile2FaceX = 350;
+
+constexpr int kTurnLineSpacing = 10;
+constexpr int kNotEnoughMessageY = 200;
+
+void drawSmallText(int x, int y, const std::string& text) {
+    drawText(x, y, text, font1, 1, 1);
+}
+
+void drawRoundMessage(const std::string& text) {
+    drawText(200, 20, text, fontB1, 1, 1);
+}
+
+// What every match frame shows whoever's turn it is.
+void drawTurnLineCountsAndLogo() {
+    drawText(206, 150, "PLAYER", font1, kTurnLineSpacing, 1);
+    drawText(320, 150, numberToText(match.turn), font1, kTurnLineSpacing, 1);
+    drawText(348, 150, "TURN!", font1, kTurnLineSpacing, 1);
+    drawSmallText(20, 390, "Cards Left : " + numberToText(match.cardsLeft1));
+    drawSmallText(500, 390, "Cards Left : " + numberToText(match.cardsLeft2));
+    drawImage(60, 5, logoImage, DrawMode::transparent);
+}
+
+// turnDelay comes from the settings file as any 32-bit number; in milliseconds it must
+// not overflow.
+int turnDelayMs() {
+    const std::int64_t ms = std::int64_t{settings.turnDelay} * kMillisPerSecond;
+    return static_cast<int>(std::clamp<std::int64_t>(ms, 0, INT_MAX));
+}
+
+// Shows the decided round for turnDelay seconds (a key cuts it short). The page is then
+// cleared, so the frame shown next holds only the pointer; the cards move after it.
+void holdRoundOnScreen() {
+    copyPage();
+    pause(turnDelayMs());
+    clearPage();
+    match.hoveredStat = 0;
+}
+
+// Who begins: by lot, announced alone on the screen for two seconds (a key cuts it
+// short), or player 1 without a word when alwaysStartFirst is set.
+void chooseBeginner(const std::string& player1Begins, const std::string& player2Begins) {
+    if (settings.alwaysStartFirst != 0) {
+        match.turn = 1;
+        return;
+    }
+    match.firstPlayer = randomUpTo(2);
+    if (match.firstPlayer == 1) drawSmallText(250, 200, player1Begins);
+    if (match.firstPlayer == 2) drawSmallText(250, 200, player2Begins);
+    match.turn = match.firstPlayer;
+    copyPage();
+    pause(kStartMessageMs);
+}
+
+// Until no button is down, so that the click that left a screen does not act on the next.
+// A pointer off the window holds no button of ours.
+void waitForButtonsUp() {
+    do {
+        readMouse();
+        pause(kReleasePollMs);
+    } while (mouse.mouseButtons > 0);
+}
+
+// The end of every match frame: pointer, show, move the cards, and the ways out. True when
+// the screen must return to the menu.
+bool finishFrame() {
+    drawPointer();
+    copyPage();
+    applyRoundOutcome();
+    if (match.matchOver == 1) {
+        clearPage();
+        menuHighlight = 0;
+        waitForButtonsUp();
+        return true;
+    }
+    if (readKey() == closeKey) shutdown();
+    pauseFixed(kFramePauseMs);
+    return keyDown(kScanEscape);
+}
+
+int textWidth(const std::string& text, const GlyphTable& table, int spacing) {
+    int width = 0;
+    for (const char c : text) {
+        const int slot = static_cast<unsigned char>(c) - kFirstGlyphCode;
+        if (slot >= 0 && slot < kGlyphSlots) width += table.widths[static_cast<std::size_t>(slot)];
+        width += spacing;
+    }
+    return width;
+}
+
+// A roster with fewer than two wrestlers of different ranks deals nobody a card, so there
+// is no match to play: say so for two seconds, or until a click or a key, and go back.
+void showNotEnoughWrestlers() {
+    const std::string message = "Not Enough Wrestlers!";
+    const int x = std::max(0, (kPageWidth - textWidth(message, fontB1, 1)) / 2);
+    for (int shownMs = 0; shownMs < kStartMessageMs; shownMs += kFramePauseMs) {
+        clearPage();
+        readMouse();
+        drawText(x, kNotEnoughMessageY, message, fontB1, 1, 1);
+        drawPointer();
+        copyPage();
+        if (mouse.mouseButtons == kLeftButtonAlone) break;
+        const std::string key = readKey();
+        if (key == closeKey) shutdown();
+        if (!key.empty()) break;
+        pauseFixed(kFramePauseMs);
+    }
+    clearPage();
+    menuHighlight = 0;
+    waitForButtonsUp();
+}
+
+// The computer plays its turn at once: its card is turned over, its chosen line outlined,
+// and the round decided and shown.
+void playComputerTurn() {
+    revealOpponentCard(kPile2FaceX);
+    chooseComputerStat();
+    match.hoveredStat = match.computerStat + kStatCount;
+    drawStatHighlight();
+    match.hoveredStat = match.computerStat;
+    compareStat(match.computerStat);
+    switch (match.roundOutcome) {
+        case 1:
+            drawRoundMessage("YOU WON!");
+            break;
+        case 2:
+            drawRoundMessage("COMP WON!");
+            break;
+        case 3:
+        case 4:
+            drawRoundMessage("DRAW~!");
+            break;
+        default:
+            break;
+    }
+    holdRoundOnScreen();
+}
+
+void playPlayerChoice(std::int32_t stat) {
+    revealOpponentCard(kPile2FaceX);
+    drawStatHighlight();
+    compareStat(stat);
+    switch (match.roundOutcome) {
+        case 1:
+            drawRoundMessage("YOU WON~!");
+            break;
+        case 2:
+            drawRoundMessage("COMP WON~!");
+            break;
+        case 3:
+        case 4:
+            drawRoundMessage("DRAW~!");
+            break;
+        default:
+            break;
+    }
+    holdRoundOnScreen();
+}
+
+// Turns over the card of the player who did not choose, then decides and shows the round.
+void playTwoPlayerChoice(std::int32_t clicked) {
+    if (match.turn == 2) {
+        drawCardPicture(kPile1PictureX, kCardPictureY, 1);
+        drawCardFace(kPile1RevealedFaceX, 1);
+    } else if (match.turn == 1) {
+        drawCardPicture(kPile2PictureX, kCardPictureY, 2);
+        drawCardFace(kPile2FaceX, 2);
+    }
+    drawStatHighlight();
+    compareStat(clicked > kStatCount ? clicked - kStatCount : clicked);
+    switch (match.roundOutcome) {
+        case 1:
+            drawRoundMessage("P 1 WON~!");
+            break;
+        case 2:
+            drawRoundMessage("P 2 WON~!");
+            break;
+        case 3:
+        case 4:
+            drawRoundMessage("DRAW~!");
+            break;
+        default:
+            break;
+    }
+    holdRoundOnScreen();
+}
+
+}  // namespace
+
+void runSinglePlayerMatch() {
+    clearPage();
+    match.matchMode = kSinglePlayerMode;
+    if (!matchCanStart()) {
+        showNotEnoughWrestlers();
+        return;
+    }
+    chooseBeginner("You Begin!", "Computer Begins!");
+
+    while (true) {
+        clearPage();
+        readMouse();
+        drawTurnLineCountsAndLogo();
+        drawCardPicture(kPile1PictureX, kCardPictureY, 1);
+        drawCardFace(kPile1FaceX, 1);
+        if (settings.cheaterMode == 1 && match.turn == 1) revealOpponentCard(kPile2FaceX);
+        if (match.turn == 2) playComputerTurn();
+
+        updateHoveredStat();
+        drawStatHighlight();
+        match.clickedStat = takeStatClick();
+        if (match.clickedStat >= 1 && match.clickedStat <= kStatCount) {
+            playPlayerChoice(match.clickedStat);
+        }
+        if (finishFrame()) return;
+    }
+}
+
+void runTwoPlayerMatch() {
+    clearPage();
+    match.matchMode = kTwoPlayerMode;
+    if (!matchCanStart()) {
+        showNotEnoughWrestlers();
+        return;
+    }
+    chooseBeginner("Player 1 Begins!", "Player 2 Begins!");
+    // A fresh match hovers the Rank line, so that a pointer waiting between two lines
+    // chooses it; when player 2 begins that is the Rank line of player 2's own card, not
+    // of player 1's card, which is not even on the screen.
+    if (match.turn == 2 && match.hoveredStat >= 1 && match.hoveredStat <= kStatCount) {
+        match.hoveredStat += kStatCount;
+    }
+
+    while (true) {
+        clearPage();
+        readMouse();
+        drawTurnLineCountsAndLogo();
+        if (match.turn == 1) {
+            drawCardPicture(kPile1PictureX, kCardPictureY, 1);
+            drawCardFace(kPile1FaceX, 1);
+        } else if (match.turn == 2) {
+            drawCardPicture(kPile2PictureX, kCardPictureY, 2);
+            drawCardFace(kPile2FaceX, 2);
+        }
+
+        updateHoveredStat();
+        drawStatHighlight();
+        match.clickedStat = takeStatClick();
+        if (match.clickedStat >= 1 && match.clickedStat <= 2 * kStatCount) {
+            playTwoPlayerChoice(match.clickedStat);
+        }
+        if (finishFrame()) return;
+    }
+}
+
+}  // namespace kb

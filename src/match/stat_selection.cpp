@@ -1,0 +1,98 @@
+// Hovering, outlining and clicking the stat lines of a card, and revealing pile 2's card.
+#include "match/stat_selection.h"
+
+#include "match/card_face.h"
+#include "match/match_state.h"
+#include "platform/platform.h"
+
+namespace kb {
+
+namespace {
+
+constexpr std::int32_t kLeftButtonAlone = 1;
+constexpr int kClickPollMs = 2;
+
+// The hot column of a card runs strictly between these x; its highlight box spans them.
+constexpr int kPile1ColumnLeft = 145;
+constexpr int kPile2ColumnLeft = 345;
+constexpr int kColumnWidth = 140;
+
+// Line k's hot band is strictly between kBandTop and kBandBottom, each + 30(k - 1); its
+// box runs from kBoxTop to kBandBottom.
+constexpr int kBandTop = 228;
+constexpr int kBandBottom = 240;
+constexpr int kBoxTop = 226;
+constexpr int kLinePitch = 30;
+
+constexpr int kPictureOffsetFromFace = 150;
+
+bool insideColumn(int x, int columnLeft) {
+    return x > columnLeft && x < columnLeft + kColumnWidth;
+}
+
+// The line whose band holds y, or 0 between and outside the bands.
+std::int32_t lineAt(int y) {
+    std::int32_t line = 0;
+    for (std::int32_t k = 1; k <= kStatCount; ++k) {
+        const int shift = kLinePitch * (k - 1);
+        if (y > kBandTop + shift && y < kBandBottom + shift) line = k;
+    }
+    return line;
+}
+
+}  // namespace
+
+void updateHoveredStat() {
+    const int x = mouse.mouseX;
+    const int y = mouse.mouseY;
+    std::int32_t firstLine = 0;  // hoveredStat of line 1 on the card that may be hovered
+    if (match.turn == 1 && insideColumn(x, kPile1ColumnLeft)) {
+        firstLine = 1;
+    } else if (match.turn == 2 && match.matchMode == 2 && insideColumn(x, kPile2ColumnLeft)) {
+        firstLine = 1 + kStatCount;
+    } else {
+        match.hoveredStat = 0;
+        return;
+    }
+    // Between two lines the last one stays lit, so a click in the gap still chooses it.
+    const std::int32_t line = lineAt(y);
+    if (line != 0) match.hoveredStat = firstLine + line - 1;
+}
+
+void drawStatHighlight() {
+    const std::int32_t hovered = match.hoveredStat;
+    if (hovered < 1 || hovered > 2 * kStatCount) return;
+    const bool onPile1 = hovered <= kStatCount;
+    const int left = onPile1 ? kPile1ColumnLeft : kPile2ColumnLeft;
+    const int shift = kLinePitch * ((onPile1 ? hovered : hovered - kStatCount) - 1);
+    drawLine(left, kBoxTop + shift, left + kColumnWidth, kBandBottom + shift, kStatHighlightColour,
+             BoxKind::outline);
+}
+
+std::int32_t takeStatClick() {
+    if (mouse.mouseButtons != kLeftButtonAlone) return 0;
+    if (match.hoveredStat < 1 || match.hoveredStat > 2 * kStatCount) {
+        match.hoveredStat = 0;
+        return 0;
+    }
+    // The round is decided on the release, with the line that was under the press.
+    do {
+        readMouse();
+        pause(kClickPollMs);
+    } while (mouse.mouseButtons == kLeftButtonAlone);
+    return match.hoveredStat;
+}
+
+void revealOpponentCard(int x) {
+    drawCardFace(x, 2);
+    drawCardPicture(x + kPictureOffsetFromFace, kCardPictureY, 2);
+}
+
+void drawCardPicture(int x, int y, int pile) {
+    if (pile != 1 && pile != 2) return;
+    const auto& row = cardTable[static_cast<std::size_t>(pile)];
+    if (row.size() < 2) return;  // no match dealt yet: nothing in play
+    drawImage(x, y, row[1].picture, DrawMode::transparent);
+}
+
+}  // namespace kb

@@ -1,0 +1,45 @@
+// Picking a stat line of a card with the mouse, and turning over the card of pile 2.
+#pragma once
+
+#include <cstdint>
+
+namespace kb {
+
+// The outline around a hovered or chosen stat line: opaque blue.
+constexpr std::uint32_t kStatHighlightColour = 0xFF0000FFu;
+
+// Where the picture of each pile's card in play stands (top-left corner, 120 x 180).
+constexpr int kPile1PictureX = 20;
+constexpr int kPile2PictureX = 500;
+constexpr int kCardPictureY = 200;
+
+// Sets match.hoveredStat from the mouse. In player 1's turn a pointer strictly inside
+// pile 1's column (145 < x < 285) on the band of line k (228 + 30(k-1) < y < 240 + 30(k-1))
+// hovers line k; in player 2's turn of a two-player match the same on pile 2's column
+// (345 < x < 485) hovers k + 6. Inside the column but between bands the value is kept;
+// anywhere else (or off the window) it becomes 0.
+void updateHoveredStat();
+
+// Outlines match.hoveredStat's line in kStatHighlightColour: lines 1 to 6 on pile 1's card,
+// 7 to 12 on pile 2's card, from (left, 226 + 30(k-1)) to (left + 140, 240 + 30(k-1)),
+// left being 145 or 345. Any other value draws nothing.
+void drawStatHighlight();
+
+// The stat line chosen this frame, numbered as hoveredStat, or 0. A choice is the left
+// button alone (mouseButtons 1) over a hovered line; it waits, without drawing, until the
+// button is no longer the left alone and returns the line hovered at the press (the
+// pointer may move meanwhile). The left button with no line hovered sets hoveredStat to 0
+// and returns 0. Any other button state returns 0 at once.
+std::int32_t takeStatClick();
+
+// Shows pile 2's card in play: its card face with the text column at x, then its picture
+// at (x + 150, 200).
+void revealOpponentCard(int x);
+
+// Draws the picture of pile `pile`'s card in play (column 1) with its top-left corner at
+// (x, y), transparent. The card carries its own picture, shared with the roster entry it
+// was dealt from, so the right wrestler shows whatever his rank and however the roster has
+// changed; a card whose picture has been released draws nothing.
+void drawCardPicture(int x, int y, int pile);
+
+}  // namespace kb

@@ -1,0 +1,288 @@
+// Start-up, the title screen with its item list, credits and every way out, on the headless double.
+#include "shell/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "font/font.h"
+#include "platform/headless.h"
+#include "roster/settings.h"
+#include "screens/credits.h"
+#include "shell/startup.h"
+#include "test_support.h"
+#include "ui/images.h"
+#include "ui/item_list.h"
+
+namespace kb {
+namespace {
+
+using test::countLit;
+
+// The arrow of the hover look stands at (176, label y - 6) of the lit item.
+int litArrowItem(const std::uint32_t* page) {
+    int lit = 0;
+    for (int item = 1; item <= 5; ++item) {
+        const int y = mainMenuItems[static_cast<std::size_t>(item - 1)].labelY - 6;
+        if (countLit(page, 176, y, 195, y + 19) > 0) {
+            if (lit != 0) return -1;  // two arrows: never right
+            lit = item;
+        }
+    }
+    return lit;
+}
+
+// Keeps the first page presented at or after each requested virtual time.
+struct Snapshots {
+    explicit Snapshots(HeadlessBackend& headless) {
+        headless.onPresent = [this](const std::uint32_t* page, double ms) {
+            for (auto& [when, shot] : wanted) {
+                if (!shot && ms >= when) shot.emplace(page, page + kPageWidth * kPageHeight);
+            }
+            last.assign(page, page + kPageWidth * kPageHeight);
+            times.push_back(ms);
+        };
+    }
+    void want(double ms) { wanted.emplace_back(ms, std::nullopt); }
+    const std::uint32_t* at(double ms) const {
+        for (const auto& [when, shot] : wanted)
+            if (when == ms && shot) return shot->data();
+        return nullptr;
+    }
+    std::vector<std::pair<double, std::optional<std::vector<std::uint32_t>>>> wanted;
+    std::vector<std::uint32_t> last;
+    std::vector<double> times;
+    int presentsBetween(double from, double to) const {
+        int n = 0;
+        for (double t : times) n += t > from && t < to;
+        return n;
+    }
+};
+
+// Runs the menu until it returns (Escape) or the program ends; returns the exit status or
+// -1 when the menu returned.
+int runMenu() {
+    try {
+        runMainMenu();
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
+    return -1;
+}
+
+class MainMenu : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_.copyShipped();
+        headless_ = &test::startHeadlessGame();
+        headless_->setTimeLimitMs(20000);
+    }
+    void leaveAt(double ms) { headless_->tapKey(ms, kScanEscape, "\x1B", 50); }
+
+    test::GameFolder folder_;
+    HeadlessBackend* headless_ = nullptr;
+};
+
+TEST_F(MainMenu, HoverRuleWithExclusiveBoundsAndWrap) {
+    struct Step {
+        int x, y;
+        int litItem;  // 0: no arrow at all
+    };
+    // Each step moves the pointer and checks the frame shown 100 ms later.
+    const std::vector<Step> steps{
+        {250, 220, 1},                 // "SINGLE PLAYER"
+        {250, 214, 1},                 // on the band's top bound: outside it, the highlight stays
+        {250, 226, 1},                 // on the bottom bound: the same
+        {200, 220, 0},                 // on the column's left bound: nothing
+        {300, 220, 0},                 // on the right bound: nothing
+        {250, 230, 5},                 // entering the column between bands: the last item, "Quit"
+        {250, 317, 5},                 // Quit's band reaches 4 pixels above its label
+        {250, 246, 2}, {250, 230, 2},  // between bands after item 2: item 2 stays
+        {250, 300, 4}, {100, 230, 0},
+        {250, 230, 5},  // from outside the column at a height in no band
+        {-1, -1, 0},    // off the window: no highlight and no pointer
+    };
+    Snapshots shots(*headless_);
+    double t = 100;
+    for (const Step& s : steps) {
+        headless_->moveTo(t, s.x, s.y);
+        shots.want(t + 100);
+        t += 200;
+    }
+    leaveAt(t);
+    EXPECT_EQ(runMenu(), -1);
+    t = 100;
+    for (const Step& s : steps) {
+        const std::uint32_t* page = shots.at(t + 100);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(litArrowItem(page), s.litItem) << "pointer at " << s.x << "," << s.y;
+        t += 200;
+    }
+    // Off the window no pointer is drawn: the area right of the last pointer position is dark.
+    EXPECT_EQ(countLit(shots.at(t - 100), 250, 230, 270, 250), 0);
+}
+
+TEST_F(MainMenu, HighlightedItemShowsCapitalsOverABlackBox) {
+    Snapshots shots(*headless_);
+    headless_->moveTo(100, 250, 220);
+    shots.want(200);
+    headless_->moveTo(300, 100, 100);
+    shots.want(400);
+    leaveAt(500);
+    runMenu();
+    // The lit label is drawn in capitals, so it differs from the normal label.
+    const std::uint32_t* lit = shots.at(200);
+    const std::uint32_t* normal = shots.at(400);
+    int differing = 0;
+    for (int y = 216; y <= 226; ++y)
+        for (int x = 200; x <= 400; ++x)
+            if (test::pixelAt(lit, x, y) != test::pixelAt(normal, x, y)) ++differing;
+    EXPECT_GT(differing, 20);
+    // The other labels are unchanged.
+    for (int y = 242; y <= 330; ++y)
+        for (int x = 200; x <= 400; ++x)
+            ASSERT_EQ(test::pixelAt(lit, x, y), test::pixelAt(normal, x, y));
+}
+
+TEST_F(MainMenu, RightOrBothButtonsDoNothingAndTheLeftActsAfterRelease) {
+    Snapshots shots(*headless_);
+    headless_->moveTo(100, 250, 298);  // "Credits"
+    headless_->buttons(150, 2);
+    headless_->buttons(250, 3);
+    headless_->buttons(350, 0);
+    shots.want(400);
+    // A left press outside the column, then moved onto the item: it runs once released.
+    headless_->moveTo(500, 100, 298);
+    headless_->buttons(520, 1);
+    headless_->moveTo(600, 250, 298);
+    headless_->moveTo(700, 500, 400);
+    headless_->buttons(720, 0);
+    shots.want(800);  // credits page
+    headless_->click(1000, 10, 10);
+    leaveAt(1300);
+    EXPECT_EQ(runMenu(), -1);
+    EXPECT_EQ(litArrowItem(shots.at(400)), 4);  // still the menu
+    // Over the item with the button still down: the menu waits for the release and draws
+    // nothing meanwhile.
+    EXPECT_EQ(shots.presentsBetween(615, 719), 0);
+    // The credits page: no title block, "CREDITS:" at the top.
+    EXPECT_EQ(countLit(shots.at(800), 80, 30, 199, 209), 0);
+    EXPECT_GT(countLit(shots.at(800), 250, 10, 330, 25), 20);
+}
+
+TEST_F(MainMenu, EscapeHeldLeavesOnlyAfterItsRelease) {
+    headless_->keyPress(100, kScanEscape, "\x1B");
+    headless_->keyRelease(900, kScanEscape);
+    EXPECT_EQ(runMenu(), -1);
+    EXPECT_GE(headless_->nowMs(), 900);
+}
+
+TEST_F(MainMenu, QuitAndCloseButtonEndThroughShutdownWithStatusZero) {
+    {
+        Snapshots shots(*headless_);
+        headless_->click(100, 250, 322);
+        EXPECT_EQ(runMenu(), 0);
+        // The shutdown lines on text rows 1 to 3 of a black screen.
+        EXPECT_GT(countLit(shots.last.data(), 0, 0, 127, 7), 20);   // "Destroyed Images"
+        EXPECT_GT(countLit(shots.last.data(), 0, 8, 167, 15), 20);  // "Closed All Open Files"
+        EXPECT_GT(countLit(shots.last.data(), 0, 16, 47, 23), 10);  // "Peace."
+        EXPECT_EQ(countLit(shots.last.data(), 0, 24, 639, 479), 0);
+        EXPECT_EQ(countLit(shots.last.data(), 170, 0, 639, 23), 0);
+    }
+    headless_ = &test::startHeadlessGame();
+    headless_->moveTo(50, 250, 220);
+    headless_->closeRequest(100);
+    EXPECT_EQ(runMenu(), 0);
+    EXPECT_LT(headless_->nowMs(), 140);  // within a frame or two
+}
+
+TEST_F(MainMenu, CreditsIgnoreTheHeldButtonAndTheRightButton) {
+    Snapshots shots(*headless_);
+    headless_->moveTo(100, 250, 298);
+    headless_->buttons(150, 1);
+    headless_->buttons(900, 0);  // the press that opened the credits is held for a while
+    shots.want(800);
+    headless_->buttons(1000, 2);  // right button: stays
+    headless_->buttons(1100, 0);
+    shots.want(1200);
+    headless_->buttons(1300, 3);  // both: stays
+    headless_->buttons(1400, 0);
+    shots.want(1500);
+    headless_->click(1600, 250, 100);
+    shots.want(1800);
+    leaveAt(1900);
+    EXPECT_EQ(runMenu(), -1);
+    for (double t : {800.0, 1200.0, 1500.0}) {
+        EXPECT_GT(countLit(shots.at(t), 250, 10, 330, 25), 20) << t;  // "CREDITS:"
+    }
+    EXPECT_GT(countLit(shots.at(1800), 80, 30, 199, 209), 1000);  // the logo: back in the menu
+}
+
+TEST_F(MainMenu, CloseButtonInTheCreditsEndsTheProgram) {
+    headless_->click(100, 250, 298);
+    headless_->closeRequest(500);
+    EXPECT_EQ(runMenu(), 0);
+    EXPECT_LT(headless_->nowMs(), 600);
+}
+
+TEST_F(MainMenu, GoldenTitleScreenAndCredits) {
+    Snapshots shots(*headless_);
+    headless_->moveTo(100, 260, 220);
+    shots.want(200);
+    headless_->click(300, 260, 298);
+    shots.want(500);
+    headless_->click(700, 10, 10);
+    leaveAt(900);
+    runMenu();
+    EXPECT_EQ(test::compareGolden("title_screen", shots.at(200)), "");
+    EXPECT_EQ(test::compareGolden("credits", shots.at(500)), "");
+}
+
+TEST(StartUp, LoadingLineAloneThenMenuThenShutdownLines) {
+    test::GameFolder folder;
+    folder.copyShipped();
+    HeadlessBackend& headless = installHeadless();
+    headless.setTimeLimitMs(20000);
+    std::vector<std::vector<std::uint32_t>> shown;
+    headless.onPresent = [&](const std::uint32_t* page, double) {
+        shown.emplace_back(page, page + kPageWidth * kPageHeight);
+    };
+    headless.keyPress(1000, kScanEscape, "\x1B");
+    headless.keyRelease(1100, kScanEscape);
+    int status = -1;
+    try {
+        startGame();
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(headless.pointerHidden());
+    ASSERT_GE(shown.size(), 4u);
+    // Presents: the black page of openScreen, the loading line, then the menu's frames.
+    const std::uint32_t* loading = shown[1].data();
+    EXPECT_GT(test::countColour(loading, 232, 192, 232 + 19 * 8 - 1, 199, kWhite), 50);
+    EXPECT_EQ(countLit(loading, 0, 0, 639, 191), 0);
+    EXPECT_EQ(countLit(loading, 0, 200, 639, 479), 0);
+    EXPECT_GT(countLit(shown[2].data(), 80, 30, 199, 209), 1000);  // the logo in the first frame
+    EXPECT_GT(countLit(shown.back().data(), 0, 16, 47, 23), 10);   // "Peace."
+}
+
+TEST(StartUp, NoFilesAtAllStillStartsAndEnds) {
+    test::GameFolder folder;  // empty data/ and sprites/
+    HeadlessBackend& headless = installHeadless();
+    headless.setTimeLimitMs(20000);
+    headless.moveTo(100, 250, 220);
+    headless.click(300, 250, 322);
+    int status = -1;
+    try {
+        startGame();
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(settings.rosterSize, 0);
+    EXPECT_EQ(font1.glyphHeight, 0);  // no font sheet: an empty table, text draws nothing
+}
+
+}  // namespace
+}  // namespace kb

@@ -1,0 +1,154 @@
+// The result screen: its words by match mode, and which presses leave it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "font/font.h"
+#include "match/match_state.h"
+#include "match/result_screen.h"
+#include "platform/platform.h"
+#include "test_support.h"
+#include "ui/item_list.h"
+
+namespace kb {
+namespace {
+
+// Every glyph a solid block in a colour of its own, so that different texts look different.
+void makeBlockFont(GlyphTable& table) {
+    constexpr int kHeight = 9;
+    table = GlyphTable{};
+    table.glyphHeight = kHeight;
+    for (int code = 32; code <= 127; ++code) {
+        const int width = 3 + code % 4;
+        const std::uint32_t colour =
+            code == 32 ? kKeyColour
+                       : 0xFF000000u | static_cast<std::uint32_t>(code) << 16 |
+                             static_cast<std::uint32_t>(255 - code) << 8 | 0x40u;
+        clearPage();
+        drawLine(0, 0, width - 1, kHeight - 1, colour, BoxKind::filled);
+        table.glyphs[static_cast<std::size_t>(code - 32)] = createImage(width, kHeight);
+        captureImage(0, 0, width - 1, kHeight - 1,
+                     table.glyphs[static_cast<std::size_t>(code - 32)]);
+        table.widths[static_cast<std::size_t>(code - 32)] = width;
+    }
+    clearPage();
+}
+
+constexpr std::uint32_t kOldFrame = 0xFF224466u;
+
+class ResultScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headless_ = &test::freshScreen();
+        headless_->setTimeLimitMs(5'000);
+        resetMatchState();
+        makeBlockFont(font1);
+        makeBlockFont(fontB1);
+        // What the match screen left on the work page.
+        drawLine(0, 0, 639, 479, kOldFrame, BoxKind::filled);
+        headless_->moveTo(0, 320, 240);
+        headless_->onPresent = [this](const std::uint32_t*, double ms) { presentedAt_.push_back(ms); };
+        menuHighlight = 4;
+    }
+    void TearDown() override {
+        resetFonts();
+        resetMatchState();
+    }
+
+    // The page a player should see: the headline (if any) over `background`.
+    std::vector<std::uint32_t> expectedPage(const std::string& headline, bool cleared) {
+        if (cleared) {
+            clearPage();
+        } else {
+            drawLine(0, 0, 639, 479, kOldFrame, BoxKind::filled);
+        }
+        if (!headline.empty()) drawText(40, 100, headline, fontB1, 1, 1);
+        drawText(40, 400, "Left Click to go to Menu..", font1, 1, 1);
+        return {pagePixels(1), pagePixels(1) + 640 * 480};
+    }
+
+    HeadlessBackend* headless_ = nullptr;
+    std::vector<double> presentedAt_;
+};
+
+TEST_F(ResultScreenTest, NamesTheWinnerByMatchMode) {
+    struct Case {
+        std::int32_t mode;
+        std::int32_t winner;
+        std::string headline;
+        bool cleared;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, "YOU WON!!!", true},       {1, 2, "YOU LOSE!!!", true},
+        {2, 1, "PLAYER 1 WON!!!", true},  {2, 2, "PLAYER 2 WON!!!", true},
+        {1, 3, "", true},                 {0, 1, "", false},
+        {3, 2, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " winner " + std::to_string(c.winner));
+        SetUp();
+        match.matchMode = c.mode;
+        headless_->click(100, 320, 240);
+        showMatchResult(c.winner);
+        EXPECT_EQ(match.matchOver, 1);
+        EXPECT_EQ(menuHighlight, 0);
+        // One page was shown, and it stayed until the click.
+        ASSERT_EQ(presentedAt_.size(), 1u);
+        EXPECT_LT(presentedAt_[0], 100);
+        EXPECT_GE(headless_->nowMs(), 100);
+        EXPECT_TRUE(headless_->lastPresented() == expectedPage(c.headline, c.cleared));
+        TearDown();
+    }
+}
+
+TEST_F(ResultScreenTest, AHeldButtonMustBeReleasedAndPressedAgain) {
+    match.matchMode = 1;
+    headless_->buttons(0, 1);     // still held from the last round's click
+    headless_->buttons(300, 0);   // released
+    headless_->click(600, 320, 240);
+    showMatchResult(1);
+    // Nothing was shown until the release, and the held press did not count.
+    ASSERT_EQ(presentedAt_.size(), 1u);
+    EXPECT_GE(presentedAt_[0], 300);
+    EXPECT_GE(headless_->nowMs(), 600);
+    EXPECT_EQ(match.matchOver, 1);
+}
+
+TEST_F(ResultScreenTest, AHeldButtonAloneNeverLeaves) {
+    match.matchMode = 1;
+    headless_->buttons(0, 1);
+    headless_->buttons(300, 0);
+    EXPECT_THROW(showMatchResult(2), ScriptTimeout);
+    EXPECT_EQ(match.matchOver, 0);
+}
+
+TEST_F(ResultScreenTest, OnlyTheLeftButtonAloneLeaves) {
+    struct Case {
+        std::string what;
+        std::function<void(HeadlessBackend&)> script;
+    };
+    const std::vector<Case> cases = {
+        {"right button", [](HeadlessBackend& h) { h.buttons(100, 2); h.buttons(200, 0); }},
+        {"left and right together", [](HeadlessBackend& h) { h.buttons(100, 3); h.buttons(200, 0); }},
+        {"middle button", [](HeadlessBackend& h) { h.buttons(100, 4); h.buttons(200, 0); }},
+        {"left pressed while right held", [](HeadlessBackend& h) { h.buttons(100, 2); h.buttons(150, 3); h.buttons(200, 0); }},
+        {"Escape", [](HeadlessBackend& h) { h.tapKey(100, kScanEscape, "\x1b"); }},
+        {"Enter", [](HeadlessBackend& h) { h.tapKey(100, kScanEnter, "\r"); }},
+        {"close button", [](HeadlessBackend& h) { h.closeRequest(100); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        match.matchMode = 2;
+        c.script(*headless_);
+        headless_->click(1000, 320, 240);
+        showMatchResult(2);
+        EXPECT_GE(headless_->nowMs(), 1000);
+        EXPECT_EQ(match.matchOver, 1);
+        TearDown();
+    }
+}
+
+}  // namespace
+}  // namespace kb

@@ -1,0 +1,506 @@
+// The roster file: record format, heights, reading, and deleting, restoring and adding wrestlers.
+#include "roster/roster.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "roster/pictures.h"
+#include "roster/settings.h"
+#include "test_support.h"
+#include "ui/images.h"
+
+namespace kb {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GameFolder;
+
+constexpr std::uint32_t kMissingColour = 0xFF20A040u;
+const char* const kRosterFile = "data/kelta_boskan_card.dat";
+const char* const kShippedFile = "data/kelta_boskan_card_2.dat";
+const char* const kSettingsFile = "data/options.ini";
+
+// Each test wrestler has a picture of its own colour, so a card shows whose it is.
+std::uint32_t colourOf(std::int32_t number) {
+    return 0xFF000000u | static_cast<std::uint32_t>(number) * 0x00030507u % 0x00FFFFFFu;
+}
+
+Wrestler wrestler(std::int32_t n) {
+    Wrestler w;
+    w.pictureFile = "p" + std::to_string(n) + ".bmp";
+    w.name = "Wrestler " + std::to_string(n);
+    w.rank = n;
+    w.fightsFought = 100 + n;
+    w.fightsWon = 50 + n;
+    w.weight = 200 + n;
+    w.heightFeet = 5 + n % 2;
+    w.heightInches = n % 12;
+    w.biceps = 15 + n % 20;
+    return w;
+}
+
+std::vector<Wrestler> wrestlers(std::int32_t from, std::int32_t to) {
+    std::vector<Wrestler> list;
+    for (std::int32_t n = from; n <= to; ++n) list.push_back(wrestler(n));
+    return list;
+}
+
+std::string line(const Wrestler& w) {
+    std::string out;
+    writeRosterRecord(out, w);
+    return out;
+}
+
+std::string lines(const std::vector<Wrestler>& list) {
+    std::string out;
+    for (const Wrestler& w : list) out += line(w);
+    return out;
+}
+
+std::string settingsLine(std::int32_t rosterSize) {
+    return "0,0," + std::to_string(rosterSize) + ",0,3\r\n";
+}
+
+void expectSameRecord(const Wrestler& a, const Wrestler& b, const std::string& where) {
+    EXPECT_EQ(a.pictureFile, b.pictureFile) << where;
+    EXPECT_EQ(a.name, b.name) << where;
+    EXPECT_EQ(a.rank, b.rank) << where;
+    EXPECT_EQ(a.fightsFought, b.fightsFought) << where;
+    EXPECT_EQ(a.fightsWon, b.fightsWon) << where;
+    EXPECT_EQ(a.weight, b.weight) << where;
+    EXPECT_EQ(a.heightFeet, b.heightFeet) << where;
+    EXPECT_EQ(a.heightInches, b.heightInches) << where;
+    EXPECT_EQ(a.biceps, b.biceps) << where;
+}
+
+// The colour a player sees in the middle of a card picture.
+std::uint32_t shownColour(Image picture) {
+    clearPage();
+    drawImage(0, 0, picture, DrawMode::transparent);
+    const std::uint32_t c = readPixel(60, 90);
+    clearPage();
+    return c;
+}
+
+// Everything a roster change may touch, to show that a refused change touched nothing.
+struct Snapshot {
+    std::vector<Wrestler> entries;
+    std::int32_t rosterSize;
+    std::string rosterFile;
+    std::string settingsFile;
+    int liveImages;
+    Image logo;
+};
+
+Snapshot snapshot(const GameFolder& folder) {
+    return {std::vector<Wrestler>(roster.begin(), roster.begin() + 1 + settings.rosterSize),
+            settings.rosterSize,
+            folder.read(kRosterFile),
+            folder.read(kSettingsFile),
+            liveImageCount(),
+            logoImage};
+}
+
+void expectUnchanged(const Snapshot& before, const GameFolder& folder) {
+    const Snapshot now = snapshot(folder);
+    EXPECT_EQ(now.rosterSize, before.rosterSize);
+    EXPECT_EQ(now.rosterFile, before.rosterFile);
+    EXPECT_EQ(now.settingsFile, before.settingsFile);
+    EXPECT_EQ(now.liveImages, before.liveImages);
+    EXPECT_EQ(now.logo, before.logo);
+    ASSERT_EQ(now.entries.size(), before.entries.size());
+    for (std::size_t i = 1; i < now.entries.size(); ++i) {
+        expectSameRecord(now.entries[i], before.entries[i], "entry " + std::to_string(i));
+        EXPECT_EQ(now.entries[i].picture, before.entries[i].picture) << "entry " << i;
+        EXPECT_EQ(imageAlive(now.entries[i].picture), imageAlive(before.entries[i].picture))
+            << "entry " << i;
+    }
+    EXPECT_FALSE(fs::exists(fs::path(kRosterFile).string() + ".new"));
+}
+
+class RosterFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetRosterState();
+        test::freshScreen();
+        baseImages = liveImageCount();
+        folder.write("sprites/missingimage.bmp",
+                     test::makeBmp(120, 180, 24, [](int, int) { return kMissingColour; }));
+        for (std::int32_t n = 1; n <= 60; ++n) {
+            const std::uint32_t c = colourOf(n);
+            folder.write("sprites/p" + std::to_string(n) + ".bmp",
+                         test::makeBmp(120, 180, 24, [c](int, int) { return c; }));
+        }
+    }
+    void TearDown() override { resetRosterState(); }
+
+    // The game as start-up leaves it with these wrestlers in its files.
+    void startWith(const std::vector<Wrestler>& list) {
+        folder.write(kRosterFile, lines(list));
+        folder.write(kSettingsFile, settingsLine(static_cast<std::int32_t>(list.size())));
+        readSettings();
+        readRoster();
+        loadPictures();
+    }
+
+    // Memory, both files and the pictures hold exactly these wrestlers.
+    void expectRoster(const std::vector<Wrestler>& list) {
+        const auto size = static_cast<std::int32_t>(list.size());
+        EXPECT_EQ(settings.rosterSize, size);
+        EXPECT_EQ(folder.read(kSettingsFile), settingsLine(size));
+        EXPECT_EQ(folder.read(kRosterFile), lines(list));
+        for (std::int32_t i = 1; i <= size; ++i) {
+            const Wrestler& expected = list[static_cast<std::size_t>(i - 1)];
+            expectSameRecord(roster[i], expected, "entry " + std::to_string(i));
+            EXPECT_EQ(shownColour(roster[i].picture), colourOf(expected.rank)) << "entry " << i;
+        }
+        EXPECT_EQ(liveImageCount(), baseImages + size + 5);
+    }
+
+    GameFolder folder;
+    int baseImages = 0;
+};
+
+// ---------------------------------------------------------------- record format
+
+TEST(Height, SplitFromTheText) {
+    struct Case {
+        std::string text;
+        std::int32_t feet, inches;
+    };
+    const std::vector<Case> cases = {
+        {"6'5", 6, 5},   {"6'10", 6, 10}, {"6", 6, 0},     {"6'", 6, 0},     {"10'2", 1, 0},
+        {"5'11", 5, 11}, {"65", 6, 0},    {"", 0, 0},      {"0'0", 0, 0},    {"x'y", 0, 0},
+        {"6'5.5", 6, 5}, {"6'2.", 6, 2},  {"6'-1", 6, -1}, {"6'105", 6, 10}, {"6 5", 6, 5},
+    };
+    for (const Case& c : cases) {
+        std::int32_t feet = -99, inches = -99;
+        splitHeight(c.text, feet, inches);
+        EXPECT_EQ(feet, c.feet) << c.text;
+        EXPECT_EQ(inches, c.inches) << c.text;
+    }
+}
+
+TEST(Height, TextFromFeetAndInchesReadsBack) {
+    struct Case {
+        std::int32_t feet, inches;
+        std::string text;
+    };
+    for (const Case& c : {Case{6, 5, "6'5"}, Case{6, 10, "6'10"}, Case{0, 0, "0'0"},
+                          Case{5, 11, "5'11"}, Case{7, 0, "7'0"}}) {
+        EXPECT_EQ(heightText(c.feet, c.inches), c.text);
+        std::int32_t feet = -1, inches = -1;
+        splitHeight(c.text, feet, inches);
+        EXPECT_EQ(feet, c.feet) << c.text;
+        EXPECT_EQ(inches, c.inches) << c.text;
+    }
+}
+
+TEST(RosterRecord, WrittenLineBytes) {
+    Wrestler example;
+    example.pictureFile = "w01.bmp";
+    example.name = "Example";
+    example.rank = 12;
+    example.fightsFought = 120;
+    example.fightsWon = 80;
+    example.weight = 250;
+    example.heightFeet = 6;
+    example.heightInches = 5;
+    example.biceps = 22;
+    EXPECT_EQ(line(example), "\"w01.bmp\",\"Example\",12,120,80,250,\"6'5\",22\r\n");
+
+    Wrestler al;
+    al.name = "Al";
+    al.rank = 5;
+    al.heightFeet = 5;
+    al.heightInches = 11;
+    EXPECT_EQ(line(al), "\"\"\"Al\",5,0,0,0,\"5'11\",0\r\n");
+}
+
+TEST(RosterRecord, RecordsReadBackFromTheirLines) {
+    std::vector<Wrestler> list = wrestlers(1, 4);
+    list[1].pictureFile = "";
+    list[2].name = "Big, Bad  Name";
+    list[3].heightFeet = 0;
+    list[3].heightInches = 0;
+    std::string text = lines(list);
+    ItemReader reader(text);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        expectSameRecord(readRosterRecord(reader), list[i], "record " + std::to_string(i));
+    }
+    EXPECT_EQ(reader.itemsPastEnd(), 0);
+}
+
+// ---------------------------------------------------------------- reading
+
+TEST_F(RosterFile, ReadRosterFillsEntriesOneToRosterSize) {
+    folder.write(kRosterFile, lines(wrestlers(1, 3)));
+    settings.rosterSize = 5;  // two more than the file holds: they read as new records
+    roster[4] = wrestler(44);
+    roster[6] = wrestler(66);  // beyond rosterSize: left alone
+    readRoster();
+    for (int i = 1; i <= 3; ++i) expectSameRecord(roster[i], wrestler(i), std::to_string(i));
+    expectSameRecord(roster[4], Wrestler{}, "4");
+    expectSameRecord(roster[5], Wrestler{}, "5");
+    expectSameRecord(roster[6], wrestler(66), "6");
+}
+
+TEST_F(RosterFile, ReadRosterTakesItemsAcrossLinesAndKeepsPictures) {
+    // The first record lacks its biceps: it takes the next line's first item.
+    folder.write(kRosterFile, std::string("\"a.bmp\",\"A\",1,2,3,4,\"6'1\"\r\n7,\"B\",2,3\n"));
+    settings.rosterSize = 2;
+    const Image picture = createImage(120, 180);
+    roster[1].picture = picture;
+    readRoster();
+    EXPECT_EQ(roster[1].biceps, 7);
+    EXPECT_EQ(roster[1].heightFeet, 6);
+    EXPECT_EQ(roster[1].heightInches, 1);
+    EXPECT_EQ(roster[2].pictureFile, "B");
+    EXPECT_EQ(roster[2].name, "2");
+    EXPECT_EQ(roster[2].rank, 3);
+    EXPECT_EQ(roster[1].picture, picture);
+}
+
+TEST_F(RosterFile, MissingFileGivesNewRecordsWithTheMissingImage) {
+    folder.write(kSettingsFile, settingsLine(2));
+    readSettings();
+    readRoster();
+    loadPictures();
+    for (int i = 1; i <= 2; ++i) {
+        expectSameRecord(roster[i], Wrestler{}, std::to_string(i));
+        EXPECT_EQ(shownColour(roster[i].picture), kMissingColour);
+    }
+}
+
+TEST_F(RosterFile, ShippedRosterReadsAndRewritesToTheSameBytes) {
+    folder.copyShipped();
+    readSettings();
+    ASSERT_EQ(settings.rosterSize, kShippedRosterSize);
+    readRoster();
+    std::string rewritten;
+    for (int i = 1; i <= settings.rosterSize; ++i) {
+        EXPECT_EQ(roster[i].rank, i);
+        EXPECT_FALSE(roster[i].name.empty()) << i;
+        writeRosterRecord(rewritten, roster[i]);
+    }
+    EXPECT_EQ(rewritten, folder.read(kRosterFile));
+    EXPECT_EQ(folder.read(kShippedFile), folder.read(kRosterFile));
+}
+
+// ---------------------------------------------------------------- deleting
+
+TEST_F(RosterFile, DeletingTheThirdOfFive) {
+    startWith(wrestlers(1, 5));
+    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::done);
+    expectRoster({wrestler(1), wrestler(2), wrestler(4), wrestler(5)});
+}
+
+TEST_F(RosterFile, DeletingTheOnlyOneThenAgain) {
+    startWith(wrestlers(7, 7));
+    EXPECT_EQ(deleteWrestler("Wrestler 7", 7), RosterChange::done);
+    expectRoster({});
+    EXPECT_EQ(folder.read(kRosterFile), "");
+
+    const Snapshot before = snapshot(folder);
+    EXPECT_EQ(deleteWrestler("Wrestler 7", 7), RosterChange::notFound);
+    expectUnchanged(before, folder);
+}
+
+TEST_F(RosterFile, DeletingWithoutAMatchChangesNothing) {
+    startWith(wrestlers(1, 4));
+    const Snapshot before = snapshot(folder);
+    struct Case {
+        std::string name;
+        std::int32_t rank;
+    };
+    for (const Case& c : {Case{"Wrestler 2", 3}, Case{"Wrestler 9", 2}, Case{"wrestler 2", 2},
+                          Case{"Wrestler 2 ", 2}, Case{"", 0}}) {
+        EXPECT_EQ(deleteWrestler(c.name, c.rank), RosterChange::notFound) << c.name;
+        expectUnchanged(before, folder);
+    }
+}
+
+TEST_F(RosterFile, DeletingOneOfADuplicatePairRemovesOnlyTheFirst) {
+    std::vector<Wrestler> list = wrestlers(1, 5);
+    list[3] = list[1];  // entries 2 and 4 share name and rank
+    list[3].weight = 999;
+    startWith(list);
+    EXPECT_EQ(deleteWrestler("Wrestler 2", 2), RosterChange::done);
+    expectRoster({list[0], list[2], list[3], list[4]});
+    EXPECT_EQ(roster[3].weight, 999);
+}
+
+TEST_F(RosterFile, DeleteClearsTheWorkPage) {
+    startWith(wrestlers(1, 2));
+    drawLine(0, 0, 639, 479, kWhite, BoxKind::filled);
+    ASSERT_EQ(deleteWrestler("Wrestler 1", 1), RosterChange::done);
+    EXPECT_EQ(test::countColour(pagePixels(workPage()), 0, 0, 639, 479, kBlack), 640 * 480);
+}
+
+// ---------------------------------------------------------------- restoring
+
+TEST_F(RosterFile, RestoreBringsBackTheShippedFiftyThree) {
+    const std::vector<Wrestler> shipped = wrestlers(1, 53);
+    folder.write(kShippedFile, lines(shipped));
+    startWith({wrestler(58), wrestler(59)});
+    drawLine(0, 0, 639, 479, kWhite, BoxKind::filled);
+    copyPage();
+
+    EXPECT_EQ(restoreDefaults(), RosterChange::done);
+    expectRoster(shipped);
+    // The screen went blank while the roster was rewritten.
+    EXPECT_EQ(test::countColour(pagePixels(visiblePage()), 0, 0, 639, 479, kBlack), 640 * 480);
+}
+
+TEST_F(RosterFile, RestoreRewritesTheShippedRecordsInTheWritersForm) {
+    // Extra blanks and an unquoted name in the shipped copy; a 54th record is not read.
+    std::string text;
+    for (const Wrestler& w : wrestlers(1, 53)) {
+        text += w.pictureFile + " , \"" + w.name + "\"," + std::to_string(w.rank) + "," +
+                std::to_string(w.fightsFought) + "," + std::to_string(w.fightsWon) + "," +
+                std::to_string(w.weight) + ",\"" + heightText(w.heightFeet, w.heightInches) +
+                "\"," + std::to_string(w.biceps) + "\n";
+    }
+    text += line(wrestler(54));
+    folder.write(kShippedFile, text);
+    startWith(wrestlers(1, 60));
+    EXPECT_EQ(restoreDefaults(), RosterChange::done);
+    expectRoster(wrestlers(1, 53));
+}
+
+TEST_F(RosterFile, RestoreWithAMissingOrShortShippedCopyChangesNothing) {
+    const std::string full = lines(wrestlers(1, 53));
+    const std::string withoutLastItem = full.substr(0, full.rfind(',') + 1);
+    struct Case {
+        const char* name;
+        bool present;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"missing", false, ""},
+        {"empty", true, ""},
+        {"52 records", true, lines(wrestlers(1, 52))},
+        {"53rd record without its biceps", true, withoutLastItem},
+    };
+    startWith(wrestlers(1, 3));
+    const Snapshot before = snapshot(folder);
+    for (const Case& c : cases) {
+        fs::remove(kShippedFile);
+        if (c.present) folder.write(kShippedFile, c.bytes);
+        EXPECT_EQ(restoreDefaults(), RosterChange::shippedUnusable) << c.name;
+        expectUnchanged(before, folder);
+    }
+}
+
+// ---------------------------------------------------------------- adding
+
+TEST_F(RosterFile, AppendingAddsOneLineLast) {
+    startWith(wrestlers(1, 3));
+    EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'10", 24),
+              RosterChange::done);
+    Wrestler added = wrestler(9);
+    added.heightFeet = 6;
+    added.heightInches = 10;
+    added.biceps = 24;
+    expectRoster({wrestler(1), wrestler(2), wrestler(3), added});
+}
+
+TEST_F(RosterFile, AppendedHeightIsStoredAsTypedAndSplitOnReading) {
+    startWith({});
+    ASSERT_EQ(appendWrestler("null", "Typed", 4, 10, 5, 200, "65", 20), RosterChange::done);
+    EXPECT_EQ(folder.read(kRosterFile), "\"null\",\"Typed\",4,10,5,200,\"65\",20\r\n");
+    EXPECT_EQ(roster[1].heightFeet, 6);
+    EXPECT_EQ(roster[1].heightInches, 0);
+    EXPECT_EQ(shownColour(roster[1].picture), kMissingColour);
+
+    ASSERT_EQ(appendWrestler("", "No Height", 5, 0, 0, 0, "", 0), RosterChange::done);
+    EXPECT_EQ(settings.rosterSize, 2);
+    EXPECT_EQ(roster[2].name, "No Height");
+    EXPECT_EQ(roster[2].rank, 5);
+    // Rewritten from memory: the typed height now stands in the writer's form.
+    EXPECT_EQ(folder.read(kRosterFile),
+              "\"null\",\"Typed\",4,10,5,200,\"6'0\",20\r\n\"\"\"No Height\",5,0,0,0,\"\"0\r\n");
+}
+
+TEST_F(RosterFile, AppendingToAFullRosterIsRefused) {
+    std::string text;
+    for (std::int32_t n = 1; n <= kMaxRosterSize; ++n) text += line(wrestler(n));
+    folder.write(kRosterFile, text);
+    folder.write(kSettingsFile, settingsLine(kMaxRosterSize));
+    readSettings();
+    readRoster();
+    const Snapshot before = snapshot(folder);
+    EXPECT_EQ(appendWrestler("x.bmp", "One Too Many", 1001, 1, 1, 1, "6'0", 1),
+              RosterChange::rosterFull);
+    expectUnchanged(before, folder);
+}
+
+// ---------------------------------------------------------------- failed writes
+
+TEST_F(RosterFile, FailedRosterWriteLosesNothing) {
+    folder.write(kShippedFile, lines(wrestlers(1, 53)));
+    startWith(wrestlers(1, 5));
+    const Snapshot before = snapshot(folder);
+
+    failNextWrites(1);
+    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::writeFailed);
+    expectUnchanged(before, folder);
+
+    failNextWrites(1);
+    EXPECT_EQ(restoreDefaults(), RosterChange::writeFailed);
+    expectUnchanged(before, folder);
+
+    failNextWrites(1);
+    EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1),
+              RosterChange::writeFailed);
+    expectUnchanged(before, folder);
+
+    // Nothing was left half done: the next change works.
+    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::done);
+    expectRoster({wrestler(1), wrestler(2), wrestler(4), wrestler(5)});
+}
+
+TEST_F(RosterFile, FailedSettingsWriteTakesTheRosterFileBack) {
+    startWith(wrestlers(1, 5));
+    const Snapshot before = snapshot(folder);
+    // A folder where the settings file's temporary copy would go makes that write fail
+    // after the roster file was written (this holds for root as well).
+    fs::create_directory(fs::path(kSettingsFile).string() + ".new");
+    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::writeFailed);
+    expectUnchanged(before, folder);
+    EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1),
+              RosterChange::writeFailed);
+    expectUnchanged(before, folder);
+}
+
+TEST_F(RosterFile, FailedSettingsWriteWithoutARosterFileLeavesNone) {
+    folder.write(kSettingsFile, settingsLine(0));
+    readSettings();
+    fs::create_directory(fs::path(kSettingsFile).string() + ".new");
+    EXPECT_EQ(appendWrestler("p1.bmp", "Wrestler 1", 1, 1, 1, 1, "6'0", 1),
+              RosterChange::writeFailed);
+    EXPECT_FALSE(folder.exists(kRosterFile));
+    EXPECT_EQ(settings.rosterSize, 0);
+}
+
+TEST_F(RosterFile, ReadOnlyFolderLosesNothing) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    folder.write(kShippedFile, lines(wrestlers(1, 53)));
+    startWith(wrestlers(1, 5));
+    const Snapshot before = snapshot(folder);
+    fs::permissions(folder.path() / "data", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::writeFailed);
+    EXPECT_EQ(restoreDefaults(), RosterChange::writeFailed);
+    EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1),
+              RosterChange::writeFailed);
+    expectUnchanged(before, folder);
+}
+
+}  // namespace
+}  // namespace kb

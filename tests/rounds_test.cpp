@@ -1,0 +1,249 @@
+// The rules of a round: comparing the cards in play, moving cards, and the end of a match.
+#include "match/rounds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "font/font.h"
+#include "match/match_state.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace kb {
+namespace {
+
+// Every glyph a solid block in a colour of its own, so that different texts look different.
+void makeBlockFont(GlyphTable& table) {
+    constexpr int kHeight = 9;
+    table = GlyphTable{};
+    table.glyphHeight = kHeight;
+    for (int code = 32; code <= 127; ++code) {
+        const int width = 3 + code % 4;
+        const std::uint32_t colour = code == 32
+                                         ? kKeyColour
+                                         : 0xFF000000u | static_cast<std::uint32_t>(code) << 16 |
+                                               static_cast<std::uint32_t>(255 - code) << 8 | 0x40u;
+        clearPage();
+        drawLine(0, 0, width - 1, kHeight - 1, colour, BoxKind::filled);
+        table.glyphs[static_cast<std::size_t>(code - 32)] = createImage(width, kHeight);
+        captureImage(0, 0, width - 1, kHeight - 1,
+                     table.glyphs[static_cast<std::size_t>(code - 32)]);
+        table.widths[static_cast<std::size_t>(code - 32)] = width;
+    }
+    clearPage();
+}
+
+// A card named by one letter; its rank is the letter's code so that no two share one.
+Wrestler card(char name) {
+    Wrestler w;
+    w.name = std::string(1, name);
+    w.rank = name;
+    return w;
+}
+
+void setPiles(const std::string& pile1, const std::string& pile2) {
+    makeCardTable(12);
+    for (std::size_t i = 0; i < pile1.size(); ++i) cardTable[1][i + 1] = card(pile1[i]);
+    for (std::size_t i = 0; i < pile2.size(); ++i) cardTable[2][i + 1] = card(pile2[i]);
+    match.cardsLeft1 = static_cast<std::int32_t>(pile1.size());
+    match.cardsLeft2 = static_cast<std::int32_t>(pile2.size());
+}
+
+std::string pileNames(int pile, std::int32_t count) {
+    std::string names;
+    for (std::int32_t c = 1; c <= count; ++c)
+        names += cardTable[static_cast<std::size_t>(pile)][static_cast<std::size_t>(c)].name;
+    return names;
+}
+
+class RoundsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headless_ = &test::freshScreen();
+        headless_->setTimeLimitMs(20'000);
+        resetMatchState();
+        resetFonts();
+    }
+    void TearDown() override {
+        resetFonts();
+        resetMatchState();
+    }
+    HeadlessBackend* headless_ = nullptr;
+};
+
+TEST_F(RoundsTest, CompareStatSetsTheOutcome) {
+    struct Case {
+        std::string what;
+        std::int32_t stat;
+        std::int32_t turn;
+        Wrestler p;
+        Wrestler q;
+        std::int32_t outcome;
+    };
+    auto with = [](auto set) {
+        Wrestler w;
+        set(w);
+        return w;
+    };
+    auto rank = [&](int r) { return with([r](Wrestler& w) { w.rank = r; }); };
+    auto height = [&](int f, int i) {
+        return with([f, i](Wrestler& w) {
+            w.heightFeet = f;
+            w.heightInches = i;
+        });
+    };
+    auto weight = [&](int v) { return with([v](Wrestler& w) { w.weight = v; }); };
+    auto fought = [&](int v) { return with([v](Wrestler& w) { w.fightsFought = v; }); };
+    auto won = [&](int v) { return with([v](Wrestler& w) { w.fightsWon = v; }); };
+    auto biceps = [&](int v) { return with([v](Wrestler& w) { w.biceps = v; }); };
+    const std::vector<Case> cases = {
+        {"rank 3 beats rank 7", Rank, 1, rank(3), rank(7), 1},
+        {"rank 7 loses to rank 3", Rank, 1, rank(7), rank(3), 2},
+        {"equal ranks never draw", Rank, 1, rank(5), rank(5), 2},
+        {"6'5 loses to 6'10 on the inches", Height, 1, height(6, 5), height(6, 10), 2},
+        {"7'0 beats 6'11 on the feet", Height, 2, height(7, 0), height(6, 11), 1},
+        {"6'5 against 6'5 in player 1's turn", Height, 1, height(6, 5), height(6, 5), 3},
+        {"weight 250 against 250 in player 2's turn", Weight, 2, weight(250), weight(250), 4},
+        {"higher weight wins", Weight, 1, weight(251), weight(250), 1},
+        {"fights fought", FightsFought, 2, fought(99), fought(100), 2},
+        {"negative fights fought", FightsFought, 1, fought(-5), fought(3), 2},
+        {"fights won", FightsWon, 2, won(60), won(5), 1},
+        {"fights won draw", FightsWon, 1, won(60), won(60), 3},
+        {"biceps", Biceps, 1, biceps(22), biceps(23), 2},
+        {"biceps draw in player 2's turn", Biceps, 2, biceps(22), biceps(22), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeCardTable(2);
+        cardTable[1][1] = c.p;
+        cardTable[2][1] = c.q;
+        // The stale copies behind the cards in play must not count.
+        cardTable[1][2] = rank(1);
+        cardTable[2][2] = rank(1);
+        match.turn = c.turn;
+        match.roundOutcome = 0;
+        compareStat(c.stat);
+        EXPECT_EQ(match.roundOutcome, c.outcome);
+    }
+}
+
+TEST_F(RoundsTest, CompareStatOutsideOneToSixChangesNothing) {
+    setPiles("A", "X");
+    for (std::int32_t stat : {0, 7, -1, 12}) {
+        match.roundOutcome = 2;
+        compareStat(stat);
+        EXPECT_EQ(match.roundOutcome, 2) << stat;
+        match.roundOutcome = 0;
+        compareStat(stat);
+        EXPECT_EQ(match.roundOutcome, 0) << stat;
+    }
+}
+
+TEST_F(RoundsTest, TheTakerPutsTheTakenCardThenItsOwnAtTheBottom) {
+    struct Case {
+        std::string pile1;
+        std::string pile2;
+        std::int32_t outcome;
+        std::string after1;
+        std::string after2;
+        std::int32_t turn;
+    };
+    const std::vector<Case> cases = {
+        {"ABC", "XY", 1, "BCXA", "Y", 1}, {"ABC", "XY", 3, "BCXA", "Y", 2},
+        {"AB", "XYZ", 2, "B", "YZAX", 2}, {"AB", "XYZ", 4, "B", "YZAX", 1},
+        {"ABC", "XY", 2, "BC", "YAX", 2}, {"ABC", "XY", 4, "BC", "YAX", 1},
+        {"A", "XY", 1, "XA", "Y", 1},     {"AB", "X", 2, "B", "AX", 2},
+    };
+    for (const Case& c : cases) {
+        for (std::int32_t turnBefore : {1, 2}) {
+            SCOPED_TRACE(c.pile1 + " against " + c.pile2 + ", outcome " +
+                         std::to_string(c.outcome) + ", turn before " + std::to_string(turnBefore));
+            setPiles(c.pile1, c.pile2);
+            match.turn = turnBefore;
+            match.roundOutcome = c.outcome;
+            const int presents = headless_->presentCount();
+            applyRoundOutcome();
+            EXPECT_EQ(pileNames(1, match.cardsLeft1), c.after1);
+            EXPECT_EQ(pileNames(2, match.cardsLeft2), c.after2);
+            EXPECT_EQ(match.turn, c.turn);
+            EXPECT_EQ(match.roundOutcome, 0);
+            EXPECT_EQ(match.matchOver, 0);
+            EXPECT_EQ(headless_->presentCount(), presents);  // no screen in a round that goes on
+        }
+    }
+}
+
+TEST_F(RoundsTest, NoPendingOutcomeChangesNothing) {
+    for (std::int32_t outcome : {0, 5, -1}) {
+        setPiles("ABC", "XY");
+        match.turn = 2;
+        match.roundOutcome = outcome;
+        applyRoundOutcome();
+        EXPECT_EQ(match.roundOutcome, outcome);
+        EXPECT_EQ(pileNames(1, match.cardsLeft1), "ABC");
+        EXPECT_EQ(pileNames(2, match.cardsLeft2), "XY");
+        EXPECT_EQ(match.turn, 2);
+        EXPECT_EQ(moveRoundCards(outcome), 0);
+        EXPECT_EQ(match.cardsLeft1, 3);
+    }
+}
+
+TEST_F(RoundsTest, ThePileThatRunsOutEndsTheMatchOnTheResultScreen) {
+    struct Case {
+        std::string what;
+        std::string pile1;
+        std::string pile2;
+        std::int32_t outcome;
+        std::int32_t mode;
+        std::string headline;
+    };
+    const std::vector<Case> cases = {
+        {"one card loses the round", "A", "XY", 2, 1, "YOU LOSE!!!"},
+        {"one card, a draw in the other's turn", "A", "XY", 4, 1, "YOU LOSE!!!"},
+        {"a draw in player 1's turn takes the last card", "AB", "X", 3, 1, "YOU WON!!!"},
+        {"player 1 takes the last card", "AB", "X", 1, 2, "PLAYER 1 WON!!!"},
+        {"player 2 takes the last card", "A", "X", 2, 2, "PLAYER 2 WON!!!"},
+        {"a draw in player 2's turn takes the last card", "A", "XYZ", 4, 2, "PLAYER 2 WON!!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessBackend& headless = test::freshScreen();
+        makeBlockFont(font1);
+        makeBlockFont(fontB1);
+        resetMatchState();
+        setPiles(c.pile1, c.pile2);
+        match.matchMode = c.mode;
+        match.turn = 2;
+        match.roundOutcome = c.outcome;
+        const double start = headless.nowMs();
+        headless.moveTo(start, 320, 240);
+        headless.click(start + 100, 320, 240);
+
+        applyRoundOutcome();
+
+        const auto total = static_cast<std::int32_t>(c.pile1.size() + c.pile2.size());
+        const bool player1Won = c.outcome == 1 || c.outcome == 3;
+        EXPECT_EQ(match.cardsLeft1, player1Won ? total : 0);
+        EXPECT_EQ(match.cardsLeft2, player1Won ? 0 : total);
+        // No card moved and the turn stayed.
+        EXPECT_EQ(pileNames(1, static_cast<std::int32_t>(c.pile1.size())), c.pile1);
+        EXPECT_EQ(pileNames(2, static_cast<std::int32_t>(c.pile2.size())), c.pile2);
+        EXPECT_EQ(match.turn, 2);
+        EXPECT_EQ(match.matchOver, 1);
+        EXPECT_EQ(match.roundOutcome, 0);
+        EXPECT_GE(headless.nowMs(), start + 100);
+
+        // The player saw the winner's headline.
+        clearPage();
+        drawText(40, 100, c.headline, fontB1, 1, 1);
+        drawText(40, 400, "Left Click to go to Menu..", font1, 1, 1);
+        const std::vector<std::uint32_t> expected(pagePixels(1), pagePixels(1) + 640 * 480);
+        EXPECT_TRUE(headless.lastPresented() == expected);
+        EXPECT_GT(test::countLit(headless.lastPresented().data(), 40, 100, 400, 108), 100);
+    }
+}
+
+}  // namespace
+}  // namespace kb
