@@ -1,12 +1,14 @@
 // The result screen: its words by match mode, and which presses leave it.
+#include "match/result_screen.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "font/font.h"
 #include "match/match_state.h"
-#include "match/result_screen.h"
 #include "platform/platform.h"
 #include "test_support.h"
 #include "ui/item_list.h"
@@ -21,11 +23,10 @@ void makeBlockFont(GlyphTable& table) {
     table.glyphHeight = kHeight;
     for (int code = 32; code <= 127; ++code) {
         const int width = 3 + code % 4;
-        const std::uint32_t colour =
-            code == 32 ? kKeyColour
-                       : 0xFF000000u | static_cast<std::uint32_t>(code) << 16 |
-                             static_cast<std::uint32_t>(255 - code) << 8 | 0x40u;
-        clearPage();
+        const std::uint32_t colour = code == 32
+                                         ? kKeyColour
+                                         : 0xFF000000u | static_cast<std::uint32_t>(code) << 16 |
+                                               static_cast<std::uint32_t>(255 - code) << 8 | 0x40u;
         drawLine(0, 0, width - 1, kHeight - 1, colour, BoxKind::filled);
         table.glyphs[static_cast<std::size_t>(code - 32)] = createImage(width, kHeight);
         captureImage(0, 0, width - 1, kHeight - 1,
@@ -41,6 +42,7 @@ class ResultScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
         headless_ = &test::freshScreen();
+        presentedAt_.clear();
         headless_->setTimeLimitMs(5'000);
         resetMatchState();
         makeBlockFont(font1);
@@ -48,7 +50,9 @@ class ResultScreenTest : public ::testing::Test {
         // What the match screen left on the work page.
         drawLine(0, 0, 639, 479, kOldFrame, BoxKind::filled);
         headless_->moveTo(0, 320, 240);
-        headless_->onPresent = [this](const std::uint32_t*, double ms) { presentedAt_.push_back(ms); };
+        headless_->onPresent = [this](const std::uint32_t*, double ms) {
+            presentedAt_.push_back(ms);
+        };
         menuHighlight = 4;
     }
     void TearDown() override {
@@ -80,9 +84,12 @@ TEST_F(ResultScreenTest, NamesTheWinnerByMatchMode) {
         bool cleared;
     };
     const std::vector<Case> cases = {
-        {1, 1, "YOU WON!!!", true},       {1, 2, "YOU LOSE!!!", true},
-        {2, 1, "PLAYER 1 WON!!!", true},  {2, 2, "PLAYER 2 WON!!!", true},
-        {1, 3, "", true},                 {0, 1, "", false},
+        {1, 1, "YOU WON!!!", true},
+        {1, 2, "YOU LOSE!!!", true},
+        {2, 1, "PLAYER 1 WON!!!", true},
+        {2, 2, "PLAYER 2 WON!!!", true},
+        {1, 3, "", true},
+        {0, 1, "", false},
         {3, 2, "", false},
     };
     for (const Case& c : cases) {
@@ -104,8 +111,8 @@ TEST_F(ResultScreenTest, NamesTheWinnerByMatchMode) {
 
 TEST_F(ResultScreenTest, AHeldButtonMustBeReleasedAndPressedAgain) {
     match.matchMode = 1;
-    headless_->buttons(0, 1);     // still held from the last round's click
-    headless_->buttons(300, 0);   // released
+    headless_->buttons(0, 1);    // still held from the last round's click
+    headless_->buttons(300, 0);  // released
     headless_->click(600, 320, 240);
     showMatchResult(1);
     // Nothing was shown until the release, and the held press did not count.
@@ -129,10 +136,27 @@ TEST_F(ResultScreenTest, OnlyTheLeftButtonAloneLeaves) {
         std::function<void(HeadlessBackend&)> script;
     };
     const std::vector<Case> cases = {
-        {"right button", [](HeadlessBackend& h) { h.buttons(100, 2); h.buttons(200, 0); }},
-        {"left and right together", [](HeadlessBackend& h) { h.buttons(100, 3); h.buttons(200, 0); }},
-        {"middle button", [](HeadlessBackend& h) { h.buttons(100, 4); h.buttons(200, 0); }},
-        {"left pressed while right held", [](HeadlessBackend& h) { h.buttons(100, 2); h.buttons(150, 3); h.buttons(200, 0); }},
+        {"right button",
+         [](HeadlessBackend& h) {
+             h.buttons(100, 2);
+             h.buttons(200, 0);
+         }},
+        {"left and right together",
+         [](HeadlessBackend& h) {
+             h.buttons(100, 3);
+             h.buttons(200, 0);
+         }},
+        {"middle button",
+         [](HeadlessBackend& h) {
+             h.buttons(100, 4);
+             h.buttons(200, 0);
+         }},
+        {"left pressed while right held",
+         [](HeadlessBackend& h) {
+             h.buttons(100, 2);
+             h.buttons(150, 3);
+             h.buttons(200, 0);
+         }},
         {"Escape", [](HeadlessBackend& h) { h.tapKey(100, kScanEscape, "\x1b"); }},
         {"Enter", [](HeadlessBackend& h) { h.tapKey(100, kScanEnter, "\r"); }},
         {"close button", [](HeadlessBackend& h) { h.closeRequest(100); }},

@@ -25,7 +25,6 @@ void makeBlockFont(GlyphTable& table) {
                                          ? kKeyColour
                                          : 0xFF000000u | static_cast<std::uint32_t>(code) << 16 |
                                                static_cast<std::uint32_t>(255 - code) << 8 | 0x40u;
-        clearPage();
         drawLine(0, 0, width - 1, kHeight - 1, colour, BoxKind::filled);
         table.glyphs[static_cast<std::size_t>(code - 32)] = createImage(width, kHeight);
         captureImage(0, 0, width - 1, kHeight - 1,

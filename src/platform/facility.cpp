@@ -14,10 +14,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 
-#if __has_include("platform/builtin_font_data.inc")
 #include "platform/builtin_font_data.inc"
-#define KB_HAVE_BUILTIN_FONT 1
-#endif
 
 namespace kb {
 
@@ -96,7 +93,6 @@ void drawTextCell(int row, int column, unsigned char ch) {
     const int left = (column - 1) * kTextCell;
     const int top = (row - 1) * kTextCell;
     fillRect(left, top, left + kTextCell - 1, top + kTextCell - 1, kBlack);
-#ifdef KB_HAVE_BUILTIN_FONT
     if (ch < 32 || ch > 126) return;
     const std::uint8_t* rows = kBuiltinFont[ch - 32];
     std::uint32_t* page = work();
@@ -108,9 +104,6 @@ void drawTextCell(int row, int column, unsigned char ch) {
             if (rows[dy] & (0x80 >> dx)) page[y * kPageWidth + x] = kWhite;
         }
     }
-#else
-    (void)ch;
-#endif
 }
 
 }  // namespace

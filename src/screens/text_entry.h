@@ -9,13 +9,13 @@ namespace kb {
 
 // The wrestler being typed in by the add-wrestler form. enterText stores into one of
 // them; they keep their last values until the next form starts.
-extern std::string addedPictureFile;  // target 1
-extern std::string addedName;         // target 2
-extern std::int32_t addedRank;        // target 3
+extern std::string addedPictureFile;    // target 1
+extern std::string addedName;           // target 2
+extern std::int32_t addedRank;          // target 3
 extern std::int32_t addedFightsFought;  // target 4
 extern std::int32_t addedFightsWon;     // target 5
 extern std::int32_t addedWeight;        // target 6
-extern std::string addedHeightText;   // target 7, stored as typed ("6'10")
+extern std::string addedHeightText;     // target 7, stored as typed ("6'10")
 extern std::int32_t addedBiceps;        // target 8
 
 // 1 when Escape ended the latest entry, 0 from the moment an entry starts.

@@ -1,0 +1,159 @@
+// The gallery screen: slide-in, card of the wrestler shown, arrows, delete, restore, back.
+#include "screens/gallery.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "font/font.h"
+#include "match/card_face.h"
+#include "platform/platform.h"
+#include "roster/records.h"
+#include "roster/roster.h"
+#include "roster/settings.h"
+#include "ui/images.h"
+
+namespace kb {
+
+namespace {
+
+// Where the picture and the text column come to rest after sliding in.
+constexpr int kCardRestX = 160;
+constexpr int kCardStopBelow = 150;
+constexpr int kTextRestX = 300;
+constexpr int kSlideStep = 20;
+constexpr int kPictureTop = 200;
+
+// The arrows are fixed columns of the screen above this line; they do not slide.
+constexpr int kArrowsAbove = 300;
+
+std::int32_t rosterEntries() {
+    return std::clamp(settings.rosterSize, 0, kMaxRosterSize);
+}
+
+bool inside(int value, int low, int high) {
+    return value > low && value < high;
+}
+
+void waitForNoButton() {
+    do {
+        readMouse();
+        pause(2);
+    } while (mouse.mouseButtons != 0);
+}
+
+// The hover look of a clickable label: its capitals over a black box.
+void hoverLook(int x, int y, int boxRight, const std::string& text) {
+    drawLine(x, y, boxRight, y + 10, 0, BoxKind::filled);
+    drawText(x, y, text, font1, 1, 1);
+}
+
+void pleaseWait() {
+    printAt(25, 30, "Please Wait...");
+    copyPage();
+}
+
+// Tells the player that the roster could not be changed, where "Please Wait..." stood.
+void reportFailure(RosterChange change) {
+    if (change == RosterChange::writeFailed) {
+        printAt(25, 30, "Could Not Save Roster!");
+    } else if (change == RosterChange::shippedUnusable) {
+        printAt(25, 30, "Shipped Roster Missing!");
+    } else {
+        return;
+    }
+    copyPage();
+    pause(2000);
+}
+
+}  // namespace
+
+void showGallery() {
+    std::int32_t galleryIndex = 1;
+    int cardX = -120;
+    int textX = 640;
+    // Set once a press has deleted a wrestler, so that holding the button deletes no more.
+    bool pressSpent = false;
+
+    clearPage();
+    while (true) {
+        clearPage();
+        if (cardX < kCardStopBelow) cardX += kSlideStep;
+        if (textX > kTextRestX) textX -= kSlideStep;
+        readMouse();
+        const int x = mouse.mouseX;
+        const int y = mouse.mouseY;
+        const int pressed = mouse.mouseButtons;
+        if (pressed != 1) pressSpent = false;
+
+        // With no wrestler left there is nothing to show, step through or delete; the
+        // entries past the roster hold wrestlers already gone, whose pictures are released.
+        const std::int32_t count = rosterEntries();
+        const bool shown = count >= 1 && galleryIndex >= 1 && galleryIndex <= count;
+
+        drawText(150, 100, "GALLERY:", fontB1, 1, 1);
+        if (shown) {
+            const Wrestler& wrestler = roster[static_cast<std::size_t>(galleryIndex)];
+            drawImage(cardX, kPictureTop, wrestler.picture, DrawMode::transparent);
+            drawImage(cardX - 50, 250, leftArrowImage, DrawMode::transparent);
+            drawImage(textX + 150, 250, rightArrowImage, DrawMode::transparent);
+            drawCardStats(textX, wrestler);
+            drawText(textX + 120, 420, "Del Wrestler?", font1, 1, 1);
+        }
+        drawText(textX + 120, 170, "Restore To Defaults?", font1, 1, 1);
+        drawText(cardX - 80, 420, "Back", font1, 1, 1);
+        drawText(cardX - 80, 170, "No of wrestlers : " + numberToText(settings.rosterSize), font1,
+                 1, 1);
+
+        if (shown && inside(x, textX + 120, textX + 224) && inside(y, 418, 430)) {
+            hoverLook(textX + 120, 420, textX + 224, "DEL WRESTLER?");
+            if (pressed == 1 && !pressSpent) {
+                pressSpent = true;
+                pleaseWait();
+                const Wrestler& wrestler = roster[static_cast<std::size_t>(galleryIndex)];
+                reportFailure(deleteWrestler(wrestler.name, wrestler.rank));
+            }
+        }
+
+        if (inside(x, textX + 120, textX + 284) && inside(y, 170, 180)) {
+            hoverLook(textX + 120, 170, textX + 284, "RESTORE TO DEFAULTS?");
+            if (pressed == 1) {
+                pleaseWait();
+                reportFailure(restoreDefaults());
+            }
+        }
+
+        if (inside(x, cardX - 80, cardX + 120) && inside(y, 418, 430)) {
+            hoverLook(cardX - 80, 420, cardX + 120, "BACK");
+            if (pressed == 1) {
+                // Let go of the button here, or the screen underneath would take the
+                // same press as a click of its own.
+                waitForNoButton();
+                return;
+            }
+        }
+
+        if (shown && y < kArrowsAbove) {
+            if (pressed == 1 && inside(x, 110, 130)) {
+                waitForNoButton();
+                --galleryIndex;
+            }
+            if (mouse.mouseButtons == 1 && inside(mouse.mouseX, 450, 470)) {
+                waitForNoButton();
+                ++galleryIndex;
+            }
+        }
+
+        if (galleryIndex < 1) galleryIndex = rosterEntries();
+        if (galleryIndex > rosterEntries()) galleryIndex = 1;
+
+        drawPointer();
+        copyPage();
+        pauseFixed(10);
+        const bool escapeHeld = keyDown(kScanEscape);
+        const bool closeAsked = readKey() == closeKey;
+        if (escapeHeld || closeAsked) return;
+    }
+}
+
+}  // namespace kb

@@ -1,0 +1,157 @@
+// The options screen: the yes/no settings, the pause after each turn, gallery, add form, back.
+#include "screens/options.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "font/font.h"
+#include "platform/platform.h"
+#include "roster/records.h"
+#include "roster/settings.h"
+#include "screens/add_wrestler.h"
+#include "screens/gallery.h"
+#include "shell/main_menu.h"
+#include "ui/images.h"
+#include "ui/item_list.h"
+
+namespace kb {
+
+namespace {
+
+enum OptionsItem {
+    alwaysStartFirstItem = 1,
+    fullscreenItem,
+    cheaterModeItem,
+    turnDelayItem,
+    galleryItem,
+    addWrestlerItem,
+    backItem,
+};
+
+// Repeated clicks on the pause after each turn run 1, 2, ..., 11 and round again.
+constexpr std::int32_t kLongestTurnDelay = 11;
+
+std::string yesNo(std::int32_t value) {
+    return value == 1 ? "Yes" : "No";
+}
+
+MenuItem item(const std::string& label, int labelY, int boxRight) {
+    return {label, upperCase(label), labelY, labelY, labelY - 2, labelY + 10, boxRight, labelY};
+}
+
+// The labels show the settings as they are now, so the list is made anew every frame.
+std::array<MenuItem, 7> optionsItems() {
+    MenuItem back = item("Back", 372, 350);
+    // The active "BACK" and its box stand 2 pixels higher than the normal label, and its
+    // band starts at the active label.
+    back.activeLabelY = 370;
+    back.boxTop = 370;
+    back.bandTop = 370;
+    back.bandBottom = 384;
+    return {{
+        item("Always Start First : " + yesNo(settings.alwaysStartFirst), 216, 400),
+        item("Fullscreen : " + yesNo(settings.fullscreen), 242, 400),
+        item("Be a Big Fat Cheater : " + yesNo(settings.cheaterMode), 268, 400),
+        item("Time To Wait After Each Turn : " + numberToText(settings.turnDelay), 294, 640),
+        item("Gallery", 320, 350),
+        item("Add New Wrestler", 346, 350),
+        back,
+    }};
+}
+
+// 1 and 0 swap; a hand-edited value of anything else counts as no and becomes 0.
+std::int32_t toggle(std::int32_t value) {
+    return value == 0 ? 1 : 0;
+}
+
+void waitForNoButton() {
+    do {
+        readMouse();
+        pause(2);
+    } while (mouse.mouseButtons != 0);
+}
+
+void waitWhileEscapeHeld() {
+    while (keyDown(kScanEscape)) pause(2);
+}
+
+void switchScreenMode() {
+    if (settings.fullscreen != 0 && settings.fullscreen != 1) return;
+    settings.fullscreen = toggle(settings.fullscreen);
+    openScreen(640, 480, 32, 2, settings.fullscreen);
+    setMouse(mouse.mouseX, mouse.mouseY, 0);
+    setPages(1, 0);
+    menuHighlight = 0;
+}
+
+// Writes the settings file; when that fails the player is told, over the last frame.
+void saveSettings() {
+    if (writeSettings()) return;
+    drawText(200, 410, "Could Not Save Settings!", font1, 1, 1);
+    copyPage();
+    pause(1000);
+}
+
+}  // namespace
+
+void showOptions() {
+    clearPage();
+    while (true) {
+        clearPage();
+        readMouse();
+        drawTitleBlock();
+        drawText(210, 190, "OPTIONS", font1, 1, 1);
+        const std::array<MenuItem, 7> items = optionsItems();
+        drawItemLabels(items);
+        updateItemList(items);
+
+        if (mouse.mouseButtons == 1 && menuHighlight != 0) {
+            // One action per press, taken when the button comes up.
+            waitForNoButton();
+            switch (menuHighlight) {
+                case alwaysStartFirstItem:
+                    settings.alwaysStartFirst = toggle(settings.alwaysStartFirst);
+                    break;
+                case fullscreenItem:
+                    switchScreenMode();
+                    break;
+                case cheaterModeItem:
+                    settings.cheaterMode = toggle(settings.cheaterMode);
+                    break;
+                case turnDelayItem:
+                    if (settings.turnDelay >= kLongestTurnDelay) settings.turnDelay = 0;
+                    ++settings.turnDelay;
+                    menuHighlight = 0;
+                    break;
+                case galleryItem:
+                    showGallery();
+                    menuHighlight = 0;
+                    // The Escape that left the gallery must not leave this screen as well.
+                    waitWhileEscapeHeld();
+                    break;
+                case addWrestlerItem:
+                    addWrestler();
+                    menuHighlight = 0;
+                    waitWhileEscapeHeld();
+                    break;
+                case backItem:
+                    saveSettings();
+                    return;
+                default:
+                    break;
+            }
+        }
+
+        drawPointer();
+        copyPage();
+        pauseFixed(10);
+        if (keyDown(kScanEscape)) {
+            waitWhileEscapeHeld();
+            saveSettings();
+            return;
+        }
+    }
+}
+
+}  // namespace kb

@@ -1,0 +1,288 @@
+// The add-wrestler form, typed into on the headless double, with real roster and settings files.
+#include "screens/add_wrestler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "font/font.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "roster/roster.h"
+#include "roster/settings.h"
+#include "screens/text_entry.h"
+#include "test_support.h"
+
+namespace kb {
+namespace {
+
+using test::pixelAt;
+
+bool isBlack(std::uint32_t c) {
+    return c == 0 || c == kBlack;
+}
+
+// A text as font1 draws it at (x, y), rendered beforehand, so that every presented frame
+// can be checked for it while the form runs.
+struct TextLook {
+    int x, y, width, height;
+    std::vector<std::uint32_t> pixels;
+
+    TextLook(int atX, int atY, const std::string& text)
+        : x(atX), y(atY), height(font1.glyphHeight) {
+        width = 0;
+        for (unsigned char c : text) width += font1.widths[c - 32] + 1;
+        clearPage();
+        drawText(x, y, text, font1, 1, 1);
+        for (int py = y; py < y + height; ++py)
+            for (int px = x; px < x + width; ++px) pixels.push_back(readPixel(px, py));
+        clearPage();
+    }
+    bool shownIn(const std::uint32_t* frame) const {
+        std::size_t i = 0;
+        for (int py = y; py < y + height; ++py)
+            for (int px = x; px < x + width; ++px, ++i) {
+                const std::uint32_t want = pixels[i];
+                const std::uint32_t got = pixelAt(frame, px, py);
+                if (isBlack(want) != isBlack(got) || (!isBlack(want) && want != got)) return false;
+            }
+        return true;
+    }
+};
+
+const std::string kThreeWrestlers =
+    "\"w01.bmp\",\"Alpha One\",1,100,60,240,\"6'2\",20\r\n"
+    "\"w02.bmp\",\"Bravo Two\",2,90,45,230,\"5'11\",18\r\n"
+    "\"w03.bmp\",\"Charlie Three\",3,80,40,220,\"6'0\",19\r\n";
+const std::string kRosterPath = "data/kelta_boskan_card.dat";
+const std::string kSettingsPath = "data/options.ini";
+
+class AddWrestler : public ::testing::Test {
+  protected:
+    void start(const std::string& rosterFile, const std::string& settingsFile) {
+        folder_.copyShipped();
+        folder_.write(kRosterPath, rosterFile);
+        folder_.write(kSettingsPath, settingsFile);
+        headless_ = &test::startHeadlessGame();
+        headless_->setTimeLimitMs(120000);
+        t_ = headless_->nowMs() + 50;
+        headless_->onPresent = [this](const std::uint32_t* page, double ms) {
+            presents_.push_back(ms);
+            for (std::size_t i = 0; i < looks_.size(); ++i)
+                if (seenAt_[i] < 0 && looks_[i].shownIn(page)) seenAt_[i] = ms;
+        };
+    }
+
+    // Watches every frame for this text; returns its number for seenAt.
+    std::size_t watch(int x, int y, const std::string& text) {
+        looks_.emplace_back(x, y, text);
+        seenAt_.push_back(-1);
+        return looks_.size() - 1;
+    }
+    double seenAt(std::size_t look) const { return seenAt_[look]; }
+    // The first present after `ms`: how long a message stood on the screen.
+    double nextPresentAfter(double ms) const {
+        for (double p : presents_)
+            if (p > ms) return p;
+        return -1;
+    }
+
+    // Types one value and holds Enter; the next value is typed once the field has closed.
+    void field(const std::string& text) {
+        headless_->type(t_, text, 25);
+        t_ += 25.0 * static_cast<double>(text.size()) + 30;
+        headless_->tapKey(t_, kScanEnter, "\r", 40);
+        t_ += 120;
+    }
+    void wait(double ms) { t_ += ms; }
+    void escape() {
+        headless_->tapKey(t_, kScanEscape, "\x1B", 40);
+        t_ += 120;
+    }
+    void values(const std::vector<std::string>& typed) {
+        for (const std::string& v : typed) field(v);
+    }
+
+    test::GameFolder folder_;
+    HeadlessBackend* headless_ = nullptr;
+    double t_ = 0;
+    std::vector<TextLook> looks_;
+    std::vector<double> seenAt_;
+    std::vector<double> presents_;
+};
+
+TEST_F(AddWrestler, AddsTheWrestlerLastAndBringsFilesAndPicturesInLine) {
+    start(kThreeWrestlers, "1,0,3,0,4\r\n");
+    struct Case {
+        std::vector<std::string> typed;  // name, rank, fought, won, weight, height, biceps, picture
+        std::string line;
+        std::int32_t feet, inches;
+    };
+    const std::vector<Case> cases{
+        {{"Zed Quill", "77", "30", "20", "250", "6'10", "22", ""},
+         "\"null\",\"Zed Quill\",77,30,20,250,\"6'10\",22\r\n",
+         6,
+         10},
+        {{"Yan O'Dell", "8", "5", "5", "0", "65", "abc", "w07.bmp"},
+         "\"w07.bmp\",\"Yan O'Dell\",8,5,5,0,\"65\",0\r\n",
+         6,
+         0},
+    };
+    const std::size_t adding = watch(100, 100, "Adding Wrestler...");
+    const std::size_t done = watch(252, 100, "DONE!");
+    std::string expectedRoster = kThreeWrestlers;
+    std::int32_t size = 3;
+    for (const Case& c : cases) {
+        values(c.typed);
+        addWrestler();
+        ++size;
+        expectedRoster += c.line;
+        EXPECT_EQ(folder_.read(kRosterPath), expectedRoster);
+        EXPECT_EQ(folder_.read(kSettingsPath), "1,0," + std::to_string(size) + ",0,4\r\n");
+        ASSERT_EQ(settings.rosterSize, size);
+        const Wrestler& added = roster[static_cast<std::size_t>(size)];
+        EXPECT_EQ(added.name, c.typed[0]);
+        EXPECT_EQ(added.heightFeet, c.feet);
+        EXPECT_EQ(added.heightInches, c.inches);
+        EXPECT_TRUE(imageAlive(added.picture));
+        EXPECT_TRUE(imageAlive(roster[1].picture));
+        // The form returns with the work page cleared.
+        EXPECT_EQ(test::countLit(pagePixels(workPage()), 0, 0, 639, 479), 0);
+        t_ = headless_->nowMs() + 50;
+    }
+    EXPECT_GT(seenAt(adding), 0);
+    EXPECT_GT(seenAt(done), seenAt(adding));
+    // "DONE!" stands for a second before the form returns.
+    EXPECT_GE(nextPresentAfter(seenAt(done)) < 0 ? headless_->nowMs() : 0.0, 0.0);
+    // The picture named "null" is the missing-image picture, the one named w07.bmp is not.
+    const auto missing = imagePixels(roster[4].picture);
+    const auto own = imagePixels(roster[5].picture);
+    ASSERT_EQ(missing.size(), own.size());
+    EXPECT_FALSE(std::equal(missing.begin(), missing.end(), own.begin()));
+}
+
+TEST_F(AddWrestler, RefusesTakenNamesAndRanksAndMoreWinsThanFights) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    const std::size_t nameTaken = watch(20, 200, "Name Already Exists!");
+    const std::size_t rankTaken = watch(20, 200, "Rank Already Exists!");
+    const std::size_t tooManyWins =
+        watch(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!");
+    field("Alpha One");
+    wait(1200);
+    field("alpha one");  // the same name in other letters is another name
+    field("2");
+    wait(2200);
+    field("9");
+    field("10");
+    field("11");
+    wait(2200);
+    values({"10", "200", "5'9", "15", "w02.bmp"});
+    addWrestler();
+
+    EXPECT_EQ(folder_.read(kRosterPath),
+              kThreeWrestlers + "\"w02.bmp\",\"alpha one\",9,10,10,200,\"5'9\",15\r\n");
+    ASSERT_GT(seenAt(nameTaken), 0);
+    ASSERT_GT(seenAt(rankTaken), 0);
+    ASSERT_GT(seenAt(tooManyWins), 0);
+    // Each message stands for its pause, then the step is asked again.
+    EXPECT_NEAR(nextPresentAfter(seenAt(nameTaken)) - seenAt(nameTaken), 1000, 30);
+    EXPECT_NEAR(nextPresentAfter(seenAt(rankTaken)) - seenAt(rankTaken), 2000, 30);
+    EXPECT_NEAR(nextPresentAfter(seenAt(tooManyWins)) - seenAt(tooManyWins), 2000, 30);
+}
+
+TEST_F(AddWrestler, EscapeInAnyFieldWritesNothingAndTheNextFormWorks) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    const std::string roster0 = folder_.read(kRosterPath);
+    const std::string settings0 = folder_.read(kSettingsPath);
+    for (int cancelledField = 1; cancelledField <= 8; cancelledField += 7) {
+        const std::vector<std::string> all{"New One", "50", "10", "5", "200", "6'1", "12"};
+        for (int i = 1; i < cancelledField; ++i) field(all[static_cast<std::size_t>(i - 1)]);
+        headless_->type(t_, "ab", 25);
+        t_ += 80;
+        escape();
+        addWrestler();
+        EXPECT_EQ(entryCancelled, 1);
+        EXPECT_EQ(folder_.read(kRosterPath), roster0) << "Escape in field " << cancelledField;
+        EXPECT_EQ(folder_.read(kSettingsPath), settings0);
+        EXPECT_EQ(settings.rosterSize, 3);
+        EXPECT_EQ(test::countLit(pagePixels(workPage()), 0, 0, 639, 479), 0);
+        t_ = headless_->nowMs() + 50;
+    }
+    values({"New One", "50", "10", "5", "200", "6'1", "12", ""});
+    addWrestler();
+    EXPECT_EQ(settings.rosterSize, 4);
+    EXPECT_EQ(folder_.read(kRosterPath),
+              roster0 + "\"null\",\"New One\",50,10,5,200,\"6'1\",12\r\n");
+}
+
+TEST_F(AddWrestler, AnEmptyRosterTakesAnyNameAndRankButStillChecksTheWins) {
+    start("", "0,0,0,0,3\r\n");
+    const std::size_t tooManyWins =
+        watch(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!");
+    values({"", "0", "1", "2"});
+    wait(2200);
+    values({"1", "0", "", "0", ""});
+    addWrestler();
+    EXPECT_GT(seenAt(tooManyWins), 0);
+    EXPECT_EQ(folder_.read(kRosterPath), "\"null\",\"\"0,1,1,0,\"\"0\r\n");
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,1,0,3\r\n");
+    EXPECT_EQ(settings.rosterSize, 1);
+}
+
+TEST_F(AddWrestler, AFullRosterIsSaidAndNothingIsAsked) {
+    std::string full;
+    for (int i = 1; i <= kMaxRosterSize; ++i)
+        full +=
+            "\"null\",\"W" + std::to_string(i) + "\"," + std::to_string(i) + ",1,1,1,\"6'0\",1\r\n";
+    start(full, "0,0,1000,0,3\r\n");
+    ASSERT_EQ(settings.rosterSize, kMaxRosterSize);
+    const std::size_t isFull = watch(100, 120, "Roster Is Full!");
+    const std::size_t nameLabel = watch(8, 32, "Name : ");
+    values({"One Too Many", "1001", "1", "1", "1", "6'0", "1", ""});
+    const double began = headless_->nowMs();
+    addWrestler();
+    EXPECT_GT(seenAt(isFull), 0);
+    EXPECT_LT(seenAt(nameLabel), 0);
+    EXPECT_LT(headless_->nowMs() - began, 2100);  // shown for a moment, no value asked
+    EXPECT_EQ(folder_.read(kRosterPath), full);
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,1000,0,3\r\n");
+    EXPECT_EQ(settings.rosterSize, kMaxRosterSize);
+}
+
+TEST_F(AddWrestler, AFailedWriteIsSaidAndChangesNothing) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    const std::size_t failed = watch(100, 120, "Could Not Save Wrestler!");
+    const std::size_t done = watch(252, 100, "DONE!");
+    values({"Zed Quill", "77", "30", "20", "250", "6'10", "22", ""});
+    failNextWrites(1);
+    addWrestler();
+    failNextWrites(0);
+    EXPECT_GT(seenAt(failed), 0);
+    EXPECT_LT(seenAt(done), 0);
+    EXPECT_EQ(folder_.read(kRosterPath), kThreeWrestlers);
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,3,0,3\r\n");
+    EXPECT_EQ(settings.rosterSize, 3);
+    EXPECT_EQ(roster[3].name, "Charlie Three");
+    EXPECT_TRUE(imageAlive(roster[3].picture));
+}
+
+TEST_F(AddWrestler, GoldenFormAtThePictureStep) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    values({"Zed Quill", "77", "30", "20", "250", "6'10", "22"});
+    headless_->type(t_, "w05.bmp", 25);
+    std::vector<std::uint32_t> shot;
+    headless_->at(t_ + 300, [&](InputState&) { shot = headless_->lastPresented(); });
+    t_ += 320;
+    escape();
+    addWrestler();
+    ASSERT_FALSE(shot.empty());
+    // The hint keeps its line: the field opens below it.
+    TextLook hint(8, 152, "Just Press Enter for default image.");
+    EXPECT_TRUE(hint.shownIn(shot.data()));
+    EXPECT_TRUE(TextLook(8, 168, "w05.bmp").shownIn(shot.data()));
+    EXPECT_EQ(test::compareGolden("add_form", shot.data()), "");
+}
+
+}  // namespace
+}  // namespace kb

@@ -1,0 +1,346 @@
+// The real game in a real X server: started as a player starts it, driven only with real
+// pointer moves, clicks and keys (xdotool), checked by screenshots and by the files it leaves.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "test_support.h"
+
+namespace kb {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+void sh(const std::string& command) { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
+
+struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::uint32_t at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return 0xFF000000u | rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
+    }
+    // Pixels of a page rectangle (corners included) that are not black.
+    int lit(int x1, int y1, int x2, int y2) const {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) n += (at(x, y) & 0xFFFFFFu) != 0;
+        return n;
+    }
+};
+
+Shot parsePpm(const std::string& ppm) {
+    Shot shot;
+    std::istringstream in(ppm);
+    auto next = [&in]() {
+        std::string token;
+        while (in >> token && token[0] == '#') std::getline(in, token);
+        return token;
+    };
+    if (next() != "P6") return shot;
+    shot.width = std::atoi(next().c_str());
+    shot.height = std::atoi(next().c_str());
+    next();
+    in.get();
+    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
+    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    return shot;
+}
+
+// One run of the real program in its own game folder.
+class Game {
+public:
+    explicit Game(const fs::path& folder) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(folder.c_str()) != 0) _exit(99);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            execl(KB_GAME_BINARY, KB_GAME_BINARY, "--ignored-argument", static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        window_ = run("xdotool search --sync --onlyvisible --name '^KELTA BOSKAN$' | head -n1");
+        sh("xdotool windowactivate --sync " + window_ + " >/dev/null 2>&1");
+    }
+    ~Game() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    const std::string& window() const { return window_; }
+
+    Shot shot() const { return parsePpm(run("xwd -silent -id " + window_ + " | /usr/bin/convert xwd:- ppm:-")); }
+
+    // Polls screenshots until the condition holds (10 s at most).
+    bool waitForScreen(const std::function<bool(const Shot&)>& condition, Shot* last = nullptr) const {
+        for (int i = 0; i < 100; ++i) {
+            Shot s = shot();
+            if (s.width > 0 && condition(s)) {
+                if (last) *last = s;
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    void move(int x, int y) const {
+        sh("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(60ms);
+    }
+    void click(int x, int y) const {
+        move(x, y);
+        sh("xdotool mousedown 1");
+        std::this_thread::sleep_for(50ms);
+        sh("xdotool mouseup 1");
+        std::this_thread::sleep_for(80ms);
+    }
+    void key(const std::string& keys) const {
+        sh("xdotool key --delay 60 " + keys);
+        std::this_thread::sleep_for(80ms);
+    }
+    void type(const std::string& text) const {
+        std::string quoted;
+        for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        sh("xdotool type --delay 60 '" + quoted + "'");
+        std::this_thread::sleep_for(80ms);
+    }
+
+    // Waits for the program to end; returns its exit status, or -1 when it did not end.
+    int exitStatus() {
+        for (int i = 0; i < 200; ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    std::string window_;
+};
+
+// The arrow of the hover look at (176, label y - 6) of the lit menu item.
+bool arrowAt(const Shot& s, int labelY) { return s.lit(176, labelY - 6, 195, labelY + 13) > 0; }
+bool titleScreen(const Shot& s) { return s.lit(80, 30, 199, 209) > 2000 && s.lit(200, 214, 320, 330) > 100; }
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { folder_.copyShipped(); }
+    void settingsFile(const std::string& line) const { folder_.write("data/options.ini", line + "\r\n"); }
+    std::string file(const std::string& name) const { return folder_.read(name); }
+
+    test::GameFolder folder_;
+};
+
+TEST_F(EndToEnd, LoadingLineThenTitleScreenWithEachItemHighlighted) {
+    // A roster of 1000 wrestlers keeps the loading line up long enough to see it.
+    std::string roster = file("data/kelta_boskan_card.dat");
+    std::string big;
+    for (int i = 1; i <= 1000; ++i) {
+        big += "\"w" + std::string(i % 53 + 1 < 10 ? "0" : "") + std::to_string(i % 53 + 1) +
+               ".bmp\",\"Wrestler " + std::to_string(i) + "\"," + std::to_string(i) + ",100,50,250,\"6'1\",30\r\n";
+    }
+    folder_.write("data/kelta_boskan_card.dat", big);
+    settingsFile("1,0,1000,0,0");
+    Game game(folder_.path());
+    Shot loading;
+    ASSERT_TRUE(game.waitForScreen(
+        [](const Shot& s) { return s.lit(232, 192, 383, 199) > 50 || titleScreen(s); }, &loading));
+    EXPECT_GT(loading.lit(232, 192, 383, 199), 50) << "the loading line was not seen";
+    EXPECT_EQ(loading.lit(0, 0, 639, 191), 0);
+    ASSERT_TRUE(game.waitForScreen(titleScreen));
+    const int labels[] = {216, 242, 268, 294, 320};
+    for (int y : labels) {
+        game.move(250, y + 4);
+        Shot s;
+        EXPECT_TRUE(game.waitForScreen([&](const Shot& shot) { return arrowAt(shot, y); }, &s)) << y;
+        for (int other : labels)
+            if (other != y) EXPECT_FALSE(arrowAt(s, other)) << y << " " << other;
+    }
+    game.key("Escape");
+    EXPECT_EQ(game.exitStatus(), 0);
+}
+
+TEST_F(EndToEnd, SinglePlayerMatchToTheResultAndBack) {
+    settingsFile("1,0,6,0,0");  // six wrestlers, player 1 begins, no pause
+    Game game(folder_.path());
+    ASSERT_TRUE(game.waitForScreen(titleScreen));
+    game.click(250, 220);
+    auto result = [](const Shot& s) { return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0; };
+    Shot s;
+    bool over = false;
+    for (int round = 0; round < 200 && !over; ++round) {
+        game.click(200, 233);  // the Rank line of the player's card
+        over = result(game.shot());
+    }
+    ASSERT_TRUE(over) << "no result screen";
+    game.click(300, 300);
+    EXPECT_TRUE(game.waitForScreen(titleScreen));
+    game.key("Escape");
+    EXPECT_EQ(game.exitStatus(), 0);
+}
+
+TEST_F(EndToEnd, TwoPlayerMatchToTheResultAndBack) {
+    settingsFile("1,0,6,0,0");
+    Game game(folder_.path());
+    ASSERT_TRUE(game.waitForScreen(titleScreen));
+    game.click(250, 246);
+    auto result = [](const Shot& s) { return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0; };
+    bool over = false;
+    for (int round = 0; round < 200 && !over; ++round) {
+        // Whoever's turn it is: a click on the other card's column does nothing.
+        game.click(200, 263);
+        if ((over = result(game.shot()))) break;
+        game.click(400, 263);
+        over = result(game.shot());
+    }
+    ASSERT_TRUE(over) << "no result screen";
+    game.click(300, 300);
+    EXPECT_TRUE(game.waitForScreen(titleScreen));
+    game.key("Escape");
+    EXPECT_EQ(game.exitStatus(), 0);
+}
+
+TEST_F(EndToEnd, OptionsChangedSavedAndFullScreenSwitchedBothWays) {
+    settingsFile("0,0,53,0,3");
+    Game game(folder_.path());
+    ASSERT_TRUE(game.waitForScreen(titleScreen));
+    game.click(250, 272);  // Options
+    auto optionsScreen = [](const Shot& s) { return s.lit(210, 190, 280, 200) > 20 && s.lit(200, 370, 240, 384) > 10; };
+    ASSERT_TRUE(game.waitForScreen(optionsScreen));
+    game.click(250, 220);  // Always Start First: Yes
+    game.click(250, 272);  // Cheater: Yes
+    game.click(250, 298);  // Time to wait: 4
+    game.click(250, 246);  // Fullscreen on
+    std::this_thread::sleep_for(500ms);
+    Shot full = game.shot();
+    EXPECT_EQ(full.width, 1600);  // the whole Xvfb screen
+    // The page fills 1600 x 1200 at 2.5 times; "Back" at page (250, 376) is screen (625, 940).
+    sh("xdotool mousemove 625 940");
+    ASSERT_TRUE(game.waitForScreen([](const Shot& s) { return s.lit(440, 910, 490, 960) > 0; }))
+        << "no arrow beside Back after the switch";
+    sh("xdotool mousemove 625 615");  // Fullscreen item, page (250, 246)
+    std::this_thread::sleep_for(100ms);
+    sh("xdotool click 1");
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(game.shot().width, 640);
+    ASSERT_TRUE(game.waitForScreen(optionsScreen));
+    game.click(250, 376);  // Back
+    ASSERT_TRUE(game.waitForScreen(titleScreen));
+    EXPECT_EQ(file("data/options.ini"), "1,0,53,1,4\r\n");
+    game.key("Escape");
+    EXPECT_EQ(game.exitStatus(), 0);
+}
+
+TEST_F(EndToEnd, AddFindDeleteAndRestoreAWrestler) {
+    settingsFile("0,0,53,0,3");
+    const std::string shipped = file("data/kelta_boskan_card.dat");
+    Game game(folder_.path());
+    ASSERT_TRUE(game.waitForScreen(titleScreen));
+    game.click(250, 272);  // Options
+    std::this_thread::sleep_for(300ms);
+    game.click(250, 350);  // Add New Wrestler
+    std::this_thread::sleep_for(300ms);
+    for (const char* value : {"Zed Quorra", "77", "120", "80", "250", "6'5", "22"}) {
+        game.type(value);
+        game.key("Return");
+    }
+    game.key("Return");  // no picture: the default one
+    std::this_thread::sleep_for(1500ms);
+    std::string roster = file("data/kelta_boskan_card.dat");
+    EXPECT_EQ(roster, shipped + "\"null\",\"Zed Quorra\",77,120,80,250,\"6'5\",22\r\n");
+    EXPECT_EQ(file("data/options.ini"), "0,0,54,0,3\r\n");
+
+    game.click(250, 324);  // Gallery
+    std::this_thread::sleep_for(600ms);  // the slide-in
+    game.click(120, 255);  // left arrow: from the first wrestler to the last, the new one
+    std::this_thread::sleep_for(300ms);
+    game.click(460, 424);  // "Del Wrestler?"
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(file("data/kelta_boskan_card.dat"), shipped);
+    EXPECT_EQ(file("data/options.ini"), "0,0,53,0,3\r\n");
+
+    game.click(120, 255);
+    std::this_thread::sleep_for(300ms);
+    game.click(460, 424);  // delete one of the shipped wrestlers
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(file("data/options.ini"), "0,0,52,0,3\r\n");
+    game.click(470, 174);  // "Restore To Defaults?"
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(file("data/kelta_boskan_card.dat"), shipped);
+    EXPECT_EQ(file("data/options.ini"), "0,0,53,0,3\r\n");
+    game.click(100, 424);  // Back
+    game.click(250, 376);  // Back to the menu
+    ASSERT_TRUE(game.waitForScreen(titleScreen));
+    game.click(250, 324);  // Quit
+    EXPECT_EQ(game.exitStatus(), 0);
+}
+
+TEST_F(EndToEnd, EveryWayOutEndsWithStatusZero) {
+    settingsFile("1,0,6,0,0");
+    struct Way {
+        const char* what;
+        std::function<void(Game&)> leave;
+    };
+    const std::vector<Way> ways{
+        {"Quit", [](Game& g) { g.click(250, 324); }},
+        {"Escape in the menu", [](Game& g) { g.key("Escape"); }},
+        {"close button in the menu", [](Game& g) { sh("wmctrl -i -c " + g.window()); }},
+        {"close button in a match",
+         [](Game& g) {
+             g.click(250, 220);
+             std::this_thread::sleep_for(300ms);
+             sh("wmctrl -i -c " + g.window());
+         }},
+        {"close button in the credits",
+         [](Game& g) {
+             g.click(250, 298);
+             std::this_thread::sleep_for(300ms);
+             sh("wmctrl -i -c " + g.window());
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        Game game(folder_.path());
+        ASSERT_TRUE(game.waitForScreen(titleScreen));
+        way.leave(game);
+        EXPECT_EQ(game.exitStatus(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace kb

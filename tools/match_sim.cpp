@@ -1,0 +1,215 @@
+// Plays many headless matches of a roster with the game's own rules and prints how they go.
+//
+// Usage: match_sim [data folder] [matches]   (defaults: game/data, 20000)
+//
+// Deals with dealCards, compares with compareStat and moves the cards with moveRoundCards,
+// exactly as a match does, without any screen. Three pairings are played: the computer's
+// threshold rules on both sides, a random chooser on both sides, and the rules against a
+// random chooser. Reports match lengths, each wrestler's share of the rounds it played,
+// and how often each statistic is chosen and wins.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "match/computer.h"
+#include "match/deal.h"
+#include "match/match_state.h"
+#include "match/rounds.h"
+#include "platform/platform.h"
+#include "roster/records.h"
+#include "roster/roster.h"
+#include "roster/settings.h"
+#include "roster/wrestler.h"
+
+namespace {
+
+using kb::Wrestler;
+
+constexpr int kRoundLimit = 10000;
+using kb::kStatCount;
+const char* const kStatNames[kStatCount + 1] = {"",       "Rank",   "Fights Fought", "Fights Won",
+                                                "Weight", "Height", "Biceps"};
+
+// Reads every complete record of the roster file into roster entries 1 to n; returns n.
+int loadRoster(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return -1;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    kb::ItemReader reader(bytes);
+    int count = 0;
+    while (count < kb::kMaxRosterSize) {
+        Wrestler w = kb::readRosterRecord(reader);
+        if (reader.itemsPastEnd() > 0) break;
+        kb::roster[static_cast<std::size_t>(++count)] = w;
+    }
+    return count;
+}
+
+using Chooser = std::function<std::int32_t(const Wrestler& card)>;
+
+struct WrestlerTally {
+    long played = 0;
+    long won = 0;
+    long drawn = 0;
+};
+
+struct StatTally {
+    long chosen = 0;
+    long won = 0;  // the chooser took the round outright
+    long drawn = 0;
+};
+
+struct Report {
+    std::vector<int> lengths;  // rounds of every match that ended
+    int unfinished = 0;
+    long player1Matches = 0;
+    std::vector<WrestlerTally> wrestlers;
+    StatTally stats[kStatCount + 1];
+};
+
+int rosterIndexOfRank(int rosterSize, std::int32_t rank) {
+    for (int i = 1; i <= rosterSize; ++i) {
+        if (kb::roster[static_cast<std::size_t>(i)].rank == rank) return i;
+    }
+    return 0;
+}
+
+Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& chooser1,
+            const Chooser& chooser2) {
+    Report report;
+    report.wrestlers.resize(static_cast<std::size_t>(rosterSize) + 1);
+    for (int m = 0; m < matches; ++m) {
+        kb::seedRandom(static_cast<double>(seedBase + static_cast<std::uint64_t>(m)));
+        kb::dealCards();
+        if (!kb::matchCanStart()) continue;
+        kb::match.turn = kb::randomUpTo(2);
+        int rounds = 0;
+        std::int32_t winner = 0;
+        while (winner == 0 && rounds < kRoundLimit) {
+            ++rounds;
+            const Wrestler& card1 = kb::cardTable[1][1];
+            const Wrestler& card2 = kb::cardTable[2][1];
+            const int chooser = kb::match.turn;
+            const std::int32_t stat = chooser == 1 ? chooser1(card1) : chooser2(card2);
+            kb::compareStat(stat);
+            const std::int32_t outcome = kb::match.roundOutcome;
+            const bool draw = outcome == 3 || outcome == 4;
+
+            WrestlerTally& w1 =
+                report
+                    .wrestlers[static_cast<std::size_t>(rosterIndexOfRank(rosterSize, card1.rank))];
+            WrestlerTally& w2 =
+                report
+                    .wrestlers[static_cast<std::size_t>(rosterIndexOfRank(rosterSize, card2.rank))];
+            ++w1.played;
+            ++w2.played;
+            if (draw) {
+                ++w1.drawn;
+                ++w2.drawn;
+            } else {
+                ++(outcome == 1 ? w1 : w2).won;
+            }
+            StatTally& s = report.stats[stat];
+            ++s.chosen;
+            if (draw) ++s.drawn;
+            if (outcome == chooser) ++s.won;
+
+            winner = kb::moveRoundCards(outcome);
+            kb::match.roundOutcome = 0;
+        }
+        if (winner == 0) {
+            ++report.unfinished;
+        } else {
+            report.lengths.push_back(rounds);
+            if (winner == 1) ++report.player1Matches;
+        }
+    }
+    return report;
+}
+
+double percent(long part, long whole) {
+    return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+
+void printLengths(const char* title, Report& r) {
+    std::sort(r.lengths.begin(), r.lengths.end());
+    const auto n = r.lengths.size();
+    std::printf("%s\n", title);
+    if (n == 0) {
+        std::printf("  no match ended (%d unfinished)\n", r.unfinished);
+        return;
+    }
+    const int median = r.lengths[n / 2];
+    const int p95 = r.lengths[std::min(n - 1, (n * 95) / 100)];
+    std::printf("  rounds per match: median %d, 95th percentile %d, longest %d\n", median, p95,
+                r.lengths.back());
+    std::printf("  matches not ended within %d rounds: %d\n", kRoundLimit, r.unfinished);
+    std::printf("  matches won by player 1: %.1f%%\n",
+                percent(r.player1Matches, static_cast<long>(n)));
+    std::printf("  %-14s %8s %8s %8s %8s\n", "statistic", "chosen", "share", "won", "drawn");
+    long allChosen = 0;
+    for (int s = 1; s <= kStatCount; ++s) allChosen += r.stats[s].chosen;
+    for (int s = 1; s <= kStatCount; ++s) {
+        const StatTally& t = r.stats[s];
+        std::printf("  %-14s %8ld %7.1f%% %7.1f%% %7.1f%%\n", kStatNames[s], t.chosen,
+                    percent(t.chosen, allChosen), percent(t.won, t.chosen),
+                    percent(t.drawn, t.chosen));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : "game/data";
+    const int matches = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
+    kb::roster.assign(kb::kMaxRosterSize + 1, Wrestler{});
+    const int rosterSize = loadRoster(folder + "/kelta_boskan_card.dat");
+    if (rosterSize < 0) {
+        std::fprintf(stderr, "match_sim: cannot read %s/kelta_boskan_card.dat\n", folder.c_str());
+        return 1;
+    }
+    kb::settings.rosterSize = rosterSize;
+    kb::makeCardTable(rosterSize);
+    std::printf("roster: %d wrestlers from %s, %d cards each, %d matches per pairing\n\n",
+                rosterSize, folder.c_str(), kb::cardsPerPlayer(rosterSize), matches);
+
+    const Chooser rules = [](const Wrestler& card) { return kb::computerChoiceFor(card); };
+    const Chooser random = [](const Wrestler&) { return kb::randomUpTo(kStatCount); };
+
+    Report bothRules = play(rosterSize, matches, 1, rules, rules);
+    Report bothRandom = play(rosterSize, matches, 1'000'000, random, random);
+    Report rulesAgainstRandom = play(rosterSize, matches, 2'000'000, random, rules);
+
+    printLengths("computer rules on both sides:", bothRules);
+    std::printf("\n");
+    printLengths("random chooser on both sides:", bothRandom);
+    std::printf("\n");
+    printLengths("random chooser (player 1) against the computer rules (player 2):",
+                 rulesAgainstRandom);
+
+    std::printf("\nrounds each wrestler played and won (draws apart), by pairing:\n");
+    std::printf("  %-24s %5s | %8s %6s %6s | %8s %6s %6s\n", "wrestler", "rank", "rules:pl", "won",
+                "drawn", "rand:pl", "won", "drawn");
+    std::vector<int> order;
+    for (int i = 1; i <= rosterSize; ++i) order.push_back(i);
+    auto winShare = [&](int i) {
+        const auto& t = bothRules.wrestlers[static_cast<std::size_t>(i)];
+        return percent(t.won, t.played);
+    };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return winShare(a) > winShare(b); });
+    for (int i : order) {
+        const Wrestler& w = kb::roster[static_cast<std::size_t>(i)];
+        const auto& a = bothRules.wrestlers[static_cast<std::size_t>(i)];
+        const auto& b = bothRandom.wrestlers[static_cast<std::size_t>(i)];
+        std::printf("  %-24s %5d | %8ld %5.1f%% %5.1f%% | %8ld %5.1f%% %5.1f%%\n", w.name.c_str(),
+                    w.rank, a.played, percent(a.won, a.played), percent(a.drawn, a.played),
+                    b.played, percent(b.won, b.played), percent(b.drawn, b.played));
+    }
+    return 0;
+}
