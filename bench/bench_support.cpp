@@ -28,8 +28,8 @@ ShippedFolder::ShippedFolder(int rosterSize) {
         std::ofstream roster(path_ / "data" / "kelta_boskan_card.dat", std::ios::binary);
         for (int i = 1; i <= rosterSize; ++i) {
             const int picture = (i - 1) % 53 + 1;
-            roster << "\"w" << (picture < 10 ? "0" : "") << picture << ".bmp\",\"Wrestler " << i << "\"," << i
-                   << ",120,80,250,\"6'5\",22\r\n";
+            roster << "\"w" << (picture < 10 ? "0" : "") << picture << ".bmp\",\"Wrestler " << i
+                   << "\"," << i << ",120,80,250,\"6'5\",22\r\n";
         }
         std::ofstream options(path_ / "data" / "options.ini", std::ios::binary);
         options << "1,0," << rosterSize << ",0,0\r\n";

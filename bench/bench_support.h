@@ -10,12 +10,12 @@ namespace kb::bench {
 
 // A temporary copy of the shipped game folder, the working folder while it lives.
 class ShippedFolder {
-public:
+  public:
     // extraWrestlers > 0 grows the roster to 53 + extraWrestlers entries (and the settings).
     explicit ShippedFolder(int rosterSize = 53);
     ~ShippedFolder();
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };

@@ -24,9 +24,9 @@ void BM_FloorClearAndCopy(benchmark::State& state) {
         clearPage();
         copyPage();
     }
-    state.counters["frame_us"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                    benchmark::Counter::kIs1000);
+    state.counters["frame_us"] = benchmark::Counter(
+        static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_FloorClearAndCopy)->Unit(benchmark::kMicrosecond);
 
@@ -48,8 +48,9 @@ void runScreenFrames(benchmark::State& state, int x, int y, Screen screen) {
         frames += headless->presentCount() - presentsBefore;
     }
     state.SetItemsProcessed(frames);
-    state.counters["frame_us"] = benchmark::Counter(
-        frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    state.counters["frame_us"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
 }
 
 void BM_MainMenuFrame(benchmark::State& state) {

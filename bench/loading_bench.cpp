@@ -39,10 +39,11 @@ void BM_DeleteWrestler(benchmark::State& state) {
     bench::headlessStartUp();
     for (auto _ : state) {
         const Wrestler last = roster[static_cast<std::size_t>(settings.rosterSize)];
-        if (deleteWrestler(last.name, last.rank) != RosterChange::done) state.SkipWithError("delete failed");
+        if (deleteWrestler(last.name, last.rank) != RosterChange::done)
+            state.SkipWithError("delete failed");
         state.PauseTiming();
-        appendWrestler(last.pictureFile, last.name, last.rank, last.fightsFought, last.fightsWon, last.weight,
-                       heightText(last.heightFeet, last.heightInches), last.biceps);
+        appendWrestler(last.pictureFile, last.name, last.rank, last.fightsFought, last.fightsWon,
+                       last.weight, heightText(last.heightFeet, last.heightInches), last.biceps);
         state.ResumeTiming();
     }
 }

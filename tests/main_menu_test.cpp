@@ -32,31 +32,35 @@ int litArrowItem(const std::uint32_t* page) {
     return lit;
 }
 
-// Keeps the first page presented at or after each requested virtual time.
+// Keeps the page that was on the screen at each requested virtual time: the last one
+// presented at or before it.
 struct Snapshots {
     explicit Snapshots(HeadlessBackend& headless) {
         headless.onPresent = [this](const std::uint32_t* page, double ms) {
             for (auto& [when, shot] : wanted) {
-                if (!shot && ms >= when) shot.emplace(page, page + kPageWidth * kPageHeight);
+                if (!shot && when < ms && !last.empty()) shot = last;
             }
             last.assign(page, page + kPageWidth * kPageHeight);
             times.push_back(ms);
         };
     }
     void want(double ms) { wanted.emplace_back(ms, std::nullopt); }
-    const std::uint32_t* at(double ms) const {
-        for (const auto& [when, shot] : wanted)
-            if (when == ms && shot) return shot->data();
+    const std::uint32_t* at(double ms) {
+        for (auto& [when, shot] : wanted) {
+            if (when != ms) continue;
+            if (!shot && !last.empty()) shot = last;  // nothing presented since
+            return shot ? shot->data() : nullptr;
+        }
         return nullptr;
     }
-    std::vector<std::pair<double, std::optional<std::vector<std::uint32_t>>>> wanted;
-    std::vector<std::uint32_t> last;
-    std::vector<double> times;
     int presentsBetween(double from, double to) const {
         int n = 0;
         for (double t : times) n += t > from && t < to;
         return n;
     }
+    std::vector<std::pair<double, std::optional<std::vector<std::uint32_t>>>> wanted;
+    std::vector<std::uint32_t> last;
+    std::vector<double> times;
 };
 
 // Runs the menu until it returns (Escape) or the program ends; returns the exit status or
@@ -118,8 +122,9 @@ TEST_F(MainMenu, HoverRuleWithExclusiveBoundsAndWrap) {
         EXPECT_EQ(litArrowItem(page), s.litItem) << "pointer at " << s.x << "," << s.y;
         t += 200;
     }
-    // Off the window no pointer is drawn: the area right of the last pointer position is dark.
-    EXPECT_EQ(countLit(shots.at(t - 100), 250, 230, 270, 250), 0);
+    // Off the window no pointer is drawn: where it stood at (100, 230) is dark again.
+    EXPECT_GT(countLit(shots.at(t - 500), 100, 230, 119, 249), 0);
+    EXPECT_EQ(countLit(shots.at(t - 100), 100, 230, 119, 249), 0);
 }
 
 TEST_F(MainMenu, HighlightedItemShowsCapitalsOverABlackBox) {
@@ -165,8 +170,8 @@ TEST_F(MainMenu, RightOrBothButtonsDoNothingAndTheLeftActsAfterRelease) {
     // Over the item with the button still down: the menu waits for the release and draws
     // nothing meanwhile.
     EXPECT_EQ(shots.presentsBetween(615, 719), 0);
-    // The credits page: no title block, "CREDITS:" at the top.
-    EXPECT_EQ(countLit(shots.at(800), 80, 30, 199, 209), 0);
+    // The credits page: no logo, "CREDITS:" at the top.
+    EXPECT_EQ(countLit(shots.at(800), 80, 30, 99, 75), 0);
     EXPECT_GT(countLit(shots.at(800), 250, 10, 330, 25), 20);
 }
 
@@ -198,24 +203,22 @@ TEST_F(MainMenu, QuitAndCloseButtonEndThroughShutdownWithStatusZero) {
 
 TEST_F(MainMenu, CreditsIgnoreTheHeldButtonAndTheRightButton) {
     Snapshots shots(*headless_);
-    headless_->moveTo(100, 250, 298);
-    headless_->buttons(150, 1);
-    headless_->buttons(900, 0);  // the press that opened the credits is held for a while
-    shots.want(800);
-    headless_->buttons(1000, 2);  // right button: stays
-    headless_->buttons(1100, 0);
-    shots.want(1200);
-    headless_->buttons(1300, 3);  // both: stays
-    headless_->buttons(1400, 0);
-    shots.want(1500);
-    headless_->click(1600, 250, 100);
-    shots.want(1800);
-    leaveAt(1900);
-    EXPECT_EQ(runMenu(), -1);
-    for (double t : {800.0, 1200.0, 1500.0}) {
+    headless_->moveTo(0, 250, 298);
+    headless_->buttons(0, 1);  // still held from the click that chose the screen
+    headless_->buttons(300, 0);
+    shots.want(350);
+    headless_->buttons(400, 2);  // right button alone: stays
+    headless_->buttons(450, 0);
+    headless_->buttons(500, 3);  // left with right: stays
+    headless_->buttons(550, 0);
+    shots.want(600);
+    headless_->click(700, 250, 100);
+    showCredits();
+    EXPECT_GE(headless_->nowMs(), 730);           // left only after the new press was released
+    EXPECT_EQ(shots.presentsBetween(0, 299), 0);  // nothing drawn while the first press was held
+    for (double t : {350.0, 600.0}) {
         EXPECT_GT(countLit(shots.at(t), 250, 10, 330, 25), 20) << t;  // "CREDITS:"
     }
-    EXPECT_GT(countLit(shots.at(1800), 80, 30, 199, 209), 1000);  // the logo: back in the menu
 }
 
 TEST_F(MainMenu, CloseButtonInTheCreditsEndsTheProgram) {

@@ -35,7 +35,9 @@ std::string run(const std::string& command) {
     return out;
 }
 
-void sh(const std::string& command) { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
+void sh(const std::string& command) {
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
 
 struct Shot {
     int width = 0;
@@ -69,20 +71,22 @@ Shot parsePpm(const std::string& ppm) {
     next();
     in.get();
     shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
-    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    in.read(reinterpret_cast<char*>(shot.rgb.data()),
+            static_cast<std::streamsize>(shot.rgb.size()));
     return shot;
 }
 
 // One run of the real program in its own game folder.
 class Game {
-public:
+  public:
     explicit Game(const fs::path& folder) {
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(folder.c_str()) != 0) _exit(99);
             const int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
-            execl(KB_GAME_BINARY, KB_GAME_BINARY, "--ignored-argument", static_cast<char*>(nullptr));
+            execl(KB_GAME_BINARY, KB_GAME_BINARY, "--ignored-argument",
+                  static_cast<char*>(nullptr));
             _exit(98);
         }
         window_ = run("xdotool search --sync --onlyvisible --name '^KELTA BOSKAN$' | head -n1");
@@ -97,10 +101,13 @@ public:
 
     const std::string& window() const { return window_; }
 
-    Shot shot() const { return parsePpm(run("xwd -silent -id " + window_ + " | /usr/bin/convert xwd:- ppm:-")); }
+    Shot shot() const {
+        return parsePpm(run("xwd -silent -id " + window_ + " | /usr/bin/convert xwd:- ppm:-"));
+    }
 
     // Polls screenshots until the condition holds (10 s at most).
-    bool waitForScreen(const std::function<bool(const Shot&)>& condition, Shot* last = nullptr) const {
+    bool waitForScreen(const std::function<bool(const Shot&)>& condition,
+                       Shot* last = nullptr) const {
         for (int i = 0; i < 100; ++i) {
             Shot s = shot();
             if (s.width > 0 && condition(s)) {
@@ -113,7 +120,8 @@ public:
     }
 
     void move(int x, int y) const {
-        sh("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+        sh("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " +
+           std::to_string(y));
         std::this_thread::sleep_for(60ms);
     }
     void click(int x, int y) const {
@@ -147,20 +155,26 @@ public:
         return -1;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     bool exited_ = false;
     std::string window_;
 };
 
 // The arrow of the hover look at (176, label y - 6) of the lit menu item.
-bool arrowAt(const Shot& s, int labelY) { return s.lit(176, labelY - 6, 195, labelY + 13) > 0; }
-bool titleScreen(const Shot& s) { return s.lit(80, 30, 199, 209) > 2000 && s.lit(200, 214, 320, 330) > 100; }
+bool arrowAt(const Shot& s, int labelY) {
+    return s.lit(176, labelY - 6, 195, labelY + 13) > 0;
+}
+bool titleScreen(const Shot& s) {
+    return s.lit(80, 30, 199, 209) > 2000 && s.lit(200, 214, 320, 330) > 100;
+}
 
 class EndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { folder_.copyShipped(); }
-    void settingsFile(const std::string& line) const { folder_.write("data/options.ini", line + "\r\n"); }
+    void settingsFile(const std::string& line) const {
+        folder_.write("data/options.ini", line + "\r\n");
+    }
     std::string file(const std::string& name) const { return folder_.read(name); }
 
     test::GameFolder folder_;
@@ -172,7 +186,8 @@ TEST_F(EndToEnd, LoadingLineThenTitleScreenWithEachItemHighlighted) {
     std::string big;
     for (int i = 1; i <= 1000; ++i) {
         big += "\"w" + std::string(i % 53 + 1 < 10 ? "0" : "") + std::to_string(i % 53 + 1) +
-               ".bmp\",\"Wrestler " + std::to_string(i) + "\"," + std::to_string(i) + ",100,50,250,\"6'1\",30\r\n";
+               ".bmp\",\"Wrestler " + std::to_string(i) + "\"," + std::to_string(i) +
+               ",100,50,250,\"6'1\",30\r\n";
     }
     folder_.write("data/kelta_boskan_card.dat", big);
     settingsFile("1,0,1000,0,0");
@@ -187,9 +202,13 @@ TEST_F(EndToEnd, LoadingLineThenTitleScreenWithEachItemHighlighted) {
     for (int y : labels) {
         game.move(250, y + 4);
         Shot s;
-        EXPECT_TRUE(game.waitForScreen([&](const Shot& shot) { return arrowAt(shot, y); }, &s)) << y;
-        for (int other : labels)
-            if (other != y) EXPECT_FALSE(arrowAt(s, other)) << y << " " << other;
+        EXPECT_TRUE(game.waitForScreen([&](const Shot& shot) { return arrowAt(shot, y); }, &s))
+            << y;
+        for (int other : labels) {
+            if (other != y) {
+                EXPECT_FALSE(arrowAt(s, other)) << y << " " << other;
+            }
+        }
     }
     game.key("Escape");
     EXPECT_EQ(game.exitStatus(), 0);
@@ -200,7 +219,9 @@ TEST_F(EndToEnd, SinglePlayerMatchToTheResultAndBack) {
     Game game(folder_.path());
     ASSERT_TRUE(game.waitForScreen(titleScreen));
     game.click(250, 220);
-    auto result = [](const Shot& s) { return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0; };
+    auto result = [](const Shot& s) {
+        return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0;
+    };
     Shot s;
     bool over = false;
     for (int round = 0; round < 200 && !over; ++round) {
@@ -219,7 +240,9 @@ TEST_F(EndToEnd, TwoPlayerMatchToTheResultAndBack) {
     Game game(folder_.path());
     ASSERT_TRUE(game.waitForScreen(titleScreen));
     game.click(250, 246);
-    auto result = [](const Shot& s) { return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0; };
+    auto result = [](const Shot& s) {
+        return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0;
+    };
     bool over = false;
     for (int round = 0; round < 200 && !over; ++round) {
         // Whoever's turn it is: a click on the other card's column does nothing.
@@ -240,7 +263,9 @@ TEST_F(EndToEnd, OptionsChangedSavedAndFullScreenSwitchedBothWays) {
     Game game(folder_.path());
     ASSERT_TRUE(game.waitForScreen(titleScreen));
     game.click(250, 272);  // Options
-    auto optionsScreen = [](const Shot& s) { return s.lit(210, 190, 280, 200) > 20 && s.lit(200, 370, 240, 384) > 10; };
+    auto optionsScreen = [](const Shot& s) {
+        return s.lit(210, 190, 280, 200) > 20 && s.lit(200, 370, 240, 384) > 10;
+    };
     ASSERT_TRUE(game.waitForScreen(optionsScreen));
     game.click(250, 220);  // Always Start First: Yes
     game.click(250, 272);  // Cheater: Yes
@@ -285,7 +310,7 @@ TEST_F(EndToEnd, AddFindDeleteAndRestoreAWrestler) {
     EXPECT_EQ(roster, shipped + "\"null\",\"Zed Quorra\",77,120,80,250,\"6'5\",22\r\n");
     EXPECT_EQ(file("data/options.ini"), "0,0,54,0,3\r\n");
 
-    game.click(250, 324);  // Gallery
+    game.click(250, 324);                // Gallery
     std::this_thread::sleep_for(600ms);  // the slide-in
     game.click(120, 255);  // left arrow: from the first wrestler to the last, the new one
     std::this_thread::sleep_for(300ms);

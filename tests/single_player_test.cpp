@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,9 @@ constexpr std::uint32_t kBlue = 0xFF0000FFu;
 // points are in the middle of lines 1 to 6.
 constexpr int kPile1LineX = 200;
 constexpr int kPile2LineX = 400;
-constexpr int lineY(int line) { return 234 + 30 * (line - 1); }
+constexpr int lineY(int line) {
+    return 234 + 30 * (line - 1);
+}
 
 // A text as drawText puts it on a black page, so that a frame can be searched for it.
 struct Stamp {
@@ -48,18 +53,19 @@ int textWidth(const std::string& text, const GlyphTable& table, int spacing) {
     return width;
 }
 
-// Renders on the work page, so only call it while no screen is running.
+// Renders in the top-left corner of the work page and blanks it again, so only call it
+// while no screen is running.
 Stamp stampOf(const std::string& text, const GlyphTable& table, int spacing) {
-    constexpr int origin = 8;
-    clearPage();
-    drawText(origin, origin, text, table, spacing, 1);
     Stamp s;
     s.width = textWidth(text, table, spacing);
     s.height = table.glyphHeight;
+    const int right = std::min(s.width, kPageWidth) - 1;
+    drawLine(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
+    drawText(0, 0, text, table, spacing, 1);
     const std::uint32_t* page = pagePixels(workPage());
     for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x) s.pixels.push_back(pixelAt(page, origin + x, origin + y));
-    clearPage();
+        for (int x = 0; x < s.width; ++x) s.pixels.push_back(pixelAt(page, x, y));
+    drawLine(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
     return s;
 }
 
@@ -95,16 +101,28 @@ Image pictureOfWrestler(const std::string& name) {
     return {};
 }
 
+bool underPointer(int x, int y) {
+    return mouse.mouseButtons >= 0 && x >= mouse.mouseX && x < mouse.mouseX + 20 &&
+           y >= mouse.mouseY && y < mouse.mouseY + 20;
+}
+
+// Lit pixels of the rectangle, leaving out the pointer's 20 x 20 square.
+int litOutsidePointer(const std::uint32_t* frame, int x1, int y1, int x2, int y2) {
+    int lit = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            const std::uint32_t c = pixelAt(frame, x, y);
+            if (c != kBlack && c != 0 && !underPointer(x, y)) ++lit;
+        }
+    return lit;
+}
+
 // The blue outline of stat line `line` (1 to 6) on the card whose hot column starts at
 // left. The pointer, drawn last, may cover part of it: its 20 x 20 square is not judged.
 bool boxDrawn(const std::uint32_t* frame, int left, int line) {
     const int top = 226 + 30 * (line - 1);
     const int bottom = 240 + 30 * (line - 1);
     const int right = left + 140;
-    auto underPointer = [](int x, int y) {
-        return mouse.mouseButtons >= 0 && x >= mouse.mouseX && x < mouse.mouseX + 20 &&
-               y >= mouse.mouseY && y < mouse.mouseY + 20;
-    };
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x) {
             const bool edge = y == top || y == bottom || x == left || x == right;
@@ -123,12 +141,8 @@ std::vector<int> outlinedLines(const std::uint32_t* frame) {
     return lines;
 }
 
-bool regionDark(const std::uint32_t* frame, int x1, int y1, int x2, int y2) {
-    return countLit(frame, x1, y1, x2, y2) == 0;
-}
-
 bool pile2Hidden(const std::uint32_t* frame) {
-    return regionDark(frame, 345, 195, 639, 385);
+    return litOutsidePointer(frame, 345, 195, 639, 385) == 0;
 }
 
 // Everything lit is the pointer: a frame cleared after a round.
@@ -156,8 +170,8 @@ struct Seen {
     bool pointerOnly = false;
     std::string message;  // the round message at (200, 20), "" when none
     std::vector<int> boxes;
-    std::string name1;  // the cards in play while it was shown
-    std::string name2;
+    Wrestler card1;  // the cards in play while it was shown
+    Wrestler card2;
 };
 
 class SinglePlayerMatch : public ::testing::Test {
@@ -166,9 +180,13 @@ class SinglePlayerMatch : public ::testing::Test {
     HeadlessBackend& start(const std::string& optionsLine) {
         folder_.copyShipped();
         folder_.write("data/options.ini", optionsLine + "\r\n");
+        auto t0 = std::chrono::steady_clock::now();
         HeadlessBackend& headless = test::startHeadlessGame();
+        auto t1 = std::chrono::steady_clock::now();
         headless_ = &headless;
         makeStamps();
+        auto t2 = std::chrono::steady_clock::now();
+        std::printf("TIMING start %lld stamps %lld\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t1-t0).count(), (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t2-t1).count());
         return headless;
     }
 
@@ -193,21 +211,20 @@ class SinglePlayerMatch : public ::testing::Test {
         s.turnLine = (s.turn == 1 || s.turn == 2) && shows(frame, 206, 150, player_) &&
                      shows(frame, 320, 150, turnNumber_[static_cast<std::size_t>(s.turn - 1)]) &&
                      shows(frame, 348, 150, turnWord_);
-        s.counts = s.left1 >= 0 && s.left2 >= 0 &&
-                   s.left1 < static_cast<int>(counts_.size()) &&
+        s.counts = s.left1 >= 0 && s.left2 >= 0 && s.left1 < static_cast<int>(counts_.size()) &&
                    s.left2 < static_cast<int>(counts_.size()) &&
                    shows(frame, 20, 390, counts_[static_cast<std::size_t>(s.left1)]) &&
                    shows(frame, 500, 390, counts_[static_cast<std::size_t>(s.left2)]);
         // The caption "Player 1" at (50, 180) covers the logo's last rows.
         s.logo = showsPicture(frame, 60, 5, logoImage, 175);
         if (cardTable[1].size() > 1 && cardTable[2].size() > 1) {
-            s.name1 = cardTable[1][1].name;
-            s.name2 = cardTable[2][1].name;
-            s.pile1Picture = showsPicture(frame, 20, 200, pictureOfWrestler(s.name1));
-            s.pile2Picture = showsPicture(frame, 500, 200, pictureOfWrestler(s.name2));
+            s.card1 = cardTable[1][1];
+            s.card2 = cardTable[2][1];
+            s.pile1Picture = showsPicture(frame, 20, 200, pictureOfWrestler(s.card1.name));
+            s.pile2Picture = showsPicture(frame, 500, 200, pictureOfWrestler(s.card2.name));
         }
         s.pile2Hidden = pile2Hidden(frame);
-        s.pointerOnly = onlyPointer(frame);
+        s.pointerOnly = s.outcome != 0 && onlyPointer(frame);
         // Longest first: "YOU WON!" is the start of "YOU WON~!".
         std::size_t widest = 0;
         for (const auto& [text, stamp] : messages_)
@@ -292,8 +309,8 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
     const bool playerWon = match.cardsLeft1 > 0;
     EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
     EXPECT_TRUE(match.cardsLeft1 == 0 || match.cardsLeft2 == 0);
-    EXPECT_TRUE(shows(last_.data(), 40, 100,
-                      stampOf(playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1, 1)));
+    EXPECT_TRUE(
+        shows(last_.data(), 40, 100, stampOf(playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1, 1)));
     EXPECT_EQ(match.matchOver, 1);
     EXPECT_EQ(menuHighlight, 0);
     EXPECT_EQ(match.roundOutcome, 0);
@@ -346,6 +363,354 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
     EXPECT_GT(computerRounds, 0);
 
     EXPECT_GT(waitingFrames, 0);
+}
+
+// Which player a comparison on `stat` favours: 1, 2, or 0 for equal values.
+int betterOn(std::int32_t stat, const Wrestler& a, const Wrestler& b) {
+    auto higher = [](std::int32_t x, std::int32_t y) { return x > y ? 1 : x < y ? 2 : 0; };
+    switch (stat) {
+        case Rank:
+            return a.rank < b.rank ? 1 : 2;
+        case FightsFought:
+            return higher(a.fightsFought, b.fightsFought);
+        case FightsWon:
+            return higher(a.fightsWon, b.fightsWon);
+        case Weight:
+            return higher(a.weight, b.weight);
+        case Height:
+            return a.heightFeet != b.heightFeet ? higher(a.heightFeet, b.heightFeet)
+                                                : higher(a.heightInches, b.heightInches);
+        default:
+            return higher(a.biceps, b.biceps);
+    }
+}
+
+std::vector<Seen> roundsOnShow(const std::vector<Seen>& frames) {
+    std::vector<Seen> shown;
+    for (const Seen& s : frames)
+        if (roundOnShow(s) && s.turnLine) shown.push_back(s);
+    return shown;
+}
+
+TEST_F(SinglePlayerMatch, TheBeginnerIsAnnouncedAloneAndTheComputerPlaysAtOnce) {
+    HeadlessBackend& headless = start("0,0,53,0,0");
+    headless.moveTo(0, 600, 60);  // well away from every stat line
+    watch();
+    std::array<bool, 3> beginnerSeen{};
+    // The deal and the beginner follow the clock's seconds; a new second, a new draw.
+    for (int attempt = 0; attempt < 40 && !(beginnerSeen[1] && beginnerSeen[2]); ++attempt) {
+        seen_.clear();
+        first_.clear();
+        const double t0 = now();
+        headless.keyPress(t0 + 2005, kScanEscape, "");
+        headless.keyRelease(t0 + 2200, kScanEscape);
+        setUpMatch();
+        runSinglePlayerMatch();
+        const int beginner = match.firstPlayer;
+        ASSERT_TRUE(beginner == 1 || beginner == 2);
+        SCOPED_TRACE(beginner == 1 ? "You Begin!" : "Computer Begins!");
+        beginnerSeen[static_cast<std::size_t>(beginner)] = true;
+
+        ASSERT_EQ(seen_.size(), beginner == 1 ? 2u : 3u);
+        EXPECT_TRUE(first_ == pageWithOnly(250, 200,
+                                           beginner == 1 ? "You Begin!" : "Computer Begins!",
+                                           font1));
+        EXPECT_NEAR(seen_[0].ms, t0, 1.0);
+        EXPECT_GE(seen_[1].ms - t0, 2000.0);
+        const Seen& firstFrame = seen_[1];
+        EXPECT_EQ(firstFrame.turn, beginner);
+        EXPECT_TRUE(firstFrame.turnLine);
+        EXPECT_TRUE(firstFrame.counts);
+        EXPECT_TRUE(firstFrame.pile1Picture);
+        if (beginner == 2) {
+            // The computer's first round is decided and shown in the very first frame.
+            EXPECT_NE(firstFrame.outcome, 0);
+            EXPECT_EQ(firstFrame.message, expectedMessage(2, firstFrame.outcome));
+            EXPECT_TRUE(firstFrame.pile2Picture);
+            ASSERT_EQ(firstFrame.boxes.size(), 1u);
+            EXPECT_EQ(firstFrame.boxes[0], match.computerStat + 6);
+            EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
+            EXPECT_TRUE(seen_[2].pointerOnly);
+            EXPECT_NE(match.cardsLeft1, 26);  // the round was applied before Escape
+        } else {
+            EXPECT_EQ(firstFrame.outcome, 0);
+            EXPECT_EQ(firstFrame.message, "");
+            EXPECT_TRUE(firstFrame.pile2Hidden);
+            EXPECT_TRUE(firstFrame.boxes.empty());
+        }
+        pauseFixed(1000);
+    }
+    EXPECT_TRUE(beginnerSeen[1] && beginnerSeen[2]);
+}
+
+TEST_F(SinglePlayerMatch, AKeyCutsTheStartMessageShort) {
+    HeadlessBackend& headless = start("0,0,53,0,0");
+    headless.moveTo(0, 600, 60);
+    headless.tapKey(500, 0, "a");
+    headless.keyPress(520, kScanEscape, "");
+    watch();
+    setUpMatch();
+    runSinglePlayerMatch();
+    ASSERT_GE(seen_.size(), 2u);
+    EXPECT_GE(seen_[1].ms, 500.0);
+    EXPECT_LT(seen_[1].ms, 600.0);
+    EXPECT_TRUE(seen_[1].turnLine);
+}
+
+struct CheaterCase {
+    const char* options;
+    bool computerCardShown;
+};
+
+class CheaterMode : public SinglePlayerMatch, public ::testing::WithParamInterface<CheaterCase> {};
+
+TEST_P(CheaterMode, DecidesWhetherTheComputersCardShowsInThePlayersTurn) {
+    HeadlessBackend& headless = start(GetParam().options);
+    headless.moveTo(0, 600, 60);
+    headless.keyPress(5, kScanEscape, "");
+    watch();
+    setUpMatch();
+    const Stamp name2 = stampOf(cardTable[2][1].name, font1, 1);
+    runSinglePlayerMatch();
+    // alwaysStartFirst 1: no message, player 1's turn from the first frame.
+    ASSERT_EQ(seen_.size(), 1u);
+    const Seen& s = seen_[0];
+    EXPECT_EQ(s.turn, 1);
+    EXPECT_TRUE(s.turnLine);
+    EXPECT_TRUE(s.counts);
+    EXPECT_TRUE(s.pile1Picture);
+    EXPECT_EQ(s.outcome, 0);
+    EXPECT_EQ(s.pile2Picture, GetParam().computerCardShown);
+    EXPECT_EQ(shows(last_.data(), 350, 200, name2), GetParam().computerCardShown);
+    EXPECT_EQ(s.pile2Hidden, !GetParam().computerCardShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnAndOff, CheaterMode,
+                         ::testing::Values(CheaterCase{"1,0,53,0,0", false},
+                                           CheaterCase{"1,0,53,1,0", true}));
+
+struct IdleInput {
+    const char* what;
+    int x;
+    int y;
+    int buttonBits;
+    std::vector<int> outlined;  // lines outlined while the pointer is there
+};
+
+class InputThatChoosesNothing : public SinglePlayerMatch,
+                                public ::testing::WithParamInterface<IdleInput> {};
+
+TEST_P(InputThatChoosesNothing, LeavesTheRoundUndecided) {
+    const IdleInput& in = GetParam();
+    HeadlessBackend& headless = start("1,0,53,0,0");
+    headless.moveTo(0, in.x, in.y);
+    for (int t = 50; t < 1000; t += 100) {
+        headless.buttons(t, in.buttonBits);
+        headless.buttons(t + 40, 0);
+    }
+    headless.keyPress(1000, kScanEscape, "");
+    watch();
+    setUpMatch();
+    runSinglePlayerMatch();
+    ASSERT_GT(seen_.size(), 50u);
+    for (const Seen& s : seen_) {
+        SCOPED_TRACE("frame at " + std::to_string(s.ms) + " ms");
+        EXPECT_EQ(s.outcome, 0);
+        EXPECT_EQ(s.message, "");
+        EXPECT_TRUE(s.turnLine);
+        EXPECT_TRUE(s.pile2Hidden);
+        EXPECT_EQ(s.boxes, in.outlined);
+        EXPECT_EQ(s.left1, 26);
+        EXPECT_EQ(s.left2, 26);
+    }
+    EXPECT_EQ(match.cardsLeft1, 26);
+    EXPECT_EQ(match.turn, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputThatChoosesNothing,
+    ::testing::Values(IdleInput{"LeftOnComputersCard", kPile2LineX, lineY(1), 1, {}},
+                      IdleInput{"LeftOnComputersWeight", kPile2LineX, lineY(4), 1, {}},
+                      IdleInput{"RightButton", kPile1LineX, lineY(1), 2, {1}},
+                      IdleInput{"LeftAndRight", kPile1LineX, lineY(1), 3, {1}},
+                      IdleInput{"Middle", kPile1LineX, lineY(3), 4, {3}},
+                      IdleInput{"LeftOffTheLines", 100, 100, 1, {}}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+TEST_F(SinglePlayerMatch, AHeldLeftButtonChoosesTheLineUnderThePressOnRelease) {
+    HeadlessBackend& headless = start("1,0,53,0,0");
+    headless.moveTo(0, kPile1LineX, lineY(6));
+    headless.moveTo(100, kPile1LineX, lineY(2));
+    headless.buttons(100, 1);                     // press on Fights Fought
+    headless.moveTo(200, kPile1LineX, lineY(4));  // dragged to Weight
+    headless.moveTo(300, kPile2LineX, lineY(1));  // and off the card
+    headless.buttons(400, 0);                     // released
+    headless.keyPress(405, kScanEscape, "");
+    watch();
+    setUpMatch();
+    runSinglePlayerMatch();
+
+    const std::vector<Seen> rounds = roundsOnShow(seen_);
+    ASSERT_EQ(rounds.size(), 1u);
+    const Seen& r = rounds[0];
+    EXPECT_GE(r.ms, 400.0);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0], 2);
+    const int better = betterOn(FightsFought, r.card1, r.card2);
+    const std::int32_t expectedOutcome = better == 0 ? 3 : better;
+    EXPECT_EQ(r.outcome, expectedOutcome);
+    EXPECT_EQ(r.message, expectedMessage(1, expectedOutcome));
+    // Nothing is drawn while the button is held.
+    for (const Seen& s : seen_) EXPECT_FALSE(s.ms > 115 && s.ms < 400) << s.ms;
+}
+
+TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
+    HeadlessBackend& headless = start("1,0,53,0,3");
+    headless.click(100, kPile1LineX, lineY(1));
+    headless.keyPress(600, kScanEscape, "\x1B");
+    headless.keyRelease(900, kScanEscape);
+    watch();
+    setUpMatch();
+    runSinglePlayerMatch();
+    const double returnedAt = now();
+
+    const std::vector<Seen> rounds = roundsOnShow(seen_);
+    ASSERT_EQ(rounds.size(), 1u);
+    ASSERT_GE(seen_.size(), 2u);
+    const Seen& cleared = seen_.back();
+    EXPECT_TRUE(cleared.pointerOnly);
+    EXPECT_GE(cleared.ms, 600.0);
+    EXPECT_LT(cleared.ms, 700.0);  // not the three seconds
+    EXPECT_LT(returnedAt, 700.0);
+    // The round was carried out before the screen left.
+    EXPECT_EQ(match.roundOutcome, 0);
+    EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
+    EXPECT_EQ(std::abs(match.cardsLeft1 - match.cardsLeft2), 2);
+    EXPECT_EQ(match.cardsLeft1 == 27, rounds[0].outcome == 1);
+    EXPECT_EQ(match.matchOver, 0);
+}
+
+TEST_F(SinglePlayerMatch, EscapeDuringThePauseOfTheLastRoundStillShowsTheResult) {
+    // One card each: the first round ends the match.
+    HeadlessBackend& headless = start("1,0,2,0,3");
+    headless.click(100, kPile1LineX, lineY(1));
+    headless.keyPress(600, kScanEscape, "\x1B");
+    headless.keyRelease(900, kScanEscape);
+    headless.click(1500, 300, 300);
+    watch();
+    setUpMatch();
+    ASSERT_TRUE(matchCanStart());
+    runSinglePlayerMatch();
+
+    const std::vector<Seen> rounds = roundsOnShow(seen_);
+    ASSERT_EQ(rounds.size(), 1u);
+    const bool playerWon = rounds[0].outcome == 1;
+    EXPECT_TRUE(
+        shows(last_.data(), 40, 100, stampOf(playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1, 1)));
+    EXPECT_TRUE(shows(last_.data(), 40, 400, stampOf("Left Click to go to Menu..", font1, 1)));
+    EXPECT_LT(seen_.back().ms, 700.0);  // shown as soon as Escape cut the pause
+    EXPECT_GE(now(), 1530.0);           // left only after the click's release
+    EXPECT_EQ(match.matchOver, 1);
+    EXPECT_EQ(match.cardsLeft1, playerWon ? 2 : 0);
+}
+
+TEST_F(SinglePlayerMatch, TheCloseButtonEndsTheProgramThroughShutdown) {
+    HeadlessBackend& headless = start("1,0,53,0,0");
+    headless.moveTo(0, kPile1LineX, lineY(1));
+    headless.closeRequest(200);
+    watch();
+    setUpMatch();
+    try {
+        runSinglePlayerMatch();
+        ADD_FAILURE() << "the match screen returned";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 0);
+    }
+    EXPECT_LT(now(), 260.0);
+    EXPECT_FALSE(imageAlive(logoImage));  // the pictures were released on the way out
+}
+
+TEST_F(SinglePlayerMatch, CardsShowTheirOwnPicturesAfterAWrestlerIsDeleted) {
+    start("1,0,53,1,0");
+    // Ranks run 1 to 53 in file order; without the first one, the rank of every card is
+    // the roster index of the next wrestler.
+    const Wrestler gone = roster[1];
+    ASSERT_EQ(deleteWrestler(gone.name, gone.rank), RosterChange::done);
+    ASSERT_EQ(settings.rosterSize, 52);
+    headless_->moveTo(0, 600, 60);
+    headless_->keyPress(5, kScanEscape, "");
+    watch();
+    setUpMatch();
+    const Wrestler card1 = cardTable[1][1];
+    const Wrestler card2 = cardTable[2][1];
+    for (const Wrestler& card : {card1, card2}) {
+        ASSERT_NE(roster[static_cast<std::size_t>(card.rank)].name, card.name)
+            << "the deletion should have moved " << card.name;
+    }
+    runSinglePlayerMatch();
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_TRUE(seen_[0].pile1Picture) << card1.name;
+    EXPECT_TRUE(seen_[0].pile2Picture) << card2.name;
+}
+
+struct NotEnoughCase {
+    const char* what;
+    const char* options;
+    std::function<void(HeadlessBackend&)> script;
+    double leftAfterMs;  // the screen returns between this and 100 ms later
+};
+
+class TooSmallRoster : public SinglePlayerMatch,
+                       public ::testing::WithParamInterface<NotEnoughCase> {};
+
+TEST_P(TooSmallRoster, SaysNotEnoughWrestlersAndGoesBack) {
+    HeadlessBackend& headless = start(GetParam().options);
+    headless.moveTo(0, 600, 60);
+    GetParam().script(headless);
+    watch();
+    setUpMatch();
+    EXPECT_FALSE(matchCanStart());
+    const Stamp message = stampOf("Not Enough Wrestlers!", fontB1, 1);
+    menuHighlight = 1;
+    runSinglePlayerMatch();
+    EXPECT_GE(now(), GetParam().leftAfterMs);
+    EXPECT_LT(now(), GetParam().leftAfterMs + 100);
+    ASSERT_FALSE(seen_.empty());
+    for (const Seen& s : seen_) {
+        EXPECT_FALSE(s.turnLine);
+        EXPECT_FALSE(s.counts);
+    }
+    EXPECT_TRUE(shows(first_.data(), (kPageWidth - message.width) / 2, 200, message));
+    EXPECT_EQ(menuHighlight, 0);
+    EXPECT_EQ(match.matchOver, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TooSmallRoster,
+    ::testing::Values(NotEnoughCase{"OneWrestlerForTwoSeconds", "1,0,1,0,0",
+                                    [](HeadlessBackend&) {}, 2000},
+                      NotEnoughCase{"NoWrestlers", "0,0,0,0,0", [](HeadlessBackend&) {}, 2000},
+                      NotEnoughCase{"KeyCutsItShort", "1,0,1,0,0",
+                                    [](HeadlessBackend& h) { h.tapKey(300, 0, "a"); }, 300},
+                      NotEnoughCase{"ClickCutsItShort", "1,0,1,0,0",
+                                    [](HeadlessBackend& h) { h.click(300, 320, 300, 50); }, 350}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+TEST_F(SinglePlayerMatch, FromTheMainMenuToTheResultAndBack) {
+    HeadlessBackend& headless = start("1,0,2,0,0");
+    headless.click(100, 250, 220);  // "Single Player"
+    headless.click(400, kPile1LineX, lineY(1));
+    headless.click(800, 300, 300);  // leaves the result screen
+    headless.keyPress(1200, kScanEscape, "");
+    headless.keyRelease(1300, kScanEscape);
+    watch();
+    runMainMenu();
+    const std::vector<Seen> rounds = roundsOnShow(seen_);
+    ASSERT_EQ(rounds.size(), 1u);
+    EXPECT_GE(rounds[0].ms, 400.0);
+    // Back on the title screen after the match.
+    EXPECT_TRUE(shows(last_.data(), 210, 40, stampOf("KELTA", fontB1, 1)));
+    EXPECT_EQ(match.matchOver, 1);
 }
 
 }  // namespace

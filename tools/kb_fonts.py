@@ -18,10 +18,14 @@ MIN_COVERAGE = 24
 
 
 class SheetSpec:
-    def __init__(self, name, font_file, size, pitch, space_width, colour, max_left_bearing):
+    def __init__(self, name, font_file, size, pitch, space_width, colour, max_left_bearing,
+                 max_height=99):
         self.name = name
         self.font_file = font_file
         self.size = size
+        # The text font's lines stand 10 pixels apart and its hover box is 11 rows high, so
+        # its glyphs may be at most 11 rows: the lowest row of the deepest descenders goes.
+        self.max_height = max_height
         self.pitch = pitch
         self.space_width = space_width
         self.colour = colour  # function (row, height) -> (r, g, b) at full coverage
@@ -43,7 +47,7 @@ def gold_to_orange(row, height):
     return tuple(round(a[i] + (b[i] - a[i]) * u) for i in range(3))
 
 
-FONT1 = SheetSpec("24bitFNT1.bmp", "DejaVuSans.ttf", 12, 23, 4, white, 1)
+FONT1 = SheetSpec("24bitFNT1.bmp", "DejaVuSans.ttf", 11, 23, 4, white, 1, 11)
 FONTB1 = SheetSpec("24bitBFNT1.bmp", "DejaVuSans-Bold.ttf", 34, 49, 10, gold_to_orange, 1)
 
 
@@ -69,7 +73,7 @@ def build_sheet(spec):
         masks[code], boxes[code] = mask, _ink_box(mask)
     top = min(b[1] for b in boxes.values())
     bottom = max(b[3] for b in boxes.values())
-    height = min(bottom - top, c - 1)
+    height = min(bottom - top, c - 1, spec.max_height)
     sheet = Image.new("RGB", (13 * c + 1, GRID_ROWS * c), KEY)
     px = sheet.load()
     for code, mask in masks.items():

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,17 +74,19 @@ struct Report {
     StatTally stats[kStatCount + 1];
 };
 
-int rosterIndexOfRank(int rosterSize, std::int32_t rank) {
-    for (int i = 1; i <= rosterSize; ++i) {
-        if (kb::roster[static_cast<std::size_t>(i)].rank == rank) return i;
-    }
-    return 0;
+// Dealt cards never share a rank, so the rank finds the roster entry of a card in play.
+std::map<std::int32_t, int> rosterIndexByRank(int rosterSize) {
+    std::map<std::int32_t, int> byRank;
+    for (int i = 1; i <= rosterSize; ++i)
+        byRank.emplace(kb::roster[static_cast<std::size_t>(i)].rank, i);
+    return byRank;
 }
 
 Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& chooser1,
             const Chooser& chooser2) {
     Report report;
     report.wrestlers.resize(static_cast<std::size_t>(rosterSize) + 1);
+    const std::map<std::int32_t, int> byRank = rosterIndexByRank(rosterSize);
     for (int m = 0; m < matches; ++m) {
         kb::seedRandom(static_cast<double>(seedBase + static_cast<std::uint64_t>(m)));
         kb::dealCards();
@@ -101,12 +104,8 @@ Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& 
             const std::int32_t outcome = kb::match.roundOutcome;
             const bool draw = outcome == 3 || outcome == 4;
 
-            WrestlerTally& w1 =
-                report
-                    .wrestlers[static_cast<std::size_t>(rosterIndexOfRank(rosterSize, card1.rank))];
-            WrestlerTally& w2 =
-                report
-                    .wrestlers[static_cast<std::size_t>(rosterIndexOfRank(rosterSize, card2.rank))];
+            WrestlerTally& w1 = report.wrestlers[static_cast<std::size_t>(byRank.at(card1.rank))];
+            WrestlerTally& w2 = report.wrestlers[static_cast<std::size_t>(byRank.at(card2.rank))];
             ++w1.played;
             ++w2.played;
             if (draw) {

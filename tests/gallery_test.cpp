@@ -1,0 +1,323 @@
+// The gallery on the headless double: stepping, deleting, restoring and leaving, with real files.
+#include "screens/gallery.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "font/font.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "roster/roster.h"
+#include "roster/settings.h"
+#include "test_support.h"
+
+namespace kb {
+namespace {
+
+using test::countLit;
+using test::pixelAt;
+
+// Rows that the game's black boxes cover; font1's descenders reach below them.
+constexpr int kLineRows = 11;
+
+bool isBlack(std::uint32_t c) {
+    return c == 0 || c == kBlack;
+}
+
+// Something drawn at a known place, rendered beforehand on an empty page so that frames
+// can be checked for it: the first rows must match exactly, below them only the ink.
+struct Look {
+    int x, y, width, height;
+    std::vector<std::uint32_t> pixels;
+
+    Look(int atX, int atY, int w, int h, const std::function<void()>& draw)
+        : x(atX), y(atY), width(w), height(h) {
+        clearPage();
+        draw();
+        for (int py = y; py < y + height; ++py)
+            for (int px = x; px < x + width; ++px) pixels.push_back(readPixel(px, py));
+        clearPage();
+    }
+    bool shownIn(const std::vector<std::uint32_t>& frame) const {
+        std::size_t i = 0;
+        for (int py = y; py < y + height; ++py)
+            for (int px = x; px < x + width; ++px, ++i) {
+                if (px < 0 || px >= kPageWidth) continue;
+                const std::uint32_t want = pixels[i];
+                const std::uint32_t got = pixelAt(frame, px, py);
+                if (isBlack(want) && py - y >= kLineRows) continue;
+                if (isBlack(want) != isBlack(got) || (!isBlack(want) && want != got)) return false;
+            }
+        return true;
+    }
+};
+
+Look text(int x, int y, const std::string& s, const GlyphTable& table = font1) {
+    int width = 0;
+    for (unsigned char c : s) width += table.widths[c - 32] + 1;
+    return Look(x, y, width, table.glyphHeight, [&] { drawText(x, y, s, table, 1, 1); });
+}
+
+// A line of the built-in 8 x 8 text, as printAt draws it.
+Look printed(int row, int column, const std::string& s) {
+    return Look((column - 1) * 8, (row - 1) * 8, static_cast<int>(s.size()) * 8, 8,
+                [&] { printAt(row, column, s); });
+}
+
+const std::string kThreeWrestlers =
+    "\"w01.bmp\",\"Alpha One\",1,100,60,240,\"6'2\",20\r\n"
+    "\"w02.bmp\",\"Bravo Two\",2,90,45,230,\"5'11\",18\r\n"
+    "\"w03.bmp\",\"Charlie Three\",3,80,40,220,\"6'0\",19\r\n";
+const std::string kRosterPath = "data/kelta_boskan_card.dat";
+const std::string kShippedPath = "data/kelta_boskan_card_2.dat";
+const std::string kSettingsPath = "data/options.ini";
+
+// Where the labels and arrows are once the slide is over.
+constexpr int kLeftArrowX = 120, kRightArrowX = 460, kArrowY = 260;
+constexpr int kDeleteX = 470, kDeleteY = 424;
+constexpr int kRestoreX = 450, kRestoreY = 175;
+
+class Gallery : public ::testing::Test {
+  protected:
+    void SetUp() override { folder_.copyShipped(); }
+
+    void start(const std::string& rosterFile, const std::string& settingsFile) {
+        folder_.write(kRosterPath, rosterFile);
+        folder_.write(kSettingsPath, settingsFile);
+        begin();
+    }
+    void begin() {
+        headless_ = &test::startHeadlessGame();
+        headless_->setTimeLimitMs(60000);
+        headless_->onPresent = [this](const std::uint32_t* page, double ms) {
+            times_.push_back(ms);
+            if (wantedFrame_ > 0 && static_cast<int>(times_.size()) == wantedFrame_)
+                frame_.assign(page, page + kPageWidth * kPageHeight);
+            for (std::size_t i = 0; i < looks_.size(); ++i)
+                if (seenAt_[i] < 0 && looks_[i].shownIn(std::vector<std::uint32_t>(
+                                          page, page + kPageWidth * kPageHeight)))
+                    seenAt_[i] = ms;
+        };
+    }
+
+    // The frame shown at virtual time ms (the last one presented before it).
+    void shotAt(double ms) {
+        headless_->at(ms, [this, ms](InputState&) { shots_[ms] = headless_->lastPresented(); });
+    }
+    const std::vector<std::uint32_t>& shot(double ms) { return shots_.at(ms); }
+    double seenAt(std::size_t look) const { return seenAt_[look]; }
+    std::size_t watch(Look look) {
+        looks_.push_back(std::move(look));
+        seenAt_.push_back(-1);
+        return looks_.size() - 1;
+    }
+    int presentsBetween(double from, double to) const {
+        int n = 0;
+        for (double t : times_) n += t > from && t < to;
+        return n;
+    }
+    void leaveAt(double ms) { headless_->tapKey(ms, kScanEscape, "\x1B", 40); }
+
+    test::GameFolder folder_;
+    HeadlessBackend* headless_ = nullptr;
+    std::map<double, std::vector<std::uint32_t>> shots_;
+    std::vector<Look> looks_;
+    std::vector<double> seenAt_;
+    std::vector<double> times_;
+    int wantedFrame_ = 0;
+    std::vector<std::uint32_t> frame_;
+};
+
+TEST_F(Gallery, ArrowsStepOncePerPressOnReleaseAndWrap) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    struct Step {
+        int x, y, buttons;
+        double holdMs;
+        const char* shown;  // the name on the card afterwards
+    };
+    const std::vector<Step> steps{
+        {kLeftArrowX, kArrowY, 1, 500, "Charlie Three"},  // 1 -> 3, once, though held long
+        {kRightArrowX, kArrowY, 1, 30, "Alpha One"},      // 3 -> 1
+        {kRightArrowX, kArrowY, 1, 30, "Bravo Two"},
+        {kLeftArrowX, kArrowY, 2, 30, "Bravo Two"},        // the right button does nothing
+        {kRightArrowX, kArrowY, 3, 30, "Bravo Two"},       // nor both buttons
+        {kLeftArrowX, 310, 1, 30, "Bravo Two"},            // the arrows end above y 300
+        {kRightArrowX + 10, kArrowY, 1, 30, "Bravo Two"},  // the columns' bounds are outside
+        {105, 30, 1, 30, "Alpha One"},                     // anywhere in the column above y 300
+    };
+    headless_->moveTo(10, 600, 460);
+    shotAt(390);
+    double t = 400;
+    for (const Step& s : steps) {
+        headless_->moveTo(t, s.x, s.y);
+        headless_->buttons(t, s.buttons);
+        headless_->buttons(t + s.holdMs, 0);
+        t += s.holdMs + 200;
+        shotAt(t - 50);
+    }
+    leaveAt(t);
+    showGallery();
+
+    EXPECT_TRUE(text(300, 200, "Alpha One").shownIn(shot(390)));
+    // While the arrow is held nothing is drawn; the step comes with the release.
+    EXPECT_EQ(presentsBetween(415, 895), 0);
+    t = 400;
+    for (const Step& s : steps) {
+        t += s.holdMs + 200;
+        EXPECT_TRUE(text(300, 200, s.shown).shownIn(shot(t - 50)))
+            << "after a press at " << s.x << "," << s.y << " with buttons " << s.buttons;
+    }
+}
+
+TEST_F(Gallery, AHeldPressDeletesOneWrestler) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    const std::size_t wait = watch(printed(25, 30, "Please Wait..."));
+    headless_->moveTo(400, kDeleteX, kDeleteY);
+    headless_->buttons(450, 1);
+    headless_->buttons(1500, 0);
+    shotAt(1700);
+    leaveAt(1800);
+    showGallery();
+    EXPECT_GT(seenAt(wait), 0);
+    const std::string rest = kThreeWrestlers.substr(kThreeWrestlers.find("\"w02"));
+    EXPECT_EQ(folder_.read(kRosterPath), rest);
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,2,0,3\r\n");
+    EXPECT_EQ(settings.rosterSize, 2);
+    // The wrestler that moved into the deleted one's place, and the new count.
+    EXPECT_TRUE(text(300, 200, "Bravo Two").shownIn(shot(1700)));
+    EXPECT_TRUE(text(80, 170, "No of wrestlers : 2").shownIn(shot(1700)));
+}
+
+TEST_F(Gallery, DeletingTheLastEntryShowsTheFirst) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    headless_->click(400, kLeftArrowX, kArrowY);
+    shotAt(600);
+    headless_->click(700, kDeleteX, kDeleteY);
+    headless_->moveTo(750, 600, 460);
+    shotAt(900);
+    leaveAt(1000);
+    showGallery();
+    EXPECT_TRUE(text(300, 200, "Charlie Three").shownIn(shot(600)));
+    EXPECT_TRUE(text(300, 200, "Alpha One").shownIn(shot(900)));
+    EXPECT_TRUE(text(80, 170, "No of wrestlers : 2").shownIn(shot(900)));
+    EXPECT_EQ(folder_.read(kRosterPath), kThreeWrestlers.substr(0, kThreeWrestlers.find("\"w03")));
+}
+
+TEST_F(Gallery, AnEmptyRosterShowsOnlyTheCountAndTheLabelsThatWork) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    // Three deletions empty the roster; a fourth press finds nothing to delete.
+    for (double t : {400.0, 600.0, 800.0, 1000.0}) headless_->click(t, kDeleteX, kDeleteY);
+    shotAt(1200);
+    headless_->click(1300, kLeftArrowX, kArrowY);  // the arrows do nothing either
+    shotAt(1500);
+    headless_->click(1600, kRestoreX, kRestoreY);
+    headless_->moveTo(1700, 600, 460);
+    shotAt(1900);
+    leaveAt(2000);
+    showGallery();
+
+    const std::vector<std::uint32_t>& empty = shot(1200);
+    EXPECT_TRUE(text(150, 100, "GALLERY:", fontB1).shownIn(empty));
+    EXPECT_TRUE(text(80, 170, "No of wrestlers : 0").shownIn(empty));
+    EXPECT_TRUE(text(420, 170, "Restore To Defaults?").shownIn(empty));
+    EXPECT_TRUE(text(80, 420, "Back").shownIn(empty));
+    // No picture, no arrows, no card, no "Del Wrestler?" (the pointer stands on its place).
+    EXPECT_EQ(countLit(empty.data(), 0, 190, 639, 415), 0);
+    EXPECT_EQ(countLit(empty.data(), 300, 418, 469, 432), 0);
+    EXPECT_EQ(countLit(shot(1500).data(), 0, 190, 639, 415),
+              countLit(shot(1500).data(), kLeftArrowX, kArrowY, kLeftArrowX + 19, kArrowY + 19));
+    EXPECT_EQ(settings.rosterSize, 53);
+
+    // Restoring brings the shipped roster back, shown from its first entry.
+    EXPECT_EQ(folder_.read(kRosterPath), folder_.read(kShippedPath));
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,3\r\n");
+    EXPECT_TRUE(text(80, 170, "No of wrestlers : 53").shownIn(shot(1900)));
+    EXPECT_TRUE(text(300, 200, roster[1].name).shownIn(shot(1900)));
+    EXPECT_GT(countLit(shot(1900).data(), 160, 200, 279, 379), 1000);
+}
+
+TEST_F(Gallery, RestoreKeepsTheIndexOrStartsAgainPastTheEnd) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    headless_->click(400, kLeftArrowX, kArrowY);  // entry 3
+    headless_->click(600, kRestoreX, kRestoreY);
+    headless_->moveTo(650, 600, 460);
+    shotAt(800);
+    leaveAt(900);
+    showGallery();
+    EXPECT_EQ(settings.rosterSize, 53);
+    EXPECT_TRUE(text(300, 200, roster[3].name).shownIn(shot(800)));
+    EXPECT_TRUE(text(80, 170, "No of wrestlers : 53").shownIn(shot(800)));
+}
+
+TEST_F(Gallery, FailedRewritesAreSaidAndChangeNothing) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    const std::size_t notSaved = watch(printed(25, 30, "Could Not Save Roster!"));
+    const std::size_t missing = watch(printed(25, 30, "Shipped Roster Missing!"));
+    headless_->at(390, [](InputState&) { failNextWrites(1); });
+    headless_->click(400, kDeleteX, kDeleteY);
+    headless_->at(2900,
+                  [this](InputState&) { std::filesystem::remove(folder_.path() / kShippedPath); });
+    headless_->click(3000, kRestoreX, kRestoreY);
+    headless_->moveTo(3050, 600, 460);
+    shotAt(5500);
+    leaveAt(5600);
+    showGallery();
+    EXPECT_GT(seenAt(notSaved), 0);
+    EXPECT_GT(seenAt(missing), 0);
+    EXPECT_EQ(folder_.read(kRosterPath), kThreeWrestlers);
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,3,0,3\r\n");
+    EXPECT_TRUE(text(300, 200, "Alpha One").shownIn(shot(5500)));
+    EXPECT_TRUE(text(80, 170, "No of wrestlers : 3").shownIn(shot(5500)));
+}
+
+TEST_F(Gallery, BackHoversAndActsWhereItIsDrawnDuringTheSlide) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    // At (60, 424) the pointer is over "Back" while it slides in, but not once it rests.
+    headless_->moveTo(0, 60, 424);
+    wantedFrame_ = 10;  // picture at x 80, so "Back" at x 0
+    shotAt(400);
+    headless_->click(500, 60, 424);
+    shotAt(700);
+    leaveAt(800);
+    showGallery();
+    EXPECT_GE(headless_->nowMs(), 800);  // the click at rest did not leave
+    ASSERT_FALSE(frame_.empty());
+    EXPECT_TRUE(text(0, 420, "BACK").shownIn(frame_));
+    EXPECT_TRUE(text(80, 420, "Back").shownIn(shot(400)));
+    EXPECT_TRUE(text(80, 420, "Back").shownIn(shot(700)));
+
+    // A click during the slide leaves at once, once the button is up.
+    begin();
+    headless_->moveTo(0, 60, 424);
+    headless_->click(50, 60, 424);
+    showGallery();
+    EXPECT_LT(headless_->nowMs(), 120);
+}
+
+TEST_F(Gallery, EscapeAndTheCloseButtonLeave) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    leaveAt(300);
+    showGallery();
+    EXPECT_NEAR(headless_->nowMs(), 300, 20);
+    begin();
+    headless_->closeRequest(300);
+    showGallery();
+    EXPECT_NEAR(headless_->nowMs(), 300, 20);
+    EXPECT_EQ(readKey(), "");  // the close request was taken
+}
+
+TEST_F(Gallery, GoldenAtRest) {
+    begin();  // the shipped roster
+    headless_->moveTo(10, 600, 460);
+    shotAt(400);
+    leaveAt(500);
+    showGallery();
+    EXPECT_EQ(test::compareGolden("gallery", shot(400).data()), "");
+}
+
+}  // namespace
+}  // namespace kb
