@@ -147,7 +147,7 @@ TEST_F(Gallery, ArrowsStepOncePerPressOnReleaseAndWrap) {
         {kRightArrowX, kArrowY, 3, 30, "Bravo Two"},       // nor both buttons
         {kLeftArrowX, 310, 1, 30, "Bravo Two"},            // the arrows end above y 300
         {kRightArrowX + 10, kArrowY, 1, 30, "Bravo Two"},  // the columns' bounds are outside
-        {105, 30, 1, 30, "Alpha One"},                     // anywhere in the column above y 300
+        {115, 30, 1, 30, "Alpha One"},                     // anywhere in the column above y 300
     };
     headless_->moveTo(10, 600, 460);
     shotAt(390);

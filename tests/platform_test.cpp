@@ -1,11 +1,12 @@
 // The facility on the headless double: pages, images, boxes, text, mouse, keys, pauses, random.
+#include "platform/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "platform/backend.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
 #include "test_support.h"
 
 namespace kb {
@@ -51,8 +52,8 @@ TEST(Images, CaptureTakesBothCornersAndRefusesRectanglesOffThePage) {
     struct Case {
         int x1, y1, x2, y2;
     };
-    for (Case c : {Case{-1, 0, 10, 10}, Case{0, -1, 10, 10}, Case{630, 0, 640, 10},
-                   Case{0, 470, 10, 480}}) {
+    for (Case c :
+         {Case{-1, 0, 10, 10}, Case{0, -1, 10, 10}, Case{630, 0, 640, 10}, Case{0, 470, 10, 480}}) {
         Image other = createImage(3, 3);
         captureImage(c.x1, c.y1, c.x2, c.y2, other);
         EXPECT_EQ(imageWidth(other), 3) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
@@ -69,8 +70,8 @@ TEST(Images, DrawingIsCutAtThePageEdges) {
     Image img = createImage(1, 1);
     captureImage(0, 0, 9, 9, img);
     clearPage();
-    for (auto [x, y] : {std::pair{-5, -5}, std::pair{635, 475}, std::pair{-20, 0},
-                        std::pair{700, 500}}) {
+    for (auto [x, y] :
+         {std::pair{-5, -5}, std::pair{635, 475}, std::pair{-20, 0}, std::pair{700, 500}}) {
         drawImage(x, y, img, DrawMode::transparent);
     }
     EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, kRed), 25 + 25);
@@ -170,6 +171,22 @@ TEST(Keys, HeldStateByScanCode) {
     EXPECT_TRUE(keyDown(kScanEscape));
     EXPECT_FALSE(keyDown(kScanEnter));
     pauseFixed(40);
+    EXPECT_FALSE(keyDown(kScanEscape));
+}
+
+TEST(Keys, ATapOrClickBetweenTwoPollsIsStillSeenOnce) {
+    HeadlessBackend& headless = freshScreen();
+    headless.moveTo(1, 50, 50);
+    headless.buttons(2, 1);
+    headless.buttons(3, 0);  // press and release inside one 10 ms pause
+    headless.keyPress(4, kScanEscape, "\x1B");
+    headless.keyRelease(5, kScanEscape);
+    pauseFixed(10);
+    readMouse();
+    EXPECT_EQ(mouse.mouseButtons, 1);
+    readMouse();
+    EXPECT_EQ(mouse.mouseButtons, 0);
+    EXPECT_TRUE(keyDown(kScanEscape));
     EXPECT_FALSE(keyDown(kScanEscape));
 }
 

@@ -22,7 +22,24 @@ struct InputState {
 
     // Queues one key; the buffer keeps the newest kKeyBufferSize keys.
     void pushKey(const std::string& key);
-    void releaseAllKeys() { held.fill(false); }
+
+    // A press and its release can both arrive between two polls (a quick tap, a fast
+    // click). The release of a press no poll has seen yet waits until one has, so that
+    // every press is seen at least once.
+    void pressKey(int scanCode);
+    void releaseKey(int scanCode);
+    bool takeKeyDown(int scanCode);  // what a poll sees; completes a waiting release
+    void pressButton(int bit);
+    void releaseButton(int bit);
+    void setButtons(int bits);  // presses and releases to reach exactly these bits
+    int takeButtons();          // what a poll sees; completes waiting releases
+    void releaseAll();          // focus lost: nothing is held any more
+
+  private:
+    std::array<bool, 256> unseenPress_{};
+    std::array<bool, 256> releaseWaiting_{};
+    int unseenButtons_ = 0;
+    int buttonReleasesWaiting_ = 0;
 };
 
 class Backend {

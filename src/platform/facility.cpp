@@ -12,9 +12,8 @@
 #include <system_error>
 
 #include "platform/backend.h"
-#include "platform/platform.h"
-
 #include "platform/builtin_font_data.inc"
+#include "platform/platform.h"
 
 namespace kb {
 
@@ -116,6 +115,74 @@ void InputState::pushKey(const std::string& key) {
     if (static_cast<int>(keys.size()) >= kKeyBufferSize) keys.pop_front();
     keys.push_back(key);
     keyTyped = true;
+}
+
+void InputState::pressKey(int scanCode) {
+    if (scanCode <= 0 || scanCode > 255) return;
+    const auto i = static_cast<std::size_t>(scanCode);
+    held[i] = true;
+    unseenPress_[i] = true;
+    releaseWaiting_[i] = false;
+}
+
+void InputState::releaseKey(int scanCode) {
+    if (scanCode <= 0 || scanCode > 255) return;
+    const auto i = static_cast<std::size_t>(scanCode);
+    if (unseenPress_[i]) {
+        releaseWaiting_[i] = true;
+    } else {
+        held[i] = false;
+    }
+}
+
+bool InputState::takeKeyDown(int scanCode) {
+    if (scanCode <= 0 || scanCode > 255) return false;
+    const auto i = static_cast<std::size_t>(scanCode);
+    const bool down = held[i];
+    unseenPress_[i] = false;
+    if (releaseWaiting_[i]) {
+        held[i] = false;
+        releaseWaiting_[i] = false;
+    }
+    return down;
+}
+
+void InputState::pressButton(int bit) {
+    buttons |= bit;
+    unseenButtons_ |= bit;
+    buttonReleasesWaiting_ &= ~bit;
+}
+
+void InputState::releaseButton(int bit) {
+    if (unseenButtons_ & bit) {
+        buttonReleasesWaiting_ |= bit;
+    } else {
+        buttons &= ~bit;
+    }
+}
+
+void InputState::setButtons(int bits) {
+    for (int bit : {1, 2, 4}) {
+        if ((bits & bit) && !(buttons & bit)) pressButton(bit);
+        if (!(bits & bit) && (buttons & bit)) releaseButton(bit);
+    }
+}
+
+int InputState::takeButtons() {
+    const int seen = buttons;
+    buttons &= ~buttonReleasesWaiting_;
+    buttonReleasesWaiting_ = 0;
+    unseenButtons_ = 0;
+    return seen;
+}
+
+void InputState::releaseAll() {
+    held.fill(false);
+    unseenPress_.fill(false);
+    releaseWaiting_.fill(false);
+    buttons = 0;
+    unseenButtons_ = 0;
+    buttonReleasesWaiting_ = 0;
 }
 
 void installBackend(std::unique_ptr<Backend> b) {
@@ -320,7 +387,8 @@ void printLine(const std::string& text) {
 
 void readMouse() {
     pump();
-    const InputState& in = facility().input;
+    InputState& in = facility().input;
+    const int buttons = in.takeButtons();
     const bool over =
         in.active && in.x >= 0 && in.y >= 0 && in.x < kPageWidth && in.y < kPageHeight;
     if (!over) {
@@ -329,7 +397,7 @@ void readMouse() {
     }
     mouse.mouseX = in.x;
     mouse.mouseY = in.y;
-    mouse.mouseButtons = in.buttons;
+    mouse.mouseButtons = buttons;
 }
 
 void setMouse(int x, int y, int visibility) {
@@ -340,8 +408,7 @@ void setMouse(int x, int y, int visibility) {
 
 bool keyDown(int scanCode) {
     pump();
-    if (scanCode < 0 || scanCode > 255) return false;
-    return facility().input.held[static_cast<std::size_t>(scanCode)];
+    return facility().input.takeKeyDown(scanCode);
 }
 
 std::string readKey() {

@@ -28,7 +28,7 @@ void HeadlessBackend::moveTo(double ms, int x, int y) {
 }
 
 void HeadlessBackend::buttons(double ms, int bits) {
-    at(ms, [bits](InputState& in) { in.buttons = bits; });
+    at(ms, [bits](InputState& in) { in.setButtons(bits); });
 }
 
 void HeadlessBackend::click(double ms, int x, int y, double holdMs) {
@@ -39,15 +39,13 @@ void HeadlessBackend::click(double ms, int x, int y, double holdMs) {
 
 void HeadlessBackend::keyPress(double ms, int scanCode, const std::string& key) {
     at(ms, [scanCode, key](InputState& in) {
-        if (scanCode > 0 && scanCode < 256) in.held[static_cast<std::size_t>(scanCode)] = true;
+        in.pressKey(scanCode);
         if (!key.empty()) in.pushKey(key);
     });
 }
 
 void HeadlessBackend::keyRelease(double ms, int scanCode) {
-    at(ms, [scanCode](InputState& in) {
-        if (scanCode > 0 && scanCode < 256) in.held[static_cast<std::size_t>(scanCode)] = false;
-    });
+    at(ms, [scanCode](InputState& in) { in.releaseKey(scanCode); });
 }
 
 void HeadlessBackend::tapKey(double ms, int scanCode, const std::string& key, double holdMs) {
@@ -70,7 +68,7 @@ void HeadlessBackend::focus(double ms, bool active) {
     at(ms, [active](InputState& in) {
         in.active = active;
         // Losing focus lets go of every key, as a real window does.
-        if (!active) in.releaseAllKeys();
+        if (!active) in.releaseAll();
     });
 }
 

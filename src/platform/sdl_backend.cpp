@@ -257,7 +257,7 @@ class SdlBackend : public Backend {
         // Only a window with both the pointer and the keyboard counts as active.
         const Uint32 flags = window_ ? SDL_GetWindowFlags(window_) : 0;
         const bool active = (flags & SDL_WINDOW_INPUT_FOCUS) && (flags & SDL_WINDOW_MOUSE_FOCUS);
-        if (!active && in.active) in.buttons = 0;
+        if (!active && in.active) in.releaseAll();
         in.active = active;
     }
 
@@ -361,16 +361,16 @@ class SdlBackend : public Backend {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 setPosition(static_cast<float>(e.button.x), static_cast<float>(e.button.y), in);
-                in.buttons |= buttonBit(e.button.button);
+                in.pressButton(buttonBit(e.button.button));
                 break;
             case SDL_MOUSEBUTTONUP:
                 setPosition(static_cast<float>(e.button.x), static_cast<float>(e.button.y), in);
-                in.buttons &= ~buttonBit(e.button.button);
+                in.releaseButton(buttonBit(e.button.button));
                 break;
             case SDL_KEYDOWN: {
                 const SDL_Scancode s = e.key.keysym.scancode;
                 const int code = setOneCode(s);
-                if (code > 0) in.held[static_cast<std::size_t>(code)] = true;
+                if (code > 0) in.pressKey(code);
                 if (s == SDL_SCANCODE_BACKSPACE)
                     in.pushKey("\x08");
                 else if (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER)
@@ -383,7 +383,7 @@ class SdlBackend : public Backend {
             }
             case SDL_KEYUP: {
                 const int code = setOneCode(e.key.keysym.scancode);
-                if (code > 0) in.held[static_cast<std::size_t>(code)] = false;
+                if (code > 0) in.releaseKey(code);
                 break;
             }
             case SDL_TEXTINPUT:
@@ -402,8 +402,7 @@ class SdlBackend : public Backend {
                         in.x = in.y = -1;
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        in.releaseAllKeys();
-                        in.buttons = 0;
+                        in.releaseAll();
                         break;
                     case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -77,6 +77,11 @@ void clearAddedWrestler() {
     addedPictureFile.clear();
 }
 
+void resetTextEntryState() {
+    clearAddedWrestler();
+    entryCancelled = 0;
+}
+
 void enterText(int target, int x, int y) {
     entryCancelled = 0;
     std::string text;

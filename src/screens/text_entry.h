@@ -38,6 +38,8 @@ enum EntryTarget : int {
 
 // Empties the eight added-wrestler values (zeros and empty strings).
 void clearAddedWrestler();
+// Start-up values of everything here: the eight values emptied and entryCancelled 0.
+void resetTextEntryState();
 
 // Runs a text field whose line (641 x 11 pixels) has its top-left corner at (x, y) on the
 // work page, showing each pass on the visible page, until Enter is held (the text is

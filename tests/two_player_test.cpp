@@ -1,0 +1,561 @@
+// Whole two-player matches on the headless backend, judged by the frames the players see.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "font/font.h"
+#include "match/deal.h"
+#include "match/match_screens.h"
+#include "match/match_state.h"
+#include "roster/roster.h"
+#include "roster/settings.h"
+#include "roster/wrestler.h"
+#include "test_support.h"
+#include "ui/images.h"
+#include "ui/item_list.h"
+
+namespace kb {
+namespace {
+
+using test::pixelAt;
+
+constexpr std::uint32_t kBlue = 0xFF0000FFu;
+
+// Points in the middle of stat line k (1 to 6) of pile 1's card and of pile 2's card.
+constexpr int kPile1LineX = 200;
+constexpr int kPile2LineX = 400;
+constexpr int lineY(int line) {
+    return 234 + 30 * (line - 1);
+}
+constexpr int kAwayX = 600;
+constexpr int kAwayY = 60;
+
+// ------------------------------------------------------------------ reading a frame
+
+// A text as drawText puts it on a black page, to be looked for in a frame.
+struct Stamp {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+int textWidth(const std::string& text, const GlyphTable& table, int spacing) {
+    int width = 0;
+    for (const char c : text) width += table.widths[static_cast<std::size_t>(c - 32)] + spacing;
+    return width;
+}
+
+// Renders in the top-left corner of the work page and blanks it again: only while no
+// screen is running.
+Stamp stampOf(const std::string& text, const GlyphTable& table, int spacing = 1) {
+    Stamp s;
+    s.width = textWidth(text, table, spacing);
+    s.height = table.glyphHeight;
+    const int right = std::min(s.width, kPageWidth) - 1;
+    drawLine(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
+    drawText(0, 0, text, table, spacing, 1);
+    const std::uint32_t* page = pagePixels(workPage());
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) s.pixels.push_back(pixelAt(page, x, y));
+    drawLine(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
+    return s;
+}
+
+// The frame holds exactly the stamp, glyphs and the black between them, at (x, y).
+bool shows(const std::uint32_t* frame, int x, int y, const Stamp& s) {
+    for (int dy = 0; dy < s.height; ++dy)
+        for (int dx = 0; dx < s.width; ++dx)
+            if (pixelAt(frame, x + dx, y + dy) !=
+                s.pixels[static_cast<std::size_t>(dy * s.width + dx)])
+                return false;
+    return true;
+}
+
+// The frame shows the picture at (x, y) on black: its first `rows` rows, or all of it.
+bool showsPicture(const std::uint32_t* frame, int x, int y, Image picture, int rows = 1000) {
+    const auto pixels = imagePixels(picture);
+    if (pixels.empty()) return false;
+    const int w = imageWidth(picture);
+    const int h = std::min(rows, imageHeight(picture));
+    for (int dy = 0; dy < h; ++dy) {
+        const std::uint32_t* want = pixels.data() + static_cast<std::ptrdiff_t>(dy) * w;
+        const std::uint32_t* got = frame + static_cast<std::ptrdiff_t>(y + dy) * kPageWidth + x;
+        for (int dx = 0; dx < w; ++dx)
+            if (got[dx] != (isKeyColour(want[dx]) ? kBlack : want[dx])) return false;
+    }
+    return true;
+}
+
+// The face the player knows for that wrestler: the picture loaded for his roster entry.
+Image pictureOfWrestler(const std::string& name) {
+    for (std::int32_t i = 1; i <= settings.rosterSize; ++i)
+        if (roster[static_cast<std::size_t>(i)].name == name)
+            return roster[static_cast<std::size_t>(i)].picture;
+    return {};
+}
+
+bool underPointer(int x, int y) {
+    return mouse.mouseButtons >= 0 && x >= mouse.mouseX && x < mouse.mouseX + 20 &&
+           y >= mouse.mouseY && y < mouse.mouseY + 20;
+}
+
+// Lit pixels of the rectangle, leaving out the pointer's 20 x 20 square.
+int litOutsidePointer(const std::uint32_t* frame, int x1, int y1, int x2, int y2) {
+    int lit = 0;
+    for (int y = y1; y <= y2; ++y) {
+        const std::uint32_t* row = frame + static_cast<std::ptrdiff_t>(y) * kPageWidth;
+        for (int x = x1; x <= x2; ++x)
+            if (row[x] != kBlack && row[x] != 0 && !underPointer(x, y)) ++lit;
+    }
+    return lit;
+}
+
+// The blue outline of stat line `line` (1 to 6) on the card whose hot column starts at
+// left. The pointer, drawn last, may cover part of it: its square is not judged.
+bool boxDrawn(const std::uint32_t* frame, int left, int line) {
+    const int top = 226 + 30 * (line - 1);
+    const int bottom = 240 + 30 * (line - 1);
+    const int right = left + 140;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const bool edge = y == top || y == bottom || x == left || x == right;
+            if (edge && !underPointer(x, y) && pixelAt(frame, x, y) != kBlue) return false;
+        }
+    return true;
+}
+
+// The outlined lines, numbered as hoveredStat: 1 to 6 on pile 1's card, 7 to 12 on pile 2's.
+std::vector<int> outlinedLines(const std::uint32_t* frame) {
+    std::vector<int> lines;
+    for (int k = 1; k <= 6; ++k)
+        if (boxDrawn(frame, 145, k)) lines.push_back(k);
+    for (int k = 1; k <= 6; ++k)
+        if (boxDrawn(frame, 345, k)) lines.push_back(k + 6);
+    return lines;
+}
+
+// Everything lit is the pointer: the page cleared after a round.
+bool onlyPointer(const std::uint32_t* frame) {
+    return mouse.mouseButtons >= 0 && litOutsidePointer(frame, 0, 0, 639, 479) == 0 &&
+           test::countLit(frame, std::max(mouse.mouseX, 0), std::max(mouse.mouseY, 0),
+                          std::min(mouse.mouseX + 19, 639), std::min(mouse.mouseY + 19, 479)) > 0;
+}
+
+// The whole page after clearPage and `text` alone at (x, y).
+std::vector<std::uint32_t> pageWithOnly(int x, int y, const std::string& text,
+                                        const GlyphTable& table) {
+    clearPage();
+    drawText(x, y, text, table, 1, 1);
+    const std::uint32_t* page = pagePixels(workPage());
+    std::vector<std::uint32_t> copy(page, page + kPageWidth * kPageHeight);
+    clearPage();
+    return copy;
+}
+
+// What one presented frame showed, judged at the moment it was shown.
+struct Seen {
+    double ms = 0;
+    std::int32_t turn = 0;
+    std::int32_t outcome = 0;  // roundOutcome pending while it was shown
+    std::int32_t left1 = 0;
+    std::int32_t left2 = 0;
+    Wrestler card1;  // the cards in play
+    Wrestler card2;
+    bool turnLine = false;      // "PLAYER", the turn, "TURN!" as the state says
+    bool counts = false;        // both "Cards Left : n" as the state says
+    bool pile1Picture = false;  // the card in play shows its own wrestler's face
+    bool pile2Picture = false;
+    bool pile1Hidden = false;  // nothing of that card (the pointer aside)
+    bool pile2Hidden = false;
+    int pile1FaceX = 0;           // where pile 1's name stands: 150, 170, or 0 when not found
+    bool pile2FaceShown = false;  // pile 2's name at 350
+    bool pointerOnly = false;     // judged only while a round is pending
+    std::string message;          // the round message at (200, 20), "" when none
+    std::vector<int> boxes;
+};
+
+bool roundOnShow(const Seen& s) {
+    return s.outcome != 0 && !s.pointerOnly && s.turnLine;
+}
+
+std::vector<Seen> roundsOnShow(const std::vector<Seen>& frames) {
+    std::vector<Seen> shown;
+    for (const Seen& s : frames)
+        if (roundOnShow(s)) shown.push_back(s);
+    return shown;
+}
+
+std::string expectedMessage(std::int32_t outcome) {
+    if (outcome == 1) return "P 1 WON~!";
+    if (outcome == 2) return "P 2 WON~!";
+    return "DRAW~!";
+}
+
+// The outcome a comparison on `stat` must give in this turn, worked out from the cards.
+std::int32_t outcomeOn(std::int32_t stat, const Wrestler& a, const Wrestler& b, std::int32_t turn) {
+    auto higher = [](std::int32_t x, std::int32_t y) { return x > y ? 1 : x < y ? 2 : 0; };
+    int better = 0;
+    switch (stat) {
+        case Rank:
+            better = a.rank < b.rank ? 1 : 2;
+            break;
+        case FightsWon:
+            better = higher(a.fightsWon, b.fightsWon);
+            break;
+        case Weight:
+            better = higher(a.weight, b.weight);
+            break;
+        default:
+            ADD_FAILURE() << "no rule here for stat " << stat;
+            break;
+    }
+    return better != 0 ? better : (turn == 1 ? 3 : 4);
+}
+
+class TwoPlayerMatch : public ::testing::Test {
+  protected:
+    // The game with this settings line, started on the headless backend; every frame is
+    // judged from now on.
+    HeadlessBackend& start(const std::string& optionsLine = "1,0,53,0,0") {
+        folder_.copyShipped();
+        folder_.write("data/options.ini", optionsLine + "\r\n");
+        headless_ = &test::startHeadlessGame();
+        for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"})
+            messages_.emplace(text, stampOf(text, fontB1));
+        for (int n = 0; n <= 2 * kShippedRosterSize; ++n)
+            counts_.push_back(stampOf("Cards Left : " + std::to_string(n), font1));
+        for (std::int32_t i = 1; i <= settings.rosterSize; ++i) {
+            const std::string& name = roster[static_cast<std::size_t>(i)].name;
+            names_.emplace(name, stampOf(name, font1));
+        }
+        player_ = stampOf("PLAYER", font1, 10);
+        turnWord_ = stampOf("TURN!", font1, 10);
+        turnNumber_ = {stampOf("1", font1, 10), stampOf("2", font1, 10)};
+        headless_->onPresent = [this](const std::uint32_t* frame, double ms) {
+            seen_.push_back(judge(frame, ms));
+            if (react_) react_(seen_.back());
+            if (first_.empty()) first_.assign(frame, frame + kPageWidth * kPageHeight);
+            last_.assign(frame, frame + kPageWidth * kPageHeight);
+        };
+        return *headless_;
+    }
+
+    // A new case in the same game: this settings line (read again by setUpMatch), the
+    // frames forgotten. Returns the time the case starts at.
+    double newCase(const std::string& optionsLine) {
+        folder_.write("data/options.ini", optionsLine + "\r\n");
+        seen_.clear();
+        first_.clear();
+        last_.clear();
+        return now();
+    }
+
+    // Lets go of every key and button and empties the key buffer.
+    void settle() {
+        headless_->keyRelease(now() + 1, kScanEscape);
+        headless_->buttons(now() + 1, 0);
+        pauseFixed(5);
+        while (!readKey().empty()) {
+        }
+    }
+
+    bool showsName(const std::uint32_t* frame, int x, const std::string& name) const {
+        const auto found = names_.find(name);
+        return found != names_.end() && shows(frame, x, 200, found->second);
+    }
+
+    Seen judge(const std::uint32_t* frame, double ms) {
+        Seen s;
+        s.ms = ms;
+        s.turn = match.turn;
+        s.outcome = match.roundOutcome;
+        s.left1 = match.cardsLeft1;
+        s.left2 = match.cardsLeft2;
+        s.turnLine = (s.turn == 1 || s.turn == 2) && shows(frame, 206, 150, player_) &&
+                     shows(frame, 320, 150, turnNumber_[static_cast<std::size_t>(s.turn - 1)]) &&
+                     shows(frame, 348, 150, turnWord_);
+        const auto countCount = static_cast<std::int32_t>(counts_.size());
+        s.counts = s.left1 >= 0 && s.left2 >= 0 && s.left1 < countCount && s.left2 < countCount &&
+                   shows(frame, 20, 390, counts_[static_cast<std::size_t>(s.left1)]) &&
+                   shows(frame, 500, 390, counts_[static_cast<std::size_t>(s.left2)]);
+        s.pointerOnly = s.outcome != 0 && onlyPointer(frame);
+        if (!s.turnLine) return s;
+
+        if (cardTable[1].size() > 1 && cardTable[2].size() > 1) {
+            s.card1 = cardTable[1][1];
+            s.card2 = cardTable[2][1];
+            s.pile1Picture = showsPicture(frame, 20, 200, pictureOfWrestler(s.card1.name));
+            s.pile2Picture = showsPicture(frame, 500, 200, pictureOfWrestler(s.card2.name));
+            if (showsName(frame, 150, s.card1.name)) s.pile1FaceX = 150;
+            if (showsName(frame, 170, s.card1.name)) s.pile1FaceX = 170;
+            s.pile2FaceShown = showsName(frame, 350, s.card2.name);
+        }
+        s.pile1Hidden = litOutsidePointer(frame, 15, 195, 340, 385) == 0;
+        s.pile2Hidden = litOutsidePointer(frame, 345, 195, 639, 385) == 0;
+        for (const auto& [text, stamp] : messages_)
+            if (shows(frame, 200, 20, stamp)) s.message = text;
+        s.boxes = outlinedLines(frame);
+        return s;
+    }
+
+    double now() const { return headless_->nowMs(); }
+
+    test::GameFolder folder_;
+    HeadlessBackend* headless_ = nullptr;
+    std::map<std::string, Stamp> messages_;
+    std::map<std::string, Stamp> names_;
+    std::vector<Stamp> counts_;
+    Stamp player_;
+    Stamp turnWord_;
+    std::array<Stamp, 2> turnNumber_;
+    std::vector<Seen> seen_;
+    std::function<void(const Seen&)> react_;  // a player who acts on what he sees
+    std::vector<std::uint32_t> first_;
+    std::vector<std::uint32_t> last_;
+};
+
+TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
+    // Both players always take the Rank line. Each turn the pointer first clicks the
+    // hidden card, which must do nothing, and then the chooser's own.
+    HeadlessBackend& headless = start("1,0,53,0,0");
+    double busyUntil = 0;
+    react_ = [&](const Seen& s) {
+        if (s.ms < busyUntil) return;
+        if (s.turnLine && s.outcome == 0) {
+            const bool first = s.turn == 1;
+            headless.click(s.ms + 5, first ? kPile2LineX : kPile1LineX, lineY(1), 10);
+            headless.click(s.ms + 25, first ? kPile1LineX : kPile2LineX, lineY(1), 10);
+            busyUntil = s.ms + 40;
+        } else if (!s.turnLine && !s.pointerOnly) {
+            headless.click(s.ms + 20, 300, 300);  // the result screen
+            busyUntil = s.ms + 60;
+        }
+    };
+    setUpMatch();
+    runTwoPlayerMatch();
+
+    const int winner = match.cardsLeft1 > 0 ? 1 : 2;
+    EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
+    EXPECT_TRUE(match.cardsLeft1 == 0 || match.cardsLeft2 == 0);
+    EXPECT_TRUE(shows(last_.data(), 40, 100,
+                      stampOf("PLAYER " + std::to_string(winner) + " WON!!!", fontB1)));
+    EXPECT_EQ(match.matchOver, 1);
+    EXPECT_EQ(menuHighlight, 0);
+
+    std::array<int, 3> rounds{};
+    int waiting = 0;
+    for (std::size_t i = 0; i + 1 < seen_.size(); ++i) {
+        const Seen& s = seen_[i];
+        SCOPED_TRACE("frame " + std::to_string(i) + " at " + std::to_string(s.ms) + " ms");
+        if (roundOnShow(s)) {
+            // Both cards, the loser of the draw for the chooser's card turned over, the
+            // chooser's Rank line outlined, the outcome named by player number.
+            ++rounds[static_cast<std::size_t>(s.turn)];
+            EXPECT_TRUE(s.counts);
+            EXPECT_TRUE(s.pile1Picture);
+            EXPECT_TRUE(s.pile2Picture);
+            EXPECT_EQ(s.pile1FaceX, s.turn == 2 ? 170 : 150);
+            EXPECT_TRUE(s.pile2FaceShown);
+            EXPECT_EQ(s.boxes, std::vector<int>{s.turn == 1 ? 1 : 7});
+            EXPECT_EQ(s.outcome, outcomeOn(Rank, s.card1, s.card2, s.turn));
+            EXPECT_EQ(s.message, expectedMessage(s.outcome));
+            EXPECT_TRUE(seen_[i + 1].pointerOnly);
+        } else if (s.outcome == 0 && s.turnLine) {
+            // Waiting: only the chooser's card, only its lines outlined.
+            ++waiting;
+            EXPECT_TRUE(s.counts);
+            EXPECT_EQ(s.message, "");
+            if (s.turn == 1) {
+                EXPECT_TRUE(s.pile1Picture);
+                EXPECT_EQ(s.pile1FaceX, 150);
+                EXPECT_TRUE(s.pile2Hidden);
+                for (const int line : s.boxes) EXPECT_LE(line, 6);
+            } else {
+                EXPECT_TRUE(s.pile2Picture);
+                EXPECT_TRUE(s.pile2FaceShown);
+                EXPECT_TRUE(s.pile1Hidden);
+                for (const int line : s.boxes) EXPECT_GE(line, 7);
+            }
+        } else {
+            EXPECT_TRUE(s.pointerOnly) << "a frame that is neither a round nor a wait";
+        }
+    }
+    EXPECT_GT(rounds[1], 0);
+    EXPECT_GT(rounds[2], 0);
+    EXPECT_GE(rounds[1] + rounds[2], 26);
+    EXPECT_GT(waiting, 0);
+    std::printf("ROUNDS %d %d frames %zu ms %f\n", rounds[1], rounds[2], seen_.size(), now());
+}
+
+TEST_F(TwoPlayerMatch, TheBeginnerIsAnnouncedAndChoosesOnHisOwnCard) {
+    HeadlessBackend& headless = start();
+    std::array<bool, 3> beginnerSeen{};
+    // The draw for the beginner follows the clock's seconds; each case starts in a later one.
+    for (int attempt = 0; attempt < 40 && !(beginnerSeen[1] && beginnerSeen[2]); ++attempt) {
+        const double t0 = newCase("0,0,53,0,0");
+        // From the start the pointer waits in pile 2's column between the Rank and the
+        // Fights Fought lines; then it clicks Fights Won there.
+        headless.moveTo(t0, kPile2LineX, 250);
+        headless.click(t0 + 2200, kPile2LineX, lineY(3));
+        headless.keyPress(t0 + 2400, kScanEscape, "");
+        setUpMatch();
+        runTwoPlayerMatch();
+        settle();
+        const int beginner = match.firstPlayer;
+        ASSERT_TRUE(beginner == 1 || beginner == 2);
+        SCOPED_TRACE(beginner == 1 ? "Player 1 Begins!" : "Player 2 Begins!");
+        beginnerSeen[static_cast<std::size_t>(beginner)] = true;
+
+        ASSERT_GE(seen_.size(), 3u);
+        EXPECT_TRUE(first_ == pageWithOnly(250, 200,
+                                           beginner == 1 ? "Player 1 Begins!" : "Player 2 Begins!",
+                                           font1));
+        EXPECT_GE(seen_[1].ms - t0, 2000.0);
+        EXPECT_EQ(seen_[1].turn, beginner);
+        EXPECT_TRUE(seen_[1].turnLine);
+
+        std::vector<Seen> waitingBetweenLines;
+        for (const Seen& s : seen_)
+            if (s.ms > t0 + 1900 && s.ms < t0 + 2190) waitingBetweenLines.push_back(s);
+        ASSERT_FALSE(waitingBetweenLines.empty());
+        const std::vector<Seen> rounds = roundsOnShow(seen_);
+        if (beginner == 2) {
+            // A fresh match hovers the Rank line: here that of player 2's own card.
+            for (const Seen& s : waitingBetweenLines) {
+                EXPECT_TRUE(s.pile2Picture);
+                EXPECT_TRUE(s.pile1Hidden);
+                EXPECT_EQ(s.boxes, std::vector<int>{7});
+            }
+            // Line 3 of the right card compares Fights Won; pile 1's card is turned over
+            // 20 pixels to the right of its own place.
+            ASSERT_EQ(rounds.size(), 1u);
+            const Seen& r = rounds[0];
+            EXPECT_EQ(r.boxes, std::vector<int>{9});
+            EXPECT_EQ(r.outcome, outcomeOn(FightsWon, r.card1, r.card2, 2));
+            EXPECT_EQ(r.message, expectedMessage(r.outcome));
+            EXPECT_EQ(r.pile1FaceX, 170);
+            EXPECT_TRUE(r.pile1Picture);
+        } else {
+            // Player 1's turn: the right half of the screen reacts to nothing.
+            for (const Seen& s : waitingBetweenLines) {
+                EXPECT_TRUE(s.pile1Picture);
+                EXPECT_TRUE(s.pile2Hidden);
+                EXPECT_TRUE(s.boxes.empty());
+            }
+            EXPECT_TRUE(rounds.empty());
+            EXPECT_EQ(match.cardsLeft1, 26);
+        }
+        pauseFixed(1000);
+    }
+    EXPECT_TRUE(beginnerSeen[1] && beginnerSeen[2]);
+}
+
+// Four wrestlers alike in everything but name and rank: every Weight round is a draw.
+std::string rosterOfEqualWeights() {
+    std::string file;
+    for (int i = 1; i <= 4; ++i) {
+        file += "\"w0" + std::to_string(i) + ".bmp\",\"Twin " + std::to_string(i) + "\"," +
+                std::to_string(i) + ",100,50,300,\"6'1\",30\r\n";
+    }
+    return file;
+}
+
+TEST_F(TwoPlayerMatch, ADrawGivesTheChooserTheCardAndTheOtherPlayerTheTurn) {
+    folder_.copyShipped();
+    folder_.write("data/kelta_boskan_card.dat", rosterOfEqualWeights());
+    HeadlessBackend& headless = start("0,0,4,0,0");
+    std::array<bool, 3> beginnerSeen{};
+    for (int attempt = 0; attempt < 40 && !(beginnerSeen[1] && beginnerSeen[2]); ++attempt) {
+        newCase("0,0,4,0,0");
+        // The chooser of the first frame clicks the Weight line of his card, and leaves.
+        bool clicked = false;
+        react_ = [&](const Seen& s) {
+            if (clicked || !s.turnLine || s.outcome != 0) return;
+            clicked = true;
+            headless.click(s.ms + 20, s.turn == 1 ? kPile1LineX : kPile2LineX, lineY(4));
+            headless.keyPress(s.ms + 200, kScanEscape, "");
+        };
+        setUpMatch();
+        ASSERT_EQ(match.cardsLeft1, 2);
+        runTwoPlayerMatch();
+        settle();
+        const int chooser = match.firstPlayer;
+        ASSERT_TRUE(chooser == 1 || chooser == 2);
+        SCOPED_TRACE("player " + std::to_string(chooser) + " begins");
+        beginnerSeen[static_cast<std::size_t>(chooser)] = true;
+
+        const std::vector<Seen> rounds = roundsOnShow(seen_);
+        ASSERT_EQ(rounds.size(), 1u);
+        EXPECT_EQ(rounds[0].outcome, chooser == 1 ? 3 : 4);
+        EXPECT_EQ(rounds[0].message, "DRAW~!");
+        EXPECT_EQ(rounds[0].boxes, std::vector<int>{chooser == 1 ? 4 : 10});
+        // The chooser took the other's card; the other player chooses next.
+        EXPECT_EQ(match.cardsLeft1, chooser == 1 ? 3 : 1);
+        EXPECT_EQ(match.cardsLeft2, chooser == 1 ? 1 : 3);
+        EXPECT_EQ(match.turn, 3 - chooser);
+        const Seen& after = seen_.back();
+        EXPECT_TRUE(after.turnLine);
+        EXPECT_EQ(after.turn, 3 - chooser);
+        EXPECT_TRUE(after.counts);
+        pauseFixed(1000);
+    }
+    EXPECT_TRUE(beginnerSeen[1] && beginnerSeen[2]);
+}
+
+TEST_F(TwoPlayerMatch, CheaterModeChangesNothing) {
+    HeadlessBackend& headless = start();
+    headless.moveTo(0, kAwayX, kAwayY);
+    for (const int cheater : {0, 1}) {
+        SCOPED_TRACE("cheaterMode " + std::to_string(cheater));
+        const double t0 = newCase("1,0,53," + std::to_string(cheater) + ",0");
+        headless.keyPress(t0 + 5, kScanEscape, "");
+        setUpMatch();
+        runTwoPlayerMatch();
+        settle();
+        ASSERT_EQ(seen_.size(), 1u);
+        EXPECT_TRUE(seen_[0].turnLine);
+        EXPECT_EQ(seen_[0].turn, 1);
+        EXPECT_TRUE(seen_[0].pile1Picture);
+        EXPECT_TRUE(seen_[0].pile2Hidden);
+    }
+}
+
+TEST_F(TwoPlayerMatch, TheCloseButtonEndsTheProgramThroughShutdown) {
+    HeadlessBackend& headless = start();
+    headless.moveTo(0, kPile1LineX, lineY(1));
+    headless.closeRequest(200);
+    setUpMatch();
+    try {
+        runTwoPlayerMatch();
+        ADD_FAILURE() << "the match screen returned";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 0);
+    }
+    EXPECT_LT(now(), 260.0);
+    EXPECT_FALSE(imageAlive(logoImage));
+}
+
+TEST_F(TwoPlayerMatch, OneWrestlerSaysNotEnoughWrestlersForTwoSeconds) {
+    start("0,0,1,0,0");
+    headless_->moveTo(0, kAwayX, kAwayY);
+    setUpMatch();
+    EXPECT_FALSE(matchCanStart());
+    const Stamp message = stampOf("Not Enough Wrestlers!", fontB1);
+    runTwoPlayerMatch();
+    EXPECT_GE(now(), 2000.0);
+    EXPECT_LT(now(), 2060.0);
+    ASSERT_FALSE(seen_.empty());
+    for (const Seen& s : seen_) EXPECT_FALSE(s.turnLine);
+    EXPECT_TRUE(shows(first_.data(), (kPageWidth - message.width) / 2, 200, message));
+    EXPECT_EQ(menuHighlight, 0);
+}
+
+}  // namespace
+}  // namespace kb
