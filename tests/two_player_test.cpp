@@ -206,25 +206,42 @@ std::int32_t outcomeOn(std::int32_t stat, const Wrestler& a, const Wrestler& b, 
         case Rank:
             better = a.rank < b.rank ? 1 : 2;
             break;
+        case FightsFought:
+            better = higher(a.fightsFought, b.fightsFought);
+            break;
         case FightsWon:
             better = higher(a.fightsWon, b.fightsWon);
             break;
         case Weight:
             better = higher(a.weight, b.weight);
             break;
+        case Height:
+            better = a.heightFeet != b.heightFeet ? higher(a.heightFeet, b.heightFeet)
+                                                  : higher(a.heightInches, b.heightInches);
+            break;
         default:
-            ADD_FAILURE() << "no rule here for stat " << stat;
+            better = higher(a.biceps, b.biceps);
             break;
     }
     return better != 0 ? better : (turn == 1 ? 3 : 4);
 }
 
+// The line a sharp player would take: the first on which his card beats the other one,
+// else the Rank line.
+std::int32_t winningLine(const Wrestler& a, const Wrestler& b, std::int32_t turn) {
+    for (std::int32_t stat = Rank; stat <= Biceps; ++stat)
+        if (outcomeOn(stat, a, b, turn) == turn) return stat;
+    return Rank;
+}
+
 class TwoPlayerMatch : public ::testing::Test {
   protected:
-    // The game with this settings line, started on the headless backend; every frame is
-    // judged from now on.
-    HeadlessBackend& start(const std::string& optionsLine = "1,0,53,0,0") {
+    // The game with this settings line (and this roster file instead of the shipped one),
+    // started on the headless backend; every frame is judged from now on.
+    HeadlessBackend& start(const std::string& optionsLine = "1,0,53,0,0",
+                           const std::string& rosterFile = "") {
         folder_.copyShipped();
+        if (!rosterFile.empty()) folder_.write("data/kelta_boskan_card.dat", rosterFile);
         folder_.write("data/options.ini", optionsLine + "\r\n");
         headless_ = &test::startHeadlessGame();
         for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"})
@@ -322,21 +339,21 @@ class TwoPlayerMatch : public ::testing::Test {
 };
 
 TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
-    // Both players always take the Rank line. Each turn the pointer first clicks the
-    // hidden card, which must do nothing, and then the chooser's own.
+    // Each turn the pointer first clicks a line of the hidden card, which must do nothing,
+    // then the line of his own card that wins (the players peek: it keeps the match short).
     HeadlessBackend& headless = start("1,0,53,0,0");
     double busyUntil = 0;
     react_ = [&](const Seen& s) {
-        if (s.ms < busyUntil) return;
-        if (s.turnLine && s.outcome == 0) {
-            const bool first = s.turn == 1;
-            headless.click(s.ms + 5, first ? kPile2LineX : kPile1LineX, lineY(1), 10);
-            headless.click(s.ms + 25, first ? kPile1LineX : kPile2LineX, lineY(1), 10);
-            busyUntil = s.ms + 40;
-        } else if (!s.turnLine && !s.pointerOnly) {
+        if (!s.turnLine && !s.pointerOnly && s.outcome != 0) {
             headless.click(s.ms + 20, 300, 300);  // the result screen
-            busyUntil = s.ms + 60;
+            return;
         }
+        if (s.ms < busyUntil || !s.turnLine || s.outcome != 0) return;
+        const bool first = s.turn == 1;
+        const int line = winningLine(s.card1, s.card2, s.turn);
+        headless.click(s.ms + 5, first ? kPile2LineX : kPile1LineX, lineY(line), 10);
+        headless.click(s.ms + 25, first ? kPile1LineX : kPile2LineX, lineY(line), 10);
+        busyUntil = s.ms + 40;
     };
     setUpMatch();
     runTwoPlayerMatch();
@@ -355,16 +372,17 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
         const Seen& s = seen_[i];
         SCOPED_TRACE("frame " + std::to_string(i) + " at " + std::to_string(s.ms) + " ms");
         if (roundOnShow(s)) {
-            // Both cards, the loser of the draw for the chooser's card turned over, the
-            // chooser's Rank line outlined, the outcome named by player number.
+            // Both cards, the other player's turned over, the chosen line outlined on the
+            // chooser's card, the outcome of that line named by player number.
             ++rounds[static_cast<std::size_t>(s.turn)];
             EXPECT_TRUE(s.counts);
             EXPECT_TRUE(s.pile1Picture);
             EXPECT_TRUE(s.pile2Picture);
             EXPECT_EQ(s.pile1FaceX, s.turn == 2 ? 170 : 150);
             EXPECT_TRUE(s.pile2FaceShown);
-            EXPECT_EQ(s.boxes, std::vector<int>{s.turn == 1 ? 1 : 7});
-            EXPECT_EQ(s.outcome, outcomeOn(Rank, s.card1, s.card2, s.turn));
+            const int line = winningLine(s.card1, s.card2, s.turn);
+            EXPECT_EQ(s.boxes, std::vector<int>{s.turn == 1 ? line : line + 6});
+            EXPECT_EQ(s.outcome, outcomeOn(line, s.card1, s.card2, s.turn));
             EXPECT_EQ(s.message, expectedMessage(s.outcome));
             EXPECT_TRUE(seen_[i + 1].pointerOnly);
         } else if (s.outcome == 0 && s.turnLine) {
@@ -391,7 +409,6 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
     EXPECT_GT(rounds[2], 0);
     EXPECT_GE(rounds[1] + rounds[2], 26);
     EXPECT_GT(waiting, 0);
-    std::printf("ROUNDS %d %d frames %zu ms %f\n", rounds[1], rounds[2], seen_.size(), now());
 }
 
 TEST_F(TwoPlayerMatch, TheBeginnerIsAnnouncedAndChoosesOnHisOwnCard) {
@@ -468,9 +485,7 @@ std::string rosterOfEqualWeights() {
 }
 
 TEST_F(TwoPlayerMatch, ADrawGivesTheChooserTheCardAndTheOtherPlayerTheTurn) {
-    folder_.copyShipped();
-    folder_.write("data/kelta_boskan_card.dat", rosterOfEqualWeights());
-    HeadlessBackend& headless = start("0,0,4,0,0");
+    HeadlessBackend& headless = start("0,0,4,0,0", rosterOfEqualWeights());
     std::array<bool, 3> beginnerSeen{};
     for (int attempt = 0; attempt < 40 && !(beginnerSeen[1] && beginnerSeen[2]); ++attempt) {
         newCase("0,0,4,0,0");
