@@ -2,7 +2,7 @@
 # Installs what building, playing and testing the game need on Debian, skipping what is there.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev googletest libgtest-dev libbenchmark-dev
-          clang xvfb xdotool openbox wmctrl x11-utils x11-apps imagemagick)
+          clang python3 xvfb xdotool openbox wmctrl x11-utils x11-apps imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -236,6 +236,7 @@ class SdlBackend : public Backend {
     ~SdlBackend() override { close(); }
 
     bool open(bool fullscreen) override {
+        shownValid_ = false;
         if (!window_ && !create()) return false;
         const Uint32 want = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
         if (SDL_SetWindowFullscreen(window_, want) != 0 && fullscreen) {
@@ -247,6 +248,13 @@ class SdlBackend : public Backend {
 
     void present(const std::uint32_t* pixels) override {
         if (!renderer_) return;
+        // A game waiting for a click shows the same page a hundred times a second; the
+        // window already shows it (and is redrawn from the texture when exposed), so an
+        // unchanged page costs one comparison instead of an upload and a render.
+        const std::size_t bytes = sizeof(std::uint32_t) * kPageWidth * kPageHeight;
+        if (shownValid_ && std::memcmp(shown_.data(), pixels, bytes) == 0) return;
+        std::memcpy(shown_.data(), pixels, bytes);
+        shownValid_ = true;
         SDL_UpdateTexture(texture_, nullptr, pixels, kPageWidth * 4);
         redraw();
     }
@@ -418,6 +426,8 @@ class SdlBackend : public Backend {
     }
 
     std::string title_;
+    std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kPageWidth * kPageHeight);
+    bool shownValid_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
