@@ -206,7 +206,7 @@ void playTwoPlayerChoice(std::int32_t clicked) {
         drawCardFace(kPile2FaceX, 2);
     }
     drawStatHighlight();
-    compareStat(clicked);
+    compareStat(clicked > kStatCount ? clicked - kStatCount : clicked);
     switch (match.roundOutcome) {
         case 1:
             drawRoundMessage("P 1 WON~!");

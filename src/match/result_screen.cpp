@@ -17,9 +17,12 @@ constexpr std::int32_t kLeftButtonAlone = 1;
 void showMatchResult(std::int32_t winner) {
     // The click that decided the last round may still be held; it must not leave this
     // screen before the player has even seen it.
+    // A pointer off the window (-1) holds nothing either; waiting for it to come back
+    // would spin the processor for nothing.
     do {
         readMouse();
-    } while (mouse.mouseButtons != 0);
+        if (mouse.mouseButtons > 0) pause(2);
+    } while (mouse.mouseButtons > 0);
 
     if (match.matchMode == 1) {
         clearPage();

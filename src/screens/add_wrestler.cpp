@@ -93,8 +93,8 @@ bool askAllValues() {
     if (!askPlain("Biceps : ", 128, BicepsEntry, 80)) return false;
     label(8, 144, "Image filename : (In filename.bmp format)");
     label(8, 152, "Just Press Enter for default image.");
-    // The field opens a line below the hint (whose glyphs reach 13 rows down), so that the
-    // hint stays readable.
+    // The field gets a line of its own below the hint: opened on the hint's line, its black
+    // line would wipe the hint out before it could be read.
     return askValue(PictureFileEntry, 8, 168);
 }
 

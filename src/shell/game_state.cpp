@@ -5,6 +5,7 @@
 #include "match/match_state.h"
 #include "platform/platform.h"
 #include "roster/roster.h"
+#include "screens/text_entry.h"
 #include "ui/item_list.h"
 
 namespace kb {
@@ -14,6 +15,7 @@ void resetGameState() {
     resetRosterState();
     resetFonts();
     resetMatchState();
+    resetTextEntryState();
     menuHighlight = 1;
 }
 

@@ -1,0 +1,70 @@
+// Golden frames of the match: a round on show with both cards, and the result screen.
+//
+// The deal follows the clock's seconds at setUpMatch, which on the headless backend start
+// at 1000, so the same script always deals the same cards. Render again after a meant
+// change with KB_UPDATE_GOLDEN=1 and look at the pictures before committing them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "match/deal.h"
+#include "match/match_screens.h"
+#include "match/match_state.h"
+#include "test_support.h"
+
+namespace kb {
+namespace {
+
+constexpr int kRankLineX = 200;
+constexpr int kRankLineY = 234;
+
+class MatchGolden : public ::testing::Test {
+  protected:
+    HeadlessBackend& start(const std::string& optionsLine) {
+        folder_.copyShipped();
+        folder_.write("data/options.ini", optionsLine + "\r\n");
+        return test::startHeadlessGame();
+    }
+
+    test::GameFolder folder_;
+};
+
+TEST_F(MatchGolden, RoundOnShowWithBothCards) {
+    // Player 1 begins and clicks the Rank line; the frame that shows the decided round
+    // holds both cards, the outlined line, the message and no pointer.
+    HeadlessBackend& headless = start("1,0,53,0,1");
+    headless.moveTo(0, kRankLineX, kRankLineY);
+    headless.click(100, kRankLineX, kRankLineY);
+    headless.keyPress(300, kScanEscape, "");
+    std::vector<std::uint32_t> roundFrame;
+    headless.onPresent = [&](const std::uint32_t* frame, double) {
+        if (roundFrame.empty() && match.roundOutcome != 0)
+            roundFrame.assign(frame, frame + kPageWidth * kPageHeight);
+    };
+    setUpMatch();
+    runSinglePlayerMatch();
+    ASSERT_FALSE(roundFrame.empty());
+    EXPECT_EQ(test::compareGolden("match_both_cards", roundFrame.data()), "");
+}
+
+TEST_F(MatchGolden, ResultScreen) {
+    // One card each: the first round ends the match.
+    HeadlessBackend& headless = start("1,0,2,0,0");
+    headless.click(100, kRankLineX, kRankLineY);
+    headless.click(500, 300, 300);
+    int framesAfterTheRound = 0;
+    headless.onPresent = [&](const std::uint32_t*, double) {
+        if (match.roundOutcome != 0) ++framesAfterTheRound;
+    };
+    setUpMatch();
+    runSinglePlayerMatch();
+    ASSERT_EQ(match.matchOver, 1);
+    // The round, the page cleared after it, then the result screen, shown last.
+    EXPECT_EQ(framesAfterTheRound, 3);
+    EXPECT_EQ(test::compareGolden("result_screen", headless.lastPresented().data()), "");
+}
+
+}  // namespace
+}  // namespace kb
