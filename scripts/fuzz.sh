@@ -10,21 +10,22 @@ scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKB_FUZZ=ON -DKB_SANITIZE=ON -DKB_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target bmp_fuzz items_fuzz roster_fuzz settings_fuzz font_fuzz
-status=0
-for target in bmp items roster settings font; do
-  corpus=build-fuzz/corpus-$target
+run_target() {
+  local target=$1 seconds=$2 corpus=build-fuzz/corpus-$1 result
   mkdir -p "$corpus"
   cp -n fuzz/corpus/$target/* "$corpus"/ 2>/dev/null || true
-  log=build-fuzz/$target.log
   if (cd build-fuzz && ./fuzz/${target}_fuzz -max_total_time="$seconds" -rss_limit_mb=2048 \
         -max_len=65536 -print_final_stats=1 "corpus-$target" >"$target.log" 2>&1); then
     result=ok
   else
-    result=FAILED; status=1
+    result=FAILED
   fi
-  execs=$(grep -E "stat::number_of_executed_units" "$log" | awk '{print $2}')
-  cov=$(grep -E "^#[0-9]+.*(DONE|cov:)" "$log" | tail -n1 | grep -oE "cov: [0-9]+ ft: [0-9]+" || true)
+  local execs cov
+  execs=$(grep -E "stat::number_of_executed_units" "build-fuzz/$target.log" | awk '{print $2}')
+  cov=$(grep -E "^#[0-9]+" "build-fuzz/$target.log" | tail -n1 | grep -oE "cov: [0-9]+ ft: [0-9]+" || true)
   printf '%-9s %-6s %10s executions  %s\n' "$target" "$result" "${execs:-?}" "$cov"
-  [ "$result" = ok ] || tail -n 30 "$log"
-done
-exit $status
+  [ "$result" = ok ] || { tail -n 30 "build-fuzz/$target.log"; return 1; }
+}
+export -f run_target
+# Two targets at a time, one per core.
+printf '%s\n' bmp items roster settings font | xargs -P "$(nproc)" -I{} bash -c "run_target {} $seconds"

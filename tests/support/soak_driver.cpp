@@ -587,7 +587,7 @@ class Soak {
 
     double actOptions(double t) {
         if (exiting_) return chance(0.5) ? itemClick(t, 372) : escape(t);
-        switch (pick({7, 6, 7, 8, 25, 18, 6, 4, 12})) {
+        switch (pick({7, 6, 7, 8, pruningRun_ ? 80.0 : 25.0, 18, 6, 4, 12})) {
             case 0:
                 return itemClick(t, 216);  // Always Start First
             case 1:
@@ -634,7 +634,9 @@ class Soak {
         double restoreWeight = pruningRun_ ? 0.5 : 2;
         if (size == 0) restoreWeight = 15;
         if (!pruningRun_ && size < 5) restoreWeight = 6;
-        switch (pick({14, 16, deleteWeight, restoreWeight, 5, 3, 2, 2, 1, 2, 12})) {
+        const double leave = pruningRun_ ? 0.2 : 1;
+        switch (pick({14, 16, deleteWeight, restoreWeight, 5 * leave, 3 * leave, 2 * leave, 2, 1,
+                      2, 12})) {
             case 0:  // left arrow
                 return leftClick(t, uniform(111, 129), uniform(200, 299));
             case 1:  // right arrow
