@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "test_support.h"
+#include "x11_shots.h"
 
 namespace kb {
 namespace {
@@ -17,49 +18,12 @@ namespace {
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 const char* kTitle = "KB backend test";
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using test::run;
+using test::screenshot;
+using test::Shot;
 
-void sh(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
-
-struct Shot {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-    std::uint32_t at(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return 0xFF000000u | rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
-    }
-};
-
-// A screenshot of the window's inside, as a person sees it.
-Shot screenshot(const std::string& window) {
-    const std::string ppm = run("xwd -silent -id " + window + " | /usr/bin/convert xwd:- ppm:-");
-    Shot shot;
-    std::istringstream in(ppm);
-    // The header is four numbers, with comment lines allowed between them.
-    auto next = [&in]() {
-        std::string token;
-        while (in >> token && token[0] == '#') std::getline(in, token);
-        return token;
-    };
-    if (next() != "P6") return shot;
-    shot.width = std::atoi(next().c_str());
-    shot.height = std::atoi(next().c_str());
-    next();
-    in.get();
-    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
-    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
-    return shot;
+void sh(const std::string& command) {
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 // Polls the facility until the condition holds or a second has passed.
@@ -74,7 +38,7 @@ bool waitFor(Condition condition) {
 }
 
 class RealWindow : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         resetPlatformState();
         installBackend(makeSdlBackend(kTitle));
@@ -123,7 +87,8 @@ TEST_F(RealWindow, PointerAndButtonsArriveInPagePixels) {
     EXPECT_TRUE(waitFor([] { return mouse.mouseButtons == 0; }));
     // Off the window the pointer reads -1 in all three values.
     sh("xdotool mousemove 5 5");
-    EXPECT_TRUE(waitFor([] { return mouse.mouseX == -1 && mouse.mouseY == -1 && mouse.mouseButtons == -1; }));
+    EXPECT_TRUE(waitFor(
+        [] { return mouse.mouseX == -1 && mouse.mouseY == -1 && mouse.mouseButtons == -1; }));
 }
 
 TEST_F(RealWindow, KeysAreHeldByScanCodeAndTypedIntoTheBuffer) {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "test_support.h"
+#include "x11_shots.h"
 
 namespace kb {
 namespace {
@@ -23,57 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
+using test::run;
+using test::Shot;
 
 void sh(const std::string& command) {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-struct Shot {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-    std::uint32_t at(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return 0xFF000000u | rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
-    }
-    // Pixels of a page rectangle (corners included) that are not black.
-    int lit(int x1, int y1, int x2, int y2) const {
-        int n = 0;
-        for (int y = y1; y <= y2; ++y)
-            for (int x = x1; x <= x2; ++x) n += (at(x, y) & 0xFFFFFFu) != 0;
-        return n;
-    }
-};
-
-Shot parsePpm(const std::string& ppm) {
-    Shot shot;
-    std::istringstream in(ppm);
-    auto next = [&in]() {
-        std::string token;
-        while (in >> token && token[0] == '#') std::getline(in, token);
-        return token;
-    };
-    if (next() != "P6") return shot;
-    shot.width = std::atoi(next().c_str());
-    shot.height = std::atoi(next().c_str());
-    next();
-    in.get();
-    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
-    in.read(reinterpret_cast<char*>(shot.rgb.data()),
-            static_cast<std::streamsize>(shot.rgb.size()));
-    return shot;
 }
 
 // One run of the real program in its own game folder.
@@ -101,9 +56,7 @@ class Game {
 
     const std::string& window() const { return window_; }
 
-    Shot shot() const {
-        return parsePpm(run("xwd -silent -id " + window_ + " | /usr/bin/convert xwd:- ppm:-"));
-    }
+    Shot shot() const { return test::screenshot(window_); }
 
     // Polls screenshots until the condition holds (10 s at most).
     bool waitForScreen(const std::function<bool(const Shot&)>& condition,

@@ -149,6 +149,15 @@ void showNotEnoughWrestlers() {
     waitForButtonsUp();
 }
 
+// The round's message by its outcome (a draw reads the same on every screen), held on
+// the screen for the pause after each turn.
+void showRoundOutcome(const char* pile1Wins, const char* pile2Wins) {
+    if (match.roundOutcome == 1) drawRoundMessage(pile1Wins);
+    if (match.roundOutcome == 2) drawRoundMessage(pile2Wins);
+    if (match.roundOutcome == 3 || match.roundOutcome == 4) drawRoundMessage("DRAW~!");
+    holdRoundOnScreen();
+}
+
 // The computer plays its turn at once: its card is turned over, its chosen line outlined,
 // and the round decided and shown.
 void playComputerTurn() {
@@ -158,42 +167,14 @@ void playComputerTurn() {
     drawStatHighlight();
     match.hoveredStat = match.computerStat;
     compareStat(match.computerStat);
-    switch (match.roundOutcome) {
-        case 1:
-            drawRoundMessage("YOU WON!");
-            break;
-        case 2:
-            drawRoundMessage("COMP WON!");
-            break;
-        case 3:
-        case 4:
-            drawRoundMessage("DRAW~!");
-            break;
-        default:
-            break;
-    }
-    holdRoundOnScreen();
+    showRoundOutcome("YOU WON!", "COMP WON!");
 }
 
 void playPlayerChoice(std::int32_t stat) {
     revealOpponentCard(kPile2FaceX);
     drawStatHighlight();
     compareStat(stat);
-    switch (match.roundOutcome) {
-        case 1:
-            drawRoundMessage("YOU WON~!");
-            break;
-        case 2:
-            drawRoundMessage("COMP WON~!");
-            break;
-        case 3:
-        case 4:
-            drawRoundMessage("DRAW~!");
-            break;
-        default:
-            break;
-    }
-    holdRoundOnScreen();
+    showRoundOutcome("YOU WON~!", "COMP WON~!");
 }
 
 // Turns over the card of the player who did not choose, then decides and shows the round.
@@ -207,21 +188,7 @@ void playTwoPlayerChoice(std::int32_t clicked) {
     }
     drawStatHighlight();
     compareStat(clicked > kStatCount ? clicked - kStatCount : clicked);
-    switch (match.roundOutcome) {
-        case 1:
-            drawRoundMessage("P 1 WON~!");
-            break;
-        case 2:
-            drawRoundMessage("P 2 WON~!");
-            break;
-        case 3:
-        case 4:
-            drawRoundMessage("DRAW~!");
-            break;
-        default:
-            break;
-    }
-    holdRoundOnScreen();
+    showRoundOutcome("P 1 WON~!", "P 2 WON~!");
 }
 
 }  // namespace

@@ -555,7 +555,7 @@ class Soak {
         if (exiting_) return chance(0.6) ? escape(t) : close(t);
         const bool patient =
             patientMatch_ && headless_->nowMs() - matchStartMs_ < kLongestPatientMatchMs;
-        switch (pick({30, 50, patient ? 0.0 : 3.0, 0.3, 3, 4, 8})) {
+        switch (pick({12, 70, patient ? 0.0 : 3.0, 0.3, 3, 4, 8})) {
             case 0:
                 return statClick(t, false);
             case 1:
@@ -961,7 +961,7 @@ class Soak {
     static constexpr double kWriteFailureChance = 0.05;
     static constexpr double kPruningRunChance = 0.25;
     // A match meant to be played out is given up after this long all the same.
-    static constexpr double kLongestPatientMatchMs = 150000;
+    static constexpr double kLongestPatientMatchMs = 240000;
 
     SoakOptions options_;
     std::mt19937_64 rng_;
