@@ -6,6 +6,7 @@
 #include "match/deal.h"
 #include "match/match_screens.h"
 #include "platform/platform.h"
+#include "roster/roster.h"
 #include "roster/settings.h"
 #include "screens/gallery.h"
 #include "screens/options.h"
@@ -29,6 +30,22 @@ void BM_FloorClearAndCopy(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_FloorClearAndCopy)->Unit(benchmark::kMicrosecond);
+
+// The facility's own frame: clear, one card picture drawn with the key colour skipped, copy.
+void BM_ClearDrawCardCopy(benchmark::State& state) {
+    bench::ShippedFolder folder;
+    bench::headlessStartUp();
+    const Image card = roster[1].picture;
+    for (auto _ : state) {
+        clearPage();
+        drawImage(20, 200, card, DrawMode::transparent);
+        copyPage();
+    }
+    state.counters["frame_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ClearDrawCardCopy)->Unit(benchmark::kMicrosecond);
 
 // Runs a screen with the pointer resting at (x, y) until Escape, pressed after
 // kFramesPerRun frames; reports the real time of one frame.

@@ -11,11 +11,12 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DKB_FUZZ=ON -DKB_SANITIZE=ON -DKB_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target bmp_fuzz items_fuzz roster_fuzz settings_fuzz font_fuzz
 run_target() {
-  local target=$1 seconds=$2 corpus=build-fuzz/corpus-$1 result
+  # Absolute paths: some targets change the working folder once they run.
+  local target=$1 seconds=$2 corpus=$PWD/build-fuzz/corpus-$1 result
   mkdir -p "$corpus"
   cp -n fuzz/corpus/$target/* "$corpus"/ 2>/dev/null || true
   if (cd build-fuzz && ./fuzz/${target}_fuzz -max_total_time="$seconds" -rss_limit_mb=2048 \
-        -max_len=65536 -print_final_stats=1 "corpus-$target" >"$target.log" 2>&1); then
+        -max_len=65536 -print_final_stats=1 -artifact_prefix="$PWD/" "$corpus" >"$target.log" 2>&1); then
     result=ok
   else
     result=FAILED

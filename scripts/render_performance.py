@@ -42,6 +42,8 @@ def row(what, value, unit, limit, limit_text):
 
 
 row("floor: clear + copy of two 640 x 480 pages (headless)", floor, "ms", floor, "the floor itself")
+row("clear + a 120 x 180 transparent card picture + copy (headless)", frame_ms(frames["BM_ClearDrawCardCopy"]),
+    "ms", 1.0, "1 ms, and close to the floor")
 for name, label in [("BM_MainMenuFrame", "main menu frame"), ("BM_OptionsFrame", "options screen frame"),
                     ("BM_GalleryFrameAtRest", "gallery frame at rest"),
                     ("BM_MatchFrameBothCards", "match frame, both cards shown")]:

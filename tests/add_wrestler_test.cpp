@@ -11,58 +11,14 @@
 #include "platform/headless.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
+#include "screen_fixture.h"
 #include "screens/text_entry.h"
 #include "test_support.h"
 
 namespace kb {
 namespace {
 
-using test::pixelAt;
-
-constexpr int kLineRows = 11;
-
-bool isBlack(std::uint32_t c) {
-    return c == 0 || c == kBlack;
-}
-
-// A text as font1 draws it at (x, y), rendered beforehand, so that every presented frame
-// can be checked for it while the form runs.
-struct TextLook {
-    int x, y, width, height;
-    std::vector<std::uint32_t> pixels;
-
-    TextLook(int atX, int atY, const std::string& text)
-        : x(atX), y(atY), height(font1.glyphHeight) {
-        width = 0;
-        for (unsigned char c : text) width += font1.widths[c - 32] + 1;
-        clearPage();
-        drawText(x, y, text, font1, 1, 1);
-        for (int py = y; py < y + height; ++py)
-            for (int px = x; px < x + width; ++px) pixels.push_back(readPixel(px, py));
-        clearPage();
-    }
-    // The first 11 rows, which the game's black boxes erase, must match exactly; below
-    // them only the ink of the text is looked at, as descenders may meet other drawing.
-    bool shownIn(const std::uint32_t* frame) const {
-        std::size_t i = 0;
-        for (int py = y; py < y + height; ++py)
-            for (int px = x; px < x + width; ++px, ++i) {
-                const std::uint32_t want = pixels[i];
-                const std::uint32_t got = pixelAt(frame, px, py);
-                if (isBlack(want) && py - y >= kLineRows) continue;
-                if (isBlack(want) != isBlack(got) || (!isBlack(want) && want != got)) return false;
-            }
-        return true;
-    }
-    // Every pixel of the text's ink is there, whatever else is drawn around it.
-    bool inkShownIn(const std::uint32_t* frame) const {
-        std::size_t i = 0;
-        for (int py = y; py < y + height; ++py)
-            for (int px = x; px < x + width; ++px, ++i)
-                if (!isBlack(pixels[i]) && pixelAt(frame, px, py) != pixels[i]) return false;
-        return true;
-    }
-};
+using test::Look;
 
 const std::string kThreeWrestlers =
     "\"w01.bmp\",\"Alpha One\",1,100,60,240,\"6'2\",20\r\n"
@@ -71,7 +27,7 @@ const std::string kThreeWrestlers =
 const std::string kRosterPath = "data/kelta_boskan_card.dat";
 const std::string kSettingsPath = "data/options.ini";
 
-class AddWrestler : public ::testing::Test {
+class AddWrestler : public test::ScreenFixture {
   protected:
     void start(const std::string& rosterFile, const std::string& settingsFile) {
         folder_.copyShipped();
@@ -81,22 +37,13 @@ class AddWrestler : public ::testing::Test {
         headless_->setTimeLimitMs(120000);
         t_ = headless_->nowMs() + 50;
         headless_->onPresent = [this](const std::uint32_t* page, double ms) {
-            presents_.push_back(ms);
-            for (std::size_t i = 0; i < looks_.size(); ++i)
-                if (seenAt_[i] < 0 && looks_[i].shownIn(page)) seenAt_[i] = ms;
+            notePresent(page, ms);
         };
     }
 
-    // Watches every frame for this text; returns its number for seenAt.
-    std::size_t watch(int x, int y, const std::string& text) {
-        looks_.emplace_back(x, y, text);
-        seenAt_.push_back(-1);
-        return looks_.size() - 1;
-    }
-    double seenAt(std::size_t look) const { return seenAt_[look]; }
     // The first present after `ms`: how long a message stood on the screen.
     double nextPresentAfter(double ms) const {
-        for (double p : presents_)
+        for (double p : times_)
             if (p > ms) return p;
         return -1;
     }
@@ -117,12 +64,7 @@ class AddWrestler : public ::testing::Test {
         for (const std::string& v : typed) field(v);
     }
 
-    test::GameFolder folder_;
-    HeadlessBackend* headless_ = nullptr;
     double t_ = 0;
-    std::vector<TextLook> looks_;
-    std::vector<double> seenAt_;
-    std::vector<double> presents_;
 };
 
 TEST_F(AddWrestler, AddsTheWrestlerLastAndBringsFilesAndPicturesInLine) {
@@ -142,8 +84,8 @@ TEST_F(AddWrestler, AddsTheWrestlerLastAndBringsFilesAndPicturesInLine) {
          6,
          0},
     };
-    const std::size_t adding = watch(100, 100, "Adding Wrestler...");
-    const std::size_t done = watch(252, 100, "DONE!");
+    const std::size_t adding = watch(Look(100, 100, "Adding Wrestler..."));
+    const std::size_t done = watch(Look(252, 100, "DONE!"));
     std::string expectedRoster = kThreeWrestlers;
     std::int32_t size = 3;
     for (const Case& c : cases) {
@@ -179,10 +121,10 @@ TEST_F(AddWrestler, AddsTheWrestlerLastAndBringsFilesAndPicturesInLine) {
 
 TEST_F(AddWrestler, RefusesTakenNamesAndRanksAndMoreWinsThanFights) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
-    const std::size_t nameTaken = watch(20, 200, "Name Already Exists!");
-    const std::size_t rankTaken = watch(20, 200, "Rank Already Exists!");
+    const std::size_t nameTaken = watch(Look(20, 200, "Name Already Exists!"));
+    const std::size_t rankTaken = watch(Look(20, 200, "Rank Already Exists!"));
     const std::size_t tooManyWins =
-        watch(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!");
+        watch(Look(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!"));
     field("Alpha One");
     wait(1200);
     field("alpha one");  // the same name in other letters is another name
@@ -234,7 +176,7 @@ TEST_F(AddWrestler, EscapeInAnyFieldWritesNothingAndTheNextFormWorks) {
 TEST_F(AddWrestler, AnEmptyRosterTakesAnyNameAndRankButStillChecksTheWins) {
     start("", "0,0,0,0,3\r\n");
     const std::size_t tooManyWins =
-        watch(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!");
+        watch(Look(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!"));
     values({"", "0", "1", "2"});
     wait(2200);
     values({"1", "0", "", "0", ""});
@@ -257,8 +199,8 @@ TEST_F(AddWrestler, AFullRosterIsSaidAndNothingIsAsked) {
     readSettings();
     readRoster();
     ASSERT_EQ(settings.rosterSize, kMaxRosterSize);
-    const std::size_t isFull = watch(100, 120, "Roster Is Full!");
-    const std::size_t nameLabel = watch(8, 32, "Name : ");
+    const std::size_t isFull = watch(Look(100, 120, "Roster Is Full!"));
+    const std::size_t nameLabel = watch(Look(8, 32, "Name : "));
     values({"One Too Many", "1001", "1", "1", "1", "6'0", "1", ""});
     const double began = headless_->nowMs();
     addWrestler();
@@ -272,8 +214,8 @@ TEST_F(AddWrestler, AFullRosterIsSaidAndNothingIsAsked) {
 
 TEST_F(AddWrestler, AFailedWriteIsSaidAndChangesNothing) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
-    const std::size_t failed = watch(100, 120, "Could Not Save Wrestler!");
-    const std::size_t done = watch(252, 100, "DONE!");
+    const std::size_t failed = watch(Look(100, 120, "Could Not Save Wrestler!"));
+    const std::size_t done = watch(Look(252, 100, "DONE!"));
     values({"Zed Quill", "77", "30", "20", "250", "6'10", "22", ""});
     failNextWrites(1);
     addWrestler();
@@ -298,9 +240,9 @@ TEST_F(AddWrestler, GoldenFormAtThePictureStep) {
     addWrestler();
     ASSERT_FALSE(shot.empty());
     // The hint keeps all of its ink: the field opens on the line below it.
-    TextLook hint(8, 152, "Just Press Enter for default image.");
+    Look hint(8, 152, "Just Press Enter for default image.");
     EXPECT_TRUE(hint.inkShownIn(shot.data()));
-    EXPECT_TRUE(TextLook(8, 168, "w05.bmp").shownIn(shot.data()));
+    EXPECT_TRUE(Look(8, 168, "w05.bmp").shownIn(shot.data()));
     EXPECT_EQ(test::compareGolden("add_form", shot.data()), "");
 }
 

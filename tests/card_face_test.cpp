@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "block_font.h"
 #include "font/font.h"
 #include "match/match_state.h"
 #include "platform/platform.h"
@@ -16,29 +17,8 @@
 namespace kb {
 namespace {
 
-constexpr int kGlyphHeight = 9;
-
-std::uint32_t glyphColour(int code) {
-    return 0xFF000000u | static_cast<std::uint32_t>(code) << 16 |
-           static_cast<std::uint32_t>(255 - code) << 8 | 0x40u;
-}
-
-// Every glyph a solid block in a colour of its own, so that a pixel tells which character
-// stands there.
-void makeBlockFont(GlyphTable& table) {
-    table = GlyphTable{};
-    table.glyphHeight = kGlyphHeight;
-    for (int code = 32; code <= 127; ++code) {
-        const int width = code == 32 ? 4 : 3 + code % 4;
-        const std::uint32_t colour = code == 32 ? kKeyColour : glyphColour(code);
-        drawLine(0, 0, width - 1, kGlyphHeight - 1, colour, BoxKind::filled);
-        table.glyphs[static_cast<std::size_t>(code - 32)] = createImage(width, kGlyphHeight);
-        captureImage(0, 0, width - 1, kGlyphHeight - 1,
-                     table.glyphs[static_cast<std::size_t>(code - 32)]);
-        table.widths[static_cast<std::size_t>(code - 32)] = width;
-    }
-    clearPage();
-}
+using test::blockGlyphColour;
+using test::kBlockGlyphHeight;
 
 constexpr std::uint32_t kGreen = 0xFF00C800u;
 constexpr std::uint32_t kYellow = 0xFFC8C800u;
@@ -94,7 +74,8 @@ class CardFaceTest : public ::testing::Test {
     void SetUp() override {
         test::freshScreen();
         resetMatchState();
-        makeBlockFont(font1);
+        // Spaces one pixel wider than the narrowest glyph, as the text column is measured.
+        test::makeBlockFont(font1, 4);
     }
     void TearDown() override {
         resetFonts();
@@ -250,13 +231,13 @@ TEST_F(CardFaceTest, TextColumnStandsAtItsOffsets) {
     for (const Where& t : texts) {
         SCOPED_TRACE(std::string("'") + t.first + "' at " + std::to_string(t.x) + ", " +
                      std::to_string(t.y));
-        EXPECT_EQ(readPixel(t.x, t.y), glyphColour(t.first));
-        EXPECT_EQ(readPixel(t.x, t.y + kGlyphHeight - 1), glyphColour(t.first));
-        EXPECT_NE(readPixel(t.x - 1, t.y), glyphColour(t.first));
+        EXPECT_EQ(readPixel(t.x, t.y), blockGlyphColour(t.first));
+        EXPECT_EQ(readPixel(t.x, t.y + kBlockGlyphHeight - 1), blockGlyphColour(t.first));
+        EXPECT_NE(readPixel(t.x - 1, t.y), blockGlyphColour(t.first));
         EXPECT_EQ(readPixel(t.x, t.y - 1), kBlack);
     }
     // "Fight Fought:" then its value: the second glyph of the label stands 1 pixel after the first.
-    EXPECT_EQ(readPixel(x + 3 + 'F' % 4 + 1, 260), glyphColour('i'));
+    EXPECT_EQ(readPixel(x + 3 + 'F' % 4 + 1, 260), blockGlyphColour('i'));
 
     // Bars 15 pixels below their labels' lines.
     const std::vector<std::pair<int, std::vector<BarRun>>> bars = {
@@ -281,8 +262,8 @@ TEST_F(CardFaceTest, NegativeNumbersShowTheirSign) {
     w.weight = -5;
     clearPage();
     drawCardStats(10, w);
-    EXPECT_EQ(readPixel(10 + 52, 320), glyphColour('-'));
-    EXPECT_EQ(readPixel(10 + 52 + 3 + '-' % 4 + 1, 320), glyphColour('5'));
+    EXPECT_EQ(readPixel(10 + 52, 320), blockGlyphColour('-'));
+    EXPECT_EQ(readPixel(10 + 52 + 3 + '-' % 4 + 1, 320), blockGlyphColour('5'));
 }
 
 TEST_F(CardFaceTest, CardFaceShowsTheCaptionsAndThePilesCardInPlay) {
@@ -295,10 +276,10 @@ TEST_F(CardFaceTest, CardFaceShowsTheCaptionsAndThePilesCardInPlay) {
         SCOPED_TRACE("pile " + std::to_string(pile));
         clearPage();
         drawCardFace(380, pile);
-        EXPECT_EQ(readPixel(50, 180), glyphColour('P'));
-        EXPECT_EQ(readPixel(526, 180), glyphColour('P'));
-        const std::uint32_t expectedName = pile == 1   ? glyphColour('Z')
-                                           : pile == 2 ? glyphColour('Q')
+        EXPECT_EQ(readPixel(50, 180), blockGlyphColour('P'));
+        EXPECT_EQ(readPixel(526, 180), blockGlyphColour('P'));
+        const std::uint32_t expectedName = pile == 1   ? blockGlyphColour('Z')
+                                           : pile == 2 ? blockGlyphColour('Q')
                                                        : kBlack;
         EXPECT_EQ(readPixel(380, 200), expectedName);
         if (pile != 1 && pile != 2) {

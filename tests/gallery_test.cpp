@@ -13,54 +13,14 @@
 #include "platform/headless.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
+#include "screen_fixture.h"
 #include "test_support.h"
 
 namespace kb {
 namespace {
 
 using test::countLit;
-using test::pixelAt;
-
-// Rows that the game's black boxes cover; font1's descenders reach below them.
-constexpr int kLineRows = 11;
-
-bool isBlack(std::uint32_t c) {
-    return c == 0 || c == kBlack;
-}
-
-// Something drawn at a known place, rendered beforehand on an empty page so that frames
-// can be checked for it: the first rows must match exactly, below them only the ink.
-struct Look {
-    int x, y, width, height;
-    std::vector<std::uint32_t> pixels;
-
-    Look(int atX, int atY, int w, int h, const std::function<void()>& draw)
-        : x(atX), y(atY), width(w), height(h) {
-        clearPage();
-        draw();
-        for (int py = y; py < y + height; ++py)
-            for (int px = x; px < x + width; ++px) pixels.push_back(readPixel(px, py));
-        clearPage();
-    }
-    bool shownIn(const std::vector<std::uint32_t>& frame) const {
-        std::size_t i = 0;
-        for (int py = y; py < y + height; ++py)
-            for (int px = x; px < x + width; ++px, ++i) {
-                if (px < 0 || px >= kPageWidth) continue;
-                const std::uint32_t want = pixels[i];
-                const std::uint32_t got = pixelAt(frame, px, py);
-                if (isBlack(want) && py - y >= kLineRows) continue;
-                if (isBlack(want) != isBlack(got) || (!isBlack(want) && want != got)) return false;
-            }
-        return true;
-    }
-};
-
-Look text(int x, int y, const std::string& s, const GlyphTable& table = font1) {
-    int width = 0;
-    for (unsigned char c : s) width += table.widths[c - 32] + 1;
-    return Look(x, y, width, table.glyphHeight, [&] { drawText(x, y, s, table, 1, 1); });
-}
+using test::Look;
 
 // A line of the built-in 8 x 8 text, as printAt draws it.
 Look printed(int row, int column, const std::string& s) {
@@ -81,7 +41,7 @@ constexpr int kLeftArrowX = 120, kRightArrowX = 460, kArrowY = 260;
 constexpr int kDeleteX = 470, kDeleteY = 424;
 constexpr int kRestoreX = 450, kRestoreY = 175;
 
-class Gallery : public ::testing::Test {
+class Gallery : public test::ScreenFixture {
   protected:
     void SetUp() override { folder_.copyShipped(); }
 
@@ -94,40 +54,14 @@ class Gallery : public ::testing::Test {
         headless_ = &test::startHeadlessGame();
         headless_->setTimeLimitMs(60000);
         headless_->onPresent = [this](const std::uint32_t* page, double ms) {
-            times_.push_back(ms);
+            notePresent(page, ms);
             if (wantedFrame_ > 0 && static_cast<int>(times_.size()) == wantedFrame_)
                 frame_.assign(page, page + kPageWidth * kPageHeight);
-            for (std::size_t i = 0; i < looks_.size(); ++i)
-                if (seenAt_[i] < 0 && looks_[i].shownIn(std::vector<std::uint32_t>(
-                                          page, page + kPageWidth * kPageHeight)))
-                    seenAt_[i] = ms;
         };
     }
 
-    // The frame shown at virtual time ms (the last one presented before it).
-    void shotAt(double ms) {
-        headless_->at(ms, [this, ms](InputState&) { shots_[ms] = headless_->lastPresented(); });
-    }
-    const std::vector<std::uint32_t>& shot(double ms) { return shots_.at(ms); }
-    double seenAt(std::size_t look) const { return seenAt_[look]; }
-    std::size_t watch(Look look) {
-        looks_.push_back(std::move(look));
-        seenAt_.push_back(-1);
-        return looks_.size() - 1;
-    }
-    int presentsBetween(double from, double to) const {
-        int n = 0;
-        for (double t : times_) n += t > from && t < to;
-        return n;
-    }
     void leaveAt(double ms) { headless_->tapKey(ms, kScanEscape, "\x1B", 40); }
 
-    test::GameFolder folder_;
-    HeadlessBackend* headless_ = nullptr;
-    std::map<double, std::vector<std::uint32_t>> shots_;
-    std::vector<Look> looks_;
-    std::vector<double> seenAt_;
-    std::vector<double> times_;
     int wantedFrame_ = 0;
     std::vector<std::uint32_t> frame_;
 };
@@ -162,13 +96,13 @@ TEST_F(Gallery, ArrowsStepOncePerPressOnReleaseAndWrap) {
     leaveAt(t);
     showGallery();
 
-    EXPECT_TRUE(text(300, 200, "Alpha One").shownIn(shot(390)));
+    EXPECT_TRUE(Look(300, 200, "Alpha One").shownIn(shot(390)));
     // While the arrow is held nothing is drawn; the step comes with the release.
     EXPECT_EQ(presentsBetween(415, 895), 0);
     t = 400;
     for (const Step& s : steps) {
         t += s.holdMs + 200;
-        EXPECT_TRUE(text(300, 200, s.shown).shownIn(shot(t - 50)))
+        EXPECT_TRUE(Look(300, 200, s.shown).shownIn(shot(t - 50)))
             << "after a press at " << s.x << "," << s.y << " with buttons " << s.buttons;
     }
 }
@@ -188,8 +122,8 @@ TEST_F(Gallery, AHeldPressDeletesOneWrestler) {
     EXPECT_EQ(folder_.read(kSettingsPath), "0,0,2,0,3\r\n");
     EXPECT_EQ(settings.rosterSize, 2);
     // The wrestler that moved into the deleted one's place, and the new count.
-    EXPECT_TRUE(text(300, 200, "Bravo Two").shownIn(shot(1700)));
-    EXPECT_TRUE(text(80, 170, "No of wrestlers : 2").shownIn(shot(1700)));
+    EXPECT_TRUE(Look(300, 200, "Bravo Two").shownIn(shot(1700)));
+    EXPECT_TRUE(Look(80, 170, "No of wrestlers : 2").shownIn(shot(1700)));
 }
 
 TEST_F(Gallery, DeletingTheLastEntryShowsTheFirst) {
@@ -201,9 +135,9 @@ TEST_F(Gallery, DeletingTheLastEntryShowsTheFirst) {
     shotAt(900);
     leaveAt(1000);
     showGallery();
-    EXPECT_TRUE(text(300, 200, "Charlie Three").shownIn(shot(600)));
-    EXPECT_TRUE(text(300, 200, "Alpha One").shownIn(shot(900)));
-    EXPECT_TRUE(text(80, 170, "No of wrestlers : 2").shownIn(shot(900)));
+    EXPECT_TRUE(Look(300, 200, "Charlie Three").shownIn(shot(600)));
+    EXPECT_TRUE(Look(300, 200, "Alpha One").shownIn(shot(900)));
+    EXPECT_TRUE(Look(80, 170, "No of wrestlers : 2").shownIn(shot(900)));
     EXPECT_EQ(folder_.read(kRosterPath), kThreeWrestlers.substr(0, kThreeWrestlers.find("\"w03")));
 }
 
@@ -221,10 +155,10 @@ TEST_F(Gallery, AnEmptyRosterShowsOnlyTheCountAndTheLabelsThatWork) {
     showGallery();
 
     const std::vector<std::uint32_t>& empty = shot(1200);
-    EXPECT_TRUE(text(150, 100, "GALLERY:", fontB1).shownIn(empty));
-    EXPECT_TRUE(text(80, 170, "No of wrestlers : 0").shownIn(empty));
-    EXPECT_TRUE(text(420, 170, "Restore To Defaults?").shownIn(empty));
-    EXPECT_TRUE(text(80, 420, "Back").shownIn(empty));
+    EXPECT_TRUE(Look(150, 100, "GALLERY:", fontB1).shownIn(empty));
+    EXPECT_TRUE(Look(80, 170, "No of wrestlers : 0").shownIn(empty));
+    EXPECT_TRUE(Look(420, 170, "Restore To Defaults?").shownIn(empty));
+    EXPECT_TRUE(Look(80, 420, "Back").shownIn(empty));
     // No picture, no arrows, no card, no "Del Wrestler?" (the pointer stands on its place).
     EXPECT_EQ(countLit(empty.data(), 0, 190, 639, 415), 0);
     EXPECT_EQ(countLit(empty.data(), 300, 418, 469, 432), 0);
@@ -235,8 +169,8 @@ TEST_F(Gallery, AnEmptyRosterShowsOnlyTheCountAndTheLabelsThatWork) {
     // Restoring brings the shipped roster back, shown from its first entry.
     EXPECT_EQ(folder_.read(kRosterPath), folder_.read(kShippedPath));
     EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,3\r\n");
-    EXPECT_TRUE(text(80, 170, "No of wrestlers : 53").shownIn(shot(1900)));
-    EXPECT_TRUE(text(300, 200, roster[1].name).shownIn(shot(1900)));
+    EXPECT_TRUE(Look(80, 170, "No of wrestlers : 53").shownIn(shot(1900)));
+    EXPECT_TRUE(Look(300, 200, roster[1].name).shownIn(shot(1900)));
     EXPECT_GT(countLit(shot(1900).data(), 160, 200, 279, 379), 1000);
 }
 
@@ -249,8 +183,8 @@ TEST_F(Gallery, RestoreKeepsTheIndexOrStartsAgainPastTheEnd) {
     leaveAt(900);
     showGallery();
     EXPECT_EQ(settings.rosterSize, 53);
-    EXPECT_TRUE(text(300, 200, roster[3].name).shownIn(shot(800)));
-    EXPECT_TRUE(text(80, 170, "No of wrestlers : 53").shownIn(shot(800)));
+    EXPECT_TRUE(Look(300, 200, roster[3].name).shownIn(shot(800)));
+    EXPECT_TRUE(Look(80, 170, "No of wrestlers : 53").shownIn(shot(800)));
 }
 
 TEST_F(Gallery, FailedRewritesAreSaidAndChangeNothing) {
@@ -270,8 +204,8 @@ TEST_F(Gallery, FailedRewritesAreSaidAndChangeNothing) {
     EXPECT_GT(seenAt(missing), 0);
     EXPECT_EQ(folder_.read(kRosterPath), kThreeWrestlers);
     EXPECT_EQ(folder_.read(kSettingsPath), "0,0,3,0,3\r\n");
-    EXPECT_TRUE(text(300, 200, "Alpha One").shownIn(shot(5500)));
-    EXPECT_TRUE(text(80, 170, "No of wrestlers : 3").shownIn(shot(5500)));
+    EXPECT_TRUE(Look(300, 200, "Alpha One").shownIn(shot(5500)));
+    EXPECT_TRUE(Look(80, 170, "No of wrestlers : 3").shownIn(shot(5500)));
 }
 
 TEST_F(Gallery, BackHoversAndActsWhereItIsDrawnDuringTheSlide) {
@@ -286,9 +220,9 @@ TEST_F(Gallery, BackHoversAndActsWhereItIsDrawnDuringTheSlide) {
     showGallery();
     EXPECT_GE(headless_->nowMs(), 800);  // the click at rest did not leave
     ASSERT_FALSE(frame_.empty());
-    EXPECT_TRUE(text(0, 420, "BACK").shownIn(frame_));
-    EXPECT_TRUE(text(80, 420, "Back").shownIn(shot(400)));
-    EXPECT_TRUE(text(80, 420, "Back").shownIn(shot(700)));
+    EXPECT_TRUE(Look(0, 420, "BACK").shownIn(frame_));
+    EXPECT_TRUE(Look(80, 420, "Back").shownIn(shot(400)));
+    EXPECT_TRUE(Look(80, 420, "Back").shownIn(shot(700)));
 
     // A click during the slide leaves at once, once the button is up.
     begin();

@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "roster/settings.h"
+#include "screen_fixture.h"
 #include "test_support.h"
 #include "ui/item_list.h"
 
@@ -19,42 +20,7 @@ namespace kb {
 namespace {
 
 using test::countLit;
-using test::pixelAt;
-
-// Rows that the game's black boxes cover; font1's descenders reach below them.
-constexpr int kLineRows = 11;
-
-bool isBlack(std::uint32_t c) {
-    return c == 0 || c == kBlack;
-}
-
-// A text as font1 draws it, rendered beforehand on an empty page so that frames can be
-// checked for it: the first rows must match exactly, below them only the ink.
-struct Look {
-    int x, y, width, height;
-    std::vector<std::uint32_t> pixels;
-
-    Look(int atX, int atY, const std::string& text, const GlyphTable& table = font1)
-        : x(atX), y(atY), width(0), height(table.glyphHeight) {
-        for (unsigned char c : text) width += table.widths[c - 32] + 1;
-        clearPage();
-        drawText(x, y, text, table, 1, 1);
-        for (int py = y; py < y + height; ++py)
-            for (int px = x; px < x + width; ++px) pixels.push_back(readPixel(px, py));
-        clearPage();
-    }
-    bool shownIn(const std::vector<std::uint32_t>& frame) const {
-        std::size_t i = 0;
-        for (int py = y; py < y + height; ++py)
-            for (int px = x; px < x + width; ++px, ++i) {
-                const std::uint32_t want = pixels[i];
-                const std::uint32_t got = pixelAt(frame, px, py);
-                if (isBlack(want) && py - y >= kLineRows) continue;
-                if (isBlack(want) != isBlack(got) || (!isBlack(want) && want != got)) return false;
-            }
-        return true;
-    }
-};
+using test::Look;
 
 const std::string kSettingsPath = "data/options.ini";
 
@@ -66,7 +32,7 @@ int bandY(int item) {
 constexpr int kColumnX = 250;
 constexpr int kAwayX = 100, kAwayY = 450;  // outside the column: nothing is lit
 
-class Options : public ::testing::Test {
+class Options : public test::ScreenFixture {
   protected:
     void SetUp() override { folder_.copyShipped(); }
 
@@ -80,30 +46,11 @@ class Options : public ::testing::Test {
         looks_.clear();
         seenAt_.clear();
         headless_->onPresent = [this](const std::uint32_t* page, double ms) {
-            times_.push_back(ms);
-            if (looks_.empty()) return;
-            const std::vector<std::uint32_t> frame(page, page + kPageWidth * kPageHeight);
-            for (std::size_t i = 0; i < looks_.size(); ++i)
-                if (seenAt_[i] < 0 && looks_[i].shownIn(frame)) seenAt_[i] = ms;
+            notePresent(page, ms);
         };
         headless_->moveTo(5, kAwayX, kAwayY);
     }
 
-    void shotAt(double ms) {
-        headless_->at(ms, [this, ms](InputState&) { shots_[ms] = headless_->lastPresented(); });
-    }
-    const std::vector<std::uint32_t>& shot(double ms) { return shots_.at(ms); }
-    std::size_t watch(Look look) {
-        looks_.push_back(std::move(look));
-        seenAt_.push_back(-1);
-        return looks_.size() - 1;
-    }
-    double seenAt(std::size_t look) const { return seenAt_[look]; }
-    int presentsBetween(double from, double to) const {
-        int n = 0;
-        for (double t : times_) n += t > from && t < to;
-        return n;
-    }
     // Clicks an item and moves the pointer off the column again, so that labels show plain.
     void clickItem(double ms, int item) {
         headless_->click(ms, kColumnX, bandY(item));
@@ -113,13 +60,6 @@ class Options : public ::testing::Test {
         headless_->keyPress(ms, kScanEscape, "\x1B");
         headless_->keyRelease(ms + holdMs, kScanEscape);
     }
-
-    test::GameFolder folder_;
-    HeadlessBackend* headless_ = nullptr;
-    std::map<double, std::vector<std::uint32_t>> shots_;
-    std::vector<double> times_;
-    std::vector<Look> looks_;
-    std::vector<double> seenAt_;
 };
 
 TEST_F(Options, ClicksChangeTheSettingsAndTheirLabels) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "block_font.h"
 #include "font/font.h"
 #include "match/match_state.h"
 #include "platform/platform.h"
@@ -16,25 +17,7 @@
 namespace kb {
 namespace {
 
-// Every glyph a solid block in a colour of its own, so that different texts look different.
-void makeBlockFont(GlyphTable& table) {
-    constexpr int kHeight = 9;
-    table = GlyphTable{};
-    table.glyphHeight = kHeight;
-    for (int code = 32; code <= 127; ++code) {
-        const int width = 3 + code % 4;
-        const std::uint32_t colour = code == 32
-                                         ? kKeyColour
-                                         : 0xFF000000u | static_cast<std::uint32_t>(code) << 16 |
-                                               static_cast<std::uint32_t>(255 - code) << 8 | 0x40u;
-        drawLine(0, 0, width - 1, kHeight - 1, colour, BoxKind::filled);
-        table.glyphs[static_cast<std::size_t>(code - 32)] = createImage(width, kHeight);
-        captureImage(0, 0, width - 1, kHeight - 1,
-                     table.glyphs[static_cast<std::size_t>(code - 32)]);
-        table.widths[static_cast<std::size_t>(code - 32)] = width;
-    }
-    clearPage();
-}
+using test::makeBlockFont;
 
 constexpr std::uint32_t kOldFrame = 0xFF224466u;
 

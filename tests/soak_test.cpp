@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "match/match_state.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "roster/records.h"
 #include "shell/startup.h"
 #include "soak_driver.h"
 #include "test_support.h"
@@ -26,7 +28,6 @@ TEST(SoakDriver, TellsEveryScreenApart) {
     test::GameFolder folder;
     folder.copyShipped();
     // Two wrestlers: one card each, so one round ends a match.
-    const std::string two = folder.read("data/kelta_boskan_card.dat");
     folder.write("data/options.ini", "1,0,2,0,1\r\n");
     HeadlessBackend& headless = installHeadless();
     headless.setTimeLimitMs(60000);
@@ -80,7 +81,107 @@ TEST(SoakDriver, TellsEveryScreenApart) {
     std::string got;
     for (Screen s : seen) got += std::string(soak::screenName(s)) + ", ";
     EXPECT_EQ(seen, expected) << got;
-    (void)two;
+}
+
+// A game folder made from the shipped one, outside the working folder (runSoak makes its
+// own working copy of it).
+class PreparedFolder {
+  public:
+    PreparedFolder() { folder_.copyShipped(); }
+    const std::filesystem::path& path() const { return folder_.path(); }
+    // Keeps only the first n wrestlers, in the roster file and in rosterSize.
+    void keepFirst(int n) const {
+        const std::string all = folder_.read("data/kelta_boskan_card.dat");
+        std::size_t end = 0;
+        for (int i = 0; i < n; ++i) end = all.find("\r\n", end) + 2;
+        folder_.write("data/kelta_boskan_card.dat", all.substr(0, end));
+        folder_.write("data/options.ini", "0,0," + std::to_string(n) + ",0,3\r\n");
+    }
+
+  private:
+    test::GameFolder folder_;
+};
+
+soak::SoakOptions soakOf(const std::filesystem::path& game, double minutes, std::uint64_t seed) {
+    soak::SoakOptions options;
+    options.shippedFolder = game;
+    options.virtualMinutes = minutes;
+    options.seed = seed;
+    return options;
+}
+
+// The short soak: the shipped game, and a small roster whose matches end quickly enough to
+// reach the result screen often. Every check must hold and every screen be visited.
+TEST(Soak, EveryScreenUnderRandomInputAndEveryCheckHolds) {
+    PreparedFolder shipped;
+    PreparedFolder small;
+    small.keepFirst(6);
+    const soak::SoakReport reports[] = {
+        soak::runSoak(soakOf(shipped.path(), 2, 20240601)),
+        soak::runSoak(soakOf(small.path(), 1.5, 7)),
+    };
+    std::array<int, soak::kScreenKinds> visits{};
+    for (const soak::SoakReport& report : reports) {
+        EXPECT_TRUE(report.failures.empty()) << report.summary();
+        EXPECT_GE(report.runs, 2) << report.summary();
+        EXPECT_EQ(report.cleanExits, report.runs) << report.summary();
+        EXPECT_GE(report.readBackChecks, 1) << report.summary();
+        EXPECT_GE(report.rosterChanges, 1) << report.summary();
+        EXPECT_LE(report.maxFrameGapMs, 15000) << report.summary();
+        for (int k = 0; k < soak::kScreenKinds; ++k)
+            visits[static_cast<std::size_t>(k)] += report.screenVisits[static_cast<std::size_t>(k)];
+        std::printf("%s\n", report.summary().c_str());
+    }
+    for (int k = 1; k < soak::kScreenKinds; ++k) {
+        EXPECT_GE(visits[static_cast<std::size_t>(k)], 1)
+            << "never on the " << soak::screenName(static_cast<Screen>(k));
+    }
+}
+
+bool anyFailureSays(const soak::SoakReport& report, const std::string& words) {
+    for (const std::string& f : report.failures)
+        if (f.find(words) != std::string::npos) return true;
+    return false;
+}
+
+// The checks themselves must be able to fail: each of these breaks one thing behind the
+// game's back and expects the soak to say so.
+TEST(Soak, NoticesARosterFileChangedBehindTheGamesBack) {
+    PreparedFolder shipped;
+    soak::SoakOptions options = soakOf(shipped.path(), 0.25, 3);
+    bool done = false;
+    options.meddle = [&](int run, double) {
+        if (done || run != 1) return;
+        done = true;
+        std::string text;
+        readDataFile("data\\kelta_boskan_card.dat", text);
+        const std::size_t quote = text.find('"', text.find(',') + 1);  // the first name
+        text.insert(quote + 1, "X");
+        writeDataFile("data\\kelta_boskan_card.dat", text);
+    };
+    const soak::SoakReport report = soak::runSoak(options);
+    EXPECT_TRUE(anyFailureSays(report, "record 1 of the roster file")) << report.summary();
+}
+
+TEST(Soak, NoticesALeakedImage) {
+    PreparedFolder shipped;
+    soak::SoakOptions options = soakOf(shipped.path(), 0.25, 4);
+    bool done = false;
+    options.meddle = [&](int, double ms) {
+        if (done || ms < 3000) return;
+        done = true;
+        createImage(2, 2);
+    };
+    const soak::SoakReport report = soak::runSoak(options);
+    EXPECT_TRUE(anyFailureSays(report, "live images")) << report.summary();
+}
+
+TEST(Soak, NoticesLongPausesWithoutAFrame) {
+    PreparedFolder shipped;
+    soak::SoakOptions options = soakOf(shipped.path(), 0.5, 5);
+    options.frameGapLimitMs = 500;  // far below the 2-second start message of a match
+    const soak::SoakReport report = soak::runSoak(options);
+    EXPECT_TRUE(anyFailureSays(report, "no frame for")) << report.summary();
 }
 
 }  // namespace

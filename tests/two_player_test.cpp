@@ -14,6 +14,7 @@
 #include "match/deal.h"
 #include "match/match_screens.h"
 #include "match/match_state.h"
+#include "match_checks.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
@@ -24,140 +25,23 @@
 namespace kb {
 namespace {
 
-using test::pixelAt;
-
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
-
-// Points in the middle of stat line k (1 to 6) of pile 1's card and of pile 2's card.
-constexpr int kPile1LineX = 200;
-constexpr int kPile2LineX = 400;
-constexpr int lineY(int line) {
-    return 234 + 30 * (line - 1);
-}
-constexpr int kAwayX = 600;
-constexpr int kAwayY = 60;
-
-// ------------------------------------------------------------------ reading a frame
-
-// A text as drawText puts it on a black page, to be looked for in a frame.
-struct Stamp {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
-
-int textWidth(const std::string& text, const GlyphTable& table, int spacing) {
-    int width = 0;
-    for (const char c : text) width += table.widths[static_cast<std::size_t>(c - 32)] + spacing;
-    return width;
-}
-
-// Renders in the top-left corner of the work page and blanks it again: only while no
-// screen is running.
-Stamp stampOf(const std::string& text, const GlyphTable& table, int spacing = 1) {
-    Stamp s;
-    s.width = textWidth(text, table, spacing);
-    s.height = table.glyphHeight;
-    const int right = std::min(s.width, kPageWidth) - 1;
-    drawLine(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
-    drawText(0, 0, text, table, spacing, 1);
-    const std::uint32_t* page = pagePixels(workPage());
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x) s.pixels.push_back(pixelAt(page, x, y));
-    drawLine(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
-    return s;
-}
-
-// The frame holds exactly the stamp, glyphs and the black between them, at (x, y).
-bool shows(const std::uint32_t* frame, int x, int y, const Stamp& s) {
-    for (int dy = 0; dy < s.height; ++dy)
-        for (int dx = 0; dx < s.width; ++dx)
-            if (pixelAt(frame, x + dx, y + dy) !=
-                s.pixels[static_cast<std::size_t>(dy * s.width + dx)])
-                return false;
-    return true;
-}
-
-// The frame shows the picture at (x, y) on black: its first `rows` rows, or all of it.
-bool showsPicture(const std::uint32_t* frame, int x, int y, Image picture, int rows = 1000) {
-    const auto pixels = imagePixels(picture);
-    if (pixels.empty()) return false;
-    const int w = imageWidth(picture);
-    const int h = std::min(rows, imageHeight(picture));
-    for (int dy = 0; dy < h; ++dy) {
-        const std::uint32_t* want = pixels.data() + static_cast<std::ptrdiff_t>(dy) * w;
-        const std::uint32_t* got = frame + static_cast<std::ptrdiff_t>(y + dy) * kPageWidth + x;
-        for (int dx = 0; dx < w; ++dx)
-            if (got[dx] != (isKeyColour(want[dx]) ? kBlack : want[dx])) return false;
-    }
-    return true;
-}
-
-// The face the player knows for that wrestler: the picture loaded for his roster entry.
-Image pictureOfWrestler(const std::string& name) {
-    for (std::int32_t i = 1; i <= settings.rosterSize; ++i)
-        if (roster[static_cast<std::size_t>(i)].name == name)
-            return roster[static_cast<std::size_t>(i)].picture;
-    return {};
-}
-
-bool underPointer(int x, int y) {
-    return mouse.mouseButtons >= 0 && x >= mouse.mouseX && x < mouse.mouseX + 20 &&
-           y >= mouse.mouseY && y < mouse.mouseY + 20;
-}
-
-// Lit pixels of the rectangle, leaving out the pointer's 20 x 20 square.
-int litOutsidePointer(const std::uint32_t* frame, int x1, int y1, int x2, int y2) {
-    int lit = 0;
-    for (int y = y1; y <= y2; ++y) {
-        const std::uint32_t* row = frame + static_cast<std::ptrdiff_t>(y) * kPageWidth;
-        for (int x = x1; x <= x2; ++x)
-            if (row[x] != kBlack && row[x] != 0 && !underPointer(x, y)) ++lit;
-    }
-    return lit;
-}
-
-// The blue outline of stat line `line` (1 to 6) on the card whose hot column starts at
-// left. The pointer, drawn last, may cover part of it: its square is not judged.
-bool boxDrawn(const std::uint32_t* frame, int left, int line) {
-    const int top = 226 + 30 * (line - 1);
-    const int bottom = 240 + 30 * (line - 1);
-    const int right = left + 140;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) {
-            const bool edge = y == top || y == bottom || x == left || x == right;
-            if (edge && !underPointer(x, y) && pixelAt(frame, x, y) != kBlue) return false;
-        }
-    return true;
-}
-
-// The outlined lines, numbered as hoveredStat: 1 to 6 on pile 1's card, 7 to 12 on pile 2's.
-std::vector<int> outlinedLines(const std::uint32_t* frame) {
-    std::vector<int> lines;
-    for (int k = 1; k <= 6; ++k)
-        if (boxDrawn(frame, 145, k)) lines.push_back(k);
-    for (int k = 1; k <= 6; ++k)
-        if (boxDrawn(frame, 345, k)) lines.push_back(k + 6);
-    return lines;
-}
-
-// Everything lit is the pointer: the page cleared after a round.
-bool onlyPointer(const std::uint32_t* frame) {
-    return mouse.mouseButtons >= 0 && litOutsidePointer(frame, 0, 0, 639, 479) == 0 &&
-           test::countLit(frame, std::max(mouse.mouseX, 0), std::max(mouse.mouseY, 0),
-                          std::min(mouse.mouseX + 19, 639), std::min(mouse.mouseY + 19, 479)) > 0;
-}
-
-// The whole page after clearPage and `text` alone at (x, y).
-std::vector<std::uint32_t> pageWithOnly(int x, int y, const std::string& text,
-                                        const GlyphTable& table) {
-    clearPage();
-    drawText(x, y, text, table, 1, 1);
-    const std::uint32_t* page = pagePixels(workPage());
-    std::vector<std::uint32_t> copy(page, page + kPageWidth * kPageHeight);
-    clearPage();
-    return copy;
-}
+using test::kAwayX;
+using test::kAwayY;
+using test::kPile1LineX;
+using test::kPile2LineX;
+using test::lineY;
+using test::litOutsidePointer;
+using test::onlyPointer;
+using test::outcomeOn;
+using test::outlinedLines;
+using test::pageWithOnly;
+using test::pictureOfWrestler;
+using test::roundOnShow;
+using test::roundsOnShow;
+using test::shows;
+using test::showsPicture;
+using test::Stamp;
+using test::stampOf;
 
 // What one presented frame showed, judged at the moment it was shown.
 struct Seen {
@@ -181,49 +65,10 @@ struct Seen {
     std::vector<int> boxes;
 };
 
-bool roundOnShow(const Seen& s) {
-    return s.outcome != 0 && !s.pointerOnly && s.turnLine;
-}
-
-std::vector<Seen> roundsOnShow(const std::vector<Seen>& frames) {
-    std::vector<Seen> shown;
-    for (const Seen& s : frames)
-        if (roundOnShow(s)) shown.push_back(s);
-    return shown;
-}
-
 std::string expectedMessage(std::int32_t outcome) {
     if (outcome == 1) return "P 1 WON~!";
     if (outcome == 2) return "P 2 WON~!";
     return "DRAW~!";
-}
-
-// The outcome a comparison on `stat` must give in this turn, worked out from the cards.
-std::int32_t outcomeOn(std::int32_t stat, const Wrestler& a, const Wrestler& b, std::int32_t turn) {
-    auto higher = [](std::int32_t x, std::int32_t y) { return x > y ? 1 : x < y ? 2 : 0; };
-    int better = 0;
-    switch (stat) {
-        case Rank:
-            better = a.rank < b.rank ? 1 : 2;
-            break;
-        case FightsFought:
-            better = higher(a.fightsFought, b.fightsFought);
-            break;
-        case FightsWon:
-            better = higher(a.fightsWon, b.fightsWon);
-            break;
-        case Weight:
-            better = higher(a.weight, b.weight);
-            break;
-        case Height:
-            better = a.heightFeet != b.heightFeet ? higher(a.heightFeet, b.heightFeet)
-                                                  : higher(a.heightInches, b.heightInches);
-            break;
-        default:
-            better = higher(a.biceps, b.biceps);
-            break;
-    }
-    return better != 0 ? better : (turn == 1 ? 3 : 4);
 }
 
 // The line a sharp player would take: the first on which his card beats the other one,
@@ -246,15 +91,11 @@ class TwoPlayerMatch : public ::testing::Test {
         headless_ = &test::startHeadlessGame();
         for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"})
             messages_.emplace(text, stampOf(text, fontB1));
-        for (int n = 0; n <= 2 * kShippedRosterSize; ++n)
-            counts_.push_back(stampOf("Cards Left : " + std::to_string(n), font1));
         for (std::int32_t i = 1; i <= settings.rosterSize; ++i) {
             const std::string& name = roster[static_cast<std::size_t>(i)].name;
             names_.emplace(name, stampOf(name, font1));
         }
-        player_ = stampOf("PLAYER", font1, 10);
-        turnWord_ = stampOf("TURN!", font1, 10);
-        turnNumber_ = {stampOf("1", font1, 10), stampOf("2", font1, 10)};
+        labels_.render();
         headless_->onPresent = [this](const std::uint32_t* frame, double ms) {
             seen_.push_back(judge(frame, ms));
             if (react_) react_(seen_.back());
@@ -275,13 +116,7 @@ class TwoPlayerMatch : public ::testing::Test {
     }
 
     // Lets go of every key and button and empties the key buffer.
-    void settle() {
-        headless_->keyRelease(now() + 1, kScanEscape);
-        headless_->buttons(now() + 1, 0);
-        pauseFixed(5);
-        while (!readKey().empty()) {
-        }
-    }
+    void settle() { test::settleInput(*headless_); }
 
     bool showsName(const std::uint32_t* frame, int x, const std::string& name) const {
         const auto found = names_.find(name);
@@ -295,13 +130,8 @@ class TwoPlayerMatch : public ::testing::Test {
         s.outcome = match.roundOutcome;
         s.left1 = match.cardsLeft1;
         s.left2 = match.cardsLeft2;
-        s.turnLine = (s.turn == 1 || s.turn == 2) && shows(frame, 206, 150, player_) &&
-                     shows(frame, 320, 150, turnNumber_[static_cast<std::size_t>(s.turn - 1)]) &&
-                     shows(frame, 348, 150, turnWord_);
-        const auto countCount = static_cast<std::int32_t>(counts_.size());
-        s.counts = s.left1 >= 0 && s.left2 >= 0 && s.left1 < countCount && s.left2 < countCount &&
-                   shows(frame, 20, 390, counts_[static_cast<std::size_t>(s.left1)]) &&
-                   shows(frame, 500, 390, counts_[static_cast<std::size_t>(s.left2)]);
+        s.turnLine = labels_.turnLineShown(frame, s.turn);
+        s.counts = labels_.countsShown(frame, s.left1, s.left2);
         s.pointerOnly = s.outcome != 0 && onlyPointer(frame);
         if (!s.turnLine) return s;
 
@@ -328,10 +158,7 @@ class TwoPlayerMatch : public ::testing::Test {
     HeadlessBackend* headless_ = nullptr;
     std::map<std::string, Stamp> messages_;
     std::map<std::string, Stamp> names_;
-    std::vector<Stamp> counts_;
-    Stamp player_;
-    Stamp turnWord_;
-    std::array<Stamp, 2> turnNumber_;
+    test::MatchLabels labels_;
     std::vector<Seen> seen_;
     std::function<void(const Seen&)> react_;  // a player who acts on what he sees
     std::vector<std::uint32_t> first_;

@@ -286,7 +286,21 @@ class Soak {
             fullCheck(true);
         } else if (report_.frames % kFramesBetweenFullChecks == 0) {
             fullCheck(true);
+        } else {
+            checkFilesIfChanged();
         }
+    }
+
+    // The files are compared with memory on every settled frame, but parsed only when their
+    // bytes differ from the last ones found to agree.
+    void checkFilesIfChanged() {
+        std::string rosterText;
+        std::string settingsText;
+        readDataFile(kRosterPath, rosterText);
+        readDataFile(kSettingsPath, settingsText);
+        if (rosterText == agreedRosterText_ && settingsText == agreedSettingsText_) return;
+        ++report_.fullChecks;
+        checkFilesAgainstMemory();
     }
 
     // Changes whenever the roster's pictures are made anew, which every roster change does.
@@ -324,6 +338,9 @@ class Soak {
     }
 
     void checkFilesAgainstMemory() {
+        agreedRosterText_.clear();
+        agreedSettingsText_.clear();
+        const std::size_t failuresBefore = failureCount_;
         const std::int32_t n = settings.rosterSize;
         std::string text;
         if (!readDataFile(kRosterPath, text) && n > 0) {
@@ -355,6 +372,11 @@ class Soak {
         if (sizeOnDisk != n) {
             fail("the settings file says rosterSize " + std::to_string(sizeOnDisk) +
                  ", memory " + std::to_string(n));
+            return;
+        }
+        if (failureCount_ == failuresBefore) {
+            agreedRosterText_ = text;
+            agreedSettingsText_ = settingsText;
         }
     }
 
@@ -986,6 +1008,8 @@ class Soak {
     bool firstCheckOfRun_ = true;
     bool pendingReadBack_ = false;
     std::vector<RecordFields> leftBehind_;
+    std::string agreedRosterText_;
+    std::string agreedSettingsText_;
     std::map<std::string, std::vector<std::uint32_t>> pictureCache_;
 };
 

@@ -50,7 +50,7 @@ struct SoakOptions {
     // Longest time without a presented frame before the game counts as not answering.
     double frameGapLimitMs = 15000;
     // Mean virtual length of one run of the program, start to ProgramExit.
-    double meanRunSeconds = 90;
+    double meanRunSeconds = 150;
     // Now and then the next whole-file write fails, as on a full disk.
     bool injectWriteFailures = true;
     // Called at every step of the driver with the run's number and virtual time; a test uses

@@ -1,0 +1,244 @@
+// Reading a match frame the way a player does: texts, pictures, outlined stat lines, the pointer.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "font/font.h"
+#include "match/match_state.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "roster/roster.h"
+#include "roster/settings.h"
+#include "roster/wrestler.h"
+#include "test_support.h"
+
+namespace kb::test {
+
+// The outline of a hovered or chosen stat line.
+inline constexpr std::uint32_t kBlue = 0xFF0000FFu;
+
+// Points in the middle of stat line k (1 to 6) of pile 1's card and of pile 2's card.
+inline constexpr int kPile1LineX = 200;
+inline constexpr int kPile2LineX = 400;
+constexpr int lineY(int line) {
+    return 234 + 30 * (line - 1);
+}
+// Away from every card and stat line.
+inline constexpr int kAwayX = 600;
+inline constexpr int kAwayY = 60;
+
+// A text as drawText puts it on a black page, to be looked for in a frame.
+struct Stamp {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// How far drawText moves the pen over this text.
+inline int textWidth(const std::string& text, const GlyphTable& table, int spacing) {
+    int width = 0;
+    for (const char c : text) width += table.widths[static_cast<std::size_t>(c - 32)] + spacing;
+    return width;
+}
+
+// Renders in the top-left corner of the work page and blanks it again: only while no
+// screen is running.
+inline Stamp stampOf(const std::string& text, const GlyphTable& table, int spacing = 1) {
+    Stamp s;
+    s.width = textWidth(text, table, spacing);
+    s.height = table.glyphHeight;
+    const int right = std::min(s.width, kPageWidth) - 1;
+    drawLine(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
+    drawText(0, 0, text, table, spacing, 1);
+    const std::uint32_t* page = pagePixels(workPage());
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) s.pixels.push_back(pixelAt(page, x, y));
+    drawLine(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
+    return s;
+}
+
+// The frame holds exactly the stamp, glyphs and the black between them, at (x, y).
+inline bool shows(const std::uint32_t* frame, int x, int y, const Stamp& s) {
+    for (int dy = 0; dy < s.height; ++dy)
+        for (int dx = 0; dx < s.width; ++dx)
+            if (pixelAt(frame, x + dx, y + dy) !=
+                s.pixels[static_cast<std::size_t>(dy * s.width + dx)])
+                return false;
+    return true;
+}
+
+// The frame shows the picture at (x, y) on black: its first `rows` rows, or all of it.
+inline bool showsPicture(const std::uint32_t* frame, int x, int y, Image picture, int rows = 1000) {
+    const auto pixels = imagePixels(picture);
+    if (pixels.empty()) return false;
+    const int w = imageWidth(picture);
+    const int h = std::min(rows, imageHeight(picture));
+    for (int dy = 0; dy < h; ++dy) {
+        const std::uint32_t* want = pixels.data() + static_cast<std::ptrdiff_t>(dy) * w;
+        const std::uint32_t* got = frame + static_cast<std::ptrdiff_t>(y + dy) * kPageWidth + x;
+        for (int dx = 0; dx < w; ++dx)
+            if (got[dx] != (isKeyColour(want[dx]) ? kBlack : want[dx])) return false;
+    }
+    return true;
+}
+
+// The face the player knows for that wrestler: the picture loaded for his roster entry.
+inline Image pictureOfWrestler(const std::string& name) {
+    for (std::int32_t i = 1; i <= settings.rosterSize; ++i)
+        if (roster[static_cast<std::size_t>(i)].name == name)
+            return roster[static_cast<std::size_t>(i)].picture;
+    return {};
+}
+
+// Inside the pointer's 20 x 20 square, while the pointer is shown.
+inline bool underPointer(int x, int y) {
+    return mouse.mouseButtons >= 0 && x >= mouse.mouseX && x < mouse.mouseX + 20 &&
+           y >= mouse.mouseY && y < mouse.mouseY + 20;
+}
+
+// Lit pixels of the rectangle, leaving out the pointer's 20 x 20 square.
+inline int litOutsidePointer(const std::uint32_t* frame, int x1, int y1, int x2, int y2) {
+    int lit = 0;
+    for (int y = y1; y <= y2; ++y) {
+        const std::uint32_t* row = frame + static_cast<std::ptrdiff_t>(y) * kPageWidth;
+        for (int x = x1; x <= x2; ++x)
+            if (row[x] != kBlack && row[x] != 0 && !underPointer(x, y)) ++lit;
+    }
+    return lit;
+}
+
+// The blue outline of stat line `line` (1 to 6) on the card whose hot column starts at
+// left. The pointer, drawn last, may cover part of it: its square is not judged.
+inline bool boxDrawn(const std::uint32_t* frame, int left, int line) {
+    const int top = 226 + 30 * (line - 1);
+    const int bottom = 240 + 30 * (line - 1);
+    const int right = left + 140;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const bool edge = y == top || y == bottom || x == left || x == right;
+            if (edge && !underPointer(x, y) && pixelAt(frame, x, y) != kBlue) return false;
+        }
+    return true;
+}
+
+// The outlined lines, numbered as hoveredStat: 1 to 6 on pile 1's card, 7 to 12 on pile 2's.
+inline std::vector<int> outlinedLines(const std::uint32_t* frame) {
+    std::vector<int> lines;
+    for (int k = 1; k <= 6; ++k)
+        if (boxDrawn(frame, 145, k)) lines.push_back(k);
+    for (int k = 1; k <= 6; ++k)
+        if (boxDrawn(frame, 345, k)) lines.push_back(k + 6);
+    return lines;
+}
+
+// Everything lit is the pointer: the page cleared after a round.
+inline bool onlyPointer(const std::uint32_t* frame) {
+    return mouse.mouseButtons >= 0 && litOutsidePointer(frame, 0, 0, 639, 479) == 0 &&
+           countLit(frame, std::max(mouse.mouseX, 0), std::max(mouse.mouseY, 0),
+                    std::min(mouse.mouseX + 19, 639), std::min(mouse.mouseY + 19, 479)) > 0;
+}
+
+// The whole page after clearPage and `text` alone at (x, y).
+inline std::vector<std::uint32_t> pageWithOnly(int x, int y, const std::string& text,
+                                               const GlyphTable& table) {
+    clearPage();
+    drawText(x, y, text, table, 1, 1);
+    const std::uint32_t* page = pagePixels(workPage());
+    std::vector<std::uint32_t> copy(page, page + kPageWidth * kPageHeight);
+    clearPage();
+    return copy;
+}
+
+// The turn line ("PLAYER", the turn, "TURN!") and both "Cards Left : n" counts, rendered
+// once so that every frame can be checked for them.
+struct MatchLabels {
+    std::vector<Stamp> counts;  // "Cards Left : n" for n from 0 to every shipped card
+    Stamp player;
+    Stamp turnWord;
+    std::array<Stamp, 2> turnNumber;
+
+    // Renders every label with font1: only while no screen is running.
+    void render() {
+        for (int n = 0; n <= 2 * kShippedRosterSize; ++n)
+            counts.push_back(stampOf("Cards Left : " + std::to_string(n), font1));
+        player = stampOf("PLAYER", font1, 10);
+        turnWord = stampOf("TURN!", font1, 10);
+        turnNumber = {stampOf("1", font1, 10), stampOf("2", font1, 10)};
+    }
+    // The frame shows the turn line for this turn (1 or 2; false for any other).
+    bool turnLineShown(const std::uint32_t* frame, std::int32_t turn) const {
+        return (turn == 1 || turn == 2) && shows(frame, 206, 150, player) &&
+               shows(frame, 320, 150, turnNumber[static_cast<std::size_t>(turn - 1)]) &&
+               shows(frame, 348, 150, turnWord);
+    }
+    // The frame shows these two counts under the piles (false for a count not rendered).
+    bool countsShown(const std::uint32_t* frame, std::int32_t left1, std::int32_t left2) const {
+        const auto countCount = static_cast<std::int32_t>(counts.size());
+        return left1 >= 0 && left2 >= 0 && left1 < countCount && left2 < countCount &&
+               shows(frame, 20, 390, counts[static_cast<std::size_t>(left1)]) &&
+               shows(frame, 500, 390, counts[static_cast<std::size_t>(left2)]);
+    }
+};
+
+// A round on show: pending, and more than the pointer on the page. The frame after it is
+// the page cleared to the pointer, the round still pending; then the cards move. Frame is
+// a test's record of one presented frame, with outcome, pointerOnly and turnLine.
+template <typename Frame>
+bool roundOnShow(const Frame& s) {
+    return s.outcome != 0 && !s.pointerOnly && s.turnLine;
+}
+
+// The frames of `frames` that show a round, in order.
+template <typename Frame>
+std::vector<Frame> roundsOnShow(const std::vector<Frame>& frames) {
+    std::vector<Frame> shown;
+    for (const Frame& s : frames)
+        if (roundOnShow(s)) shown.push_back(s);
+    return shown;
+}
+
+// The outcome a comparison on `stat` must give in this turn, worked out from the cards.
+inline std::int32_t outcomeOn(std::int32_t stat, const Wrestler& a, const Wrestler& b,
+                              std::int32_t turn) {
+    auto higher = [](std::int32_t x, std::int32_t y) { return x > y ? 1 : x < y ? 2 : 0; };
+    int better = 0;
+    switch (stat) {
+        case Rank:
+            better = a.rank < b.rank ? 1 : 2;
+            break;
+        case FightsFought:
+            better = higher(a.fightsFought, b.fightsFought);
+            break;
+        case FightsWon:
+            better = higher(a.fightsWon, b.fightsWon);
+            break;
+        case Weight:
+            better = higher(a.weight, b.weight);
+            break;
+        case Height:
+            better = a.heightFeet != b.heightFeet ? higher(a.heightFeet, b.heightFeet)
+                                                  : higher(a.heightInches, b.heightInches);
+            break;
+        default:
+            better = higher(a.biceps, b.biceps);
+            break;
+    }
+    return better != 0 ? better : (turn == 1 ? 3 : 4);
+}
+
+// Lets go of every key and button and empties the key buffer, so that what one case left
+// behind cannot act in the next.
+inline void settleInput(HeadlessBackend& headless) {
+    headless.keyRelease(headless.nowMs() + 1, kScanEscape);
+    headless.buttons(headless.nowMs() + 1, 0);
+    pauseFixed(5);
+    while (!readKey().empty()) {
+    }
+}
+
+}  // namespace kb::test
