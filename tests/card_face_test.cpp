@@ -74,8 +74,7 @@ class CardFaceTest : public ::testing::Test {
     void SetUp() override {
         test::freshScreen();
         resetMatchState();
-        // Spaces one pixel wider than the narrowest glyph, as the text column is measured.
-        test::makeBlockFont(font1, 4);
+        test::makeBlockFont(font1, /*spaceWidth=*/4);
     }
     void TearDown() override {
         resetFonts();

@@ -1,7 +1,6 @@
 // Whole single-player matches on the headless backend, judged by the frames a player sees.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,6 @@
 // Whole two-player matches on the headless backend, judged by the frames the players see.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdio> // TEMPDEBUG
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,7 +37,6 @@ struct Look {
     // before and after: only while no screen is running.
     Look(int atX, int atY, int w, int h, const std::function<void()>& draw)
         : x(atX), y(atY), width(w), height(h) {
-        if (x < 0 || x + width > kPageWidth) std::fprintf(stderr, "OFFPAGE %d %d %d\n", x, y, width); // TEMPDEBUG
         clearPage();
         draw();
         for (int py = y; py < y + height; ++py)
