@@ -42,13 +42,26 @@ void BM_SdlPresentPage(benchmark::State& state) {
     installBackend(makeSdlBackend("KELTA BOSKAN benchmark"));
     openScreen(640, 480, 32, 2, 0);
     setPages(1, 0);
-    drawLine(100, 100, 300, 300, 0xFFFF0000u, BoxKind::filled);
+    std::uint32_t colour = 0xFF000000u;
     for (auto _ : state) {
+        // A page that changes every frame, so that every present uploads and renders.
+        drawLine(100, 100, 300, 300, ++colour, BoxKind::filled);
         readMouse();
         copyPage();
     }
 }
 BENCHMARK(BM_SdlPresentPage)->Unit(benchmark::kMicrosecond);
+
+// A game waiting for a click presents the same page again and again.
+void BM_SdlPresentUnchangedPage(benchmark::State& state) {
+    drawLine(100, 100, 300, 300, 0xFFFF0000u, BoxKind::filled);
+    copyPage();
+    for (auto _ : state) {
+        readMouse();
+        copyPage();
+    }
+}
+BENCHMARK(BM_SdlPresentUnchangedPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kb

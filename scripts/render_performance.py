@@ -50,6 +50,8 @@ for name, label in [("BM_MainMenuFrame", "main menu frame"), ("BM_OptionsFrame",
     row(label + " (headless)", frame_ms(frames[name]), "ms", 3 * floor, f"3 x floor = {3 * floor:.3f} ms")
 row("presenting a page on the SDL window under Xvfb", ms(sdl["BM_SdlPresentPage"]), "ms", 2.0,
     "2 ms (SDL's own upload and render under Xvfb)")
+row("presenting an unchanged page (a game waiting for a click)", ms(sdl["BM_SdlPresentUnchangedPage"]), "ms", 0.5,
+    "0.5 ms")
 ours, theirs = ms(sdl["BM_OurLoadBitmapCard"]), ms(sdl["BM_SdlLoadBmpAndConvertCard"])
 row("loadBitmap of a card picture (read + decode)", ours, "ms", theirs,
     f"SDL_LoadBMP + convert to ARGB8888: {theirs:.3f} ms")
