@@ -179,7 +179,8 @@ TEST_F(Options, EscapeLeavesAfterItsReleaseAndWritesTheFileOnce) {
     failNextWrites(0);
     EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,3\r\n");
     EXPECT_GT(seenAt(told), 0);
-    EXPECT_EQ(settings.alwaysStartFirst, 1);
+    // Nothing was saved: memory holds what the file holds again.
+    EXPECT_EQ(settings.alwaysStartFirst, 0);
 }
 
 TEST_F(Options, BackWritesAndLeavesWithoutAnotherFrame) {

@@ -49,19 +49,19 @@ TEST(ReadStringItem, TakesItemsByTheRules) {
     }
 }
 
-TEST(ReadStringItem, LongItemsStopAtTheLimitAndLeaveTheRest) {
+TEST(ReadStringItem, LongItemsKeepTheLimitAndPassOverTheRest) {
     const std::string unquoted = std::string(4096, 'a') + "bcd,e";
     ItemReader r1(unquoted);
     EXPECT_EQ(r1.readStringItem(), std::string(4096, 'a'));
-    EXPECT_EQ(r1.readStringItem(), "bcd");
-    EXPECT_EQ(r1.readStringItem(), "e");
+    EXPECT_EQ(r1.readStringItem(), "e");  // "bcd" belonged to the long item
 
-    const std::string quoted = "\"" + std::string(4096, 'q') + "r s\",t";
+    const std::string quoted =
+        "\"" + std::string(4096, 'q') + "r, s\",t\r\n\"" + std::string(5000, 'w') + "\"\r\n7";
     ItemReader r2(quoted);
     EXPECT_EQ(r2.readStringItem(), std::string(4096, 'q'));
-    EXPECT_EQ(r2.readStringItem(), "r");  // the rest is read as unquoted items
-    EXPECT_EQ(r2.readStringItem(), "s\"");
     EXPECT_EQ(r2.readStringItem(), "t");
+    EXPECT_EQ(r2.readStringItem(), std::string(4096, 'w'));
+    EXPECT_EQ(r2.readIntItem(), 7);  // the items after a long one stay where they were
 
     // Exactly at the limit nothing is left over: the closing quote still closes it.
     const std::string exact = "\"" + std::string(4096, 'e') + "\",next";
@@ -97,7 +97,8 @@ TEST(ReadIntItem, TakesItemsByTheRules) {
         {"12345678901", {-539222987}},    // eleven characters: the low 32 bits
         {"123456789012", {-1097262572}},  // twelve, read as 64 bits: the low 32 bits
         {"-12345678901234", {-1942892530}},
-        {"9999999999999999999999", {-1304428545}},  // 22 digits: the limit exactly
+        {"9999999999999999999999", {-1304428545}},           // 22 digits: the limit exactly
+        {"99999999999999999999991234,5", {-1304428545, 5}},  // past the limit: passed over
         {"1;0;53;0;3", {1, 0}},
         {"1\r2\n3\r\n4", {1, 2, 3, 4}},
         {"1e2.5,1e2", {100, 1}},  // only a full stop makes the item a real number
@@ -110,10 +111,9 @@ TEST(ReadIntItem, TakesItemsByTheRules) {
     }
 }
 
-TEST(ReadIntItem, LongItemStopsAtTwentyTwoCharacters) {
+TEST(ReadIntItem, LongItemKeepsTwentyTwoCharactersAndPassesOverTheRest) {
     ItemReader reader("1234567890123456789012345,6");
     EXPECT_EQ(reader.readIntItem(), integerItemValue("1234567890123456789012"));
-    EXPECT_EQ(reader.readIntItem(), 345);
     EXPECT_EQ(reader.readIntItem(), 6);
 }
 

@@ -42,6 +42,9 @@ bool isPlainPictureName(const std::string& pictureFile) {
 }
 
 void loadPictures() {
+    // The work page is scratch space here: whatever a screen left on it (a message after a
+    // change of an empty roster, say) must not end up inside a picture that has no file.
+    clearPage();
     const std::int32_t size = entriesUpTo(settings.rosterSize);
     for (std::int32_t i = 1; i <= size; ++i) {
         Wrestler& entry = roster[static_cast<std::size_t>(i)];

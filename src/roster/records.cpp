@@ -143,12 +143,10 @@ std::string ItemReader::collect(std::size_t limit, bool integerItem) {
             skipToNextItem();
             return item;
         }
-        // A full item stops here; the characters beyond the limit begin the next item.
-        if (item.size() >= limit) {
-            skipToNextItem();
-            return item;
-        }
-        item += c;
+        // Only the first `limit` characters are kept. The rest of an overlong item is passed
+        // over rather than read as the next items: a hand-edited giant name must not shift
+        // every later item of the file, which the next rewrite would make permanent.
+        if (item.size() < limit) item += c;
         ++pos_;
     }
     return item;

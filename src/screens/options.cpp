@@ -91,6 +91,15 @@ void saveSettings() {
     drawText(200, 410, "Could Not Save Settings!", font1, 1, 1);
     copyPage();
     pause(1000);
+    // Nothing was saved, so nothing changed: memory and the window mode go back to what
+    // the file holds, as they are whenever this screen has been left.
+    const std::int32_t shownFullscreen = settings.fullscreen;
+    readSettings();
+    if ((shownFullscreen == 1) != (settings.fullscreen == 1)) {
+        openScreen(640, 480, 32, 2, settings.fullscreen == 1 ? 1 : 0);
+        setMouse(mouse.mouseX < 0 ? 0 : mouse.mouseX, mouse.mouseY < 0 ? 0 : mouse.mouseY, 0);
+        setPages(1, 0);
+    }
 }
 
 }  // namespace
