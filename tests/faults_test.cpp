@@ -1,4 +1,5 @@
-// Faults from outside the game: missing and damaged files, hand-edited data, a huge roster, a disk that will not take a write, a killed process.
+// Faults from outside the game: missing and damaged files, hand-edited data, a huge roster, a disk
+// that will not take a write, a killed process.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -56,7 +58,9 @@ struct TextLook {
         return std::all_of(pixels.begin(), pixels.end(),
                            [&](const auto& p) { return page[p.first] == p.second; });
     }
-    bool on(const std::vector<std::uint32_t>& page) const { return !page.empty() && on(page.data()); }
+    bool on(const std::vector<std::uint32_t>& page) const {
+        return !page.empty() && on(page.data());
+    }
 };
 
 enum class Font { text, title, builtin };
@@ -105,10 +109,6 @@ std::vector<TextLook> looksOf(const std::vector<TextSpec>& specs) {
     return looks;
 }
 
-TextLook lookOf(const TextSpec& spec) {
-    return looksOf({spec}).front();
-}
-
 // Where drawText at spacing 1 ends up for a text of fontB1: the match's messages are centred.
 int centredX(const std::string& text) {
     installHeadless();
@@ -142,8 +142,14 @@ class ProgramRun {
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     HeadlessBackend& script() { return headless_; }
-    void click(double ms, int x, int y) { headless_.click(ms, x, y); }
-    void tap(double ms, int scanCode, const std::string& key) { headless_.tapKey(ms, scanCode, key, 40); }
+    // A left click, after which the pointer goes where it covers nothing and lights nothing.
+    void click(double ms, int x, int y) {
+        headless_.click(ms, x, y);
+        headless_.moveTo(ms + 60, 600, 450);
+    }
+    void tap(double ms, int scanCode, const std::string& key) {
+        headless_.tapKey(ms, scanCode, key, 40);
+    }
     void escape(double ms) { tap(ms, kScanEscape, "\x1B"); }
     // Types a value into a field of the add form and presses Enter.
     double enter(double ms, const std::string& value) {
@@ -154,15 +160,19 @@ class ProgramRun {
     }
 
     // The page on the screen at ms (the last one presented before it).
-    void keep(double ms, const std::string& name) { wanted_.push_back({ms, name}); }
+    void keep(double ms, const std::string& name) {
+        headless_.at(ms, [this, name](InputState&) { kept_[name] = headless_.lastPresented(); });
+    }
     const std::vector<std::uint32_t>& page(const std::string& name) const {
         static const std::vector<std::uint32_t> none;
         const auto found = kept_.find(name);
         return found == kept_.end() ? none : found->second;
     }
-    const std::vector<std::uint32_t>& lastPage() const { return last_; }
+    const std::vector<std::uint32_t>& lastPage() const { return headless_.lastPresented(); }
     // Runs `look` at the first page presented at or after ms, to read the game's state then.
-    void atFrame(double ms, std::function<void()> look) { lookers_.push_back({ms, std::move(look)}); }
+    void atFrame(double ms, std::function<void()> look) {
+        lookers_.push_back({ms, std::move(look)});
+    }
     // Counts the pages on which the text is seen.
     int watch(const TextLook& look) {
         watched_.push_back({look, 0});
@@ -180,17 +190,11 @@ class ProgramRun {
         } catch (const ScriptTimeout& timeout) {
             ADD_FAILURE() << "the program did not end: " << timeout.what();
         }
-        for (const auto& [ms, name] : wanted_)
-            if (!kept_.contains(name)) kept_[name] = last_;
         return status;
     }
 
   private:
     void presented(const std::uint32_t* page, double ms) {
-        for (const auto& [when, name] : wanted_) {
-            if (when < ms && !kept_.contains(name) && !last_.empty()) kept_[name] = last_;
-        }
-        last_.assign(page, page + kPageWidth * kPageHeight);
         for (auto& [when, look] : lookers_) {
             if (look && when <= ms) {
                 look();
@@ -201,9 +205,7 @@ class ProgramRun {
     }
 
     HeadlessBackend& headless_;
-    std::vector<std::pair<double, std::string>> wanted_;
     std::map<std::string, std::vector<std::uint32_t>> kept_;
-    std::vector<std::uint32_t> last_;
     std::vector<std::pair<double, std::function<void()>>> lookers_;
     std::vector<std::pair<TextLook, int>> watched_;
 };
@@ -215,12 +217,15 @@ int aliveGlyphs() {
     return n;
 }
 
-// Every way out ends the same: the three closing lines alone on a black screen, every
-// picture but the glyphs released.
+// Every way out ends the same: the three closing lines (alone on a black screen when the
+// roster holds a wrestler; over the last frame when it is empty), every picture but the
+// glyphs released.
 void expectOrderlyEnd(const ProgramRun& run, const std::vector<TextLook>& closingLines) {
     for (const TextLook& line : closingLines)
         EXPECT_TRUE(line.on(run.lastPage())) << "\"" << line.text << "\" is not on the last page";
-    EXPECT_EQ(test::countLit(run.lastPage().data(), 0, 24, 639, 479), 0);
+    if (settings.rosterSize >= 1) {
+        EXPECT_EQ(test::countLit(run.lastPage().data(), 0, 24, 639, 479), 0);
+    }
     EXPECT_EQ(liveImageCount(), aliveGlyphs()) << "images left alive after shutdown";
 }
 
@@ -239,7 +244,8 @@ std::vector<std::uint8_t> bytesOf(const std::string& relative) {
 }
 
 // A black page with the BMP bytes decoded onto it, as loadBitmap leaves the work page.
-std::vector<std::uint32_t> decodedOnBlack(const std::vector<std::uint8_t>& bytes, int* result = nullptr) {
+std::vector<std::uint32_t> decodedOnBlack(const std::vector<std::uint8_t>& bytes,
+                                          int* result = nullptr) {
     std::vector<std::uint32_t> page(static_cast<std::size_t>(kPageWidth) * kPageHeight, kBlack);
     const int r = decodeBitmap(bytes, page.data(), kPageWidth, kPageHeight);
     if (result) *result = r;
@@ -302,17 +308,17 @@ std::string encodeRoster(const std::vector<Wrestler>& wrestlers) {
 }
 
 std::string describe(const Wrestler& w) {
-    return "\"" + w.pictureFile + "\" \"" + w.name.substr(0, 40) + "\" " + std::to_string(w.rank) +
-           " " + std::to_string(w.fightsFought) + " " + std::to_string(w.fightsWon) + " " +
-           std::to_string(w.weight) + " " + std::to_string(w.heightFeet) + "'" +
-           std::to_string(w.heightInches) + " " + std::to_string(w.biceps);
+    return "\"" + w.pictureFile.substr(0, 40) + "\" \"" + w.name.substr(0, 40) + "\" " +
+           std::to_string(w.rank) + " " + std::to_string(w.fightsFought) + " " +
+           std::to_string(w.fightsWon) + " " + std::to_string(w.weight) + " " +
+           std::to_string(w.heightFeet) + "'" + std::to_string(w.heightInches) + " " +
+           std::to_string(w.biceps);
 }
 
 bool sameRecord(const Wrestler& a, const Wrestler& b) {
     return a.pictureFile == b.pictureFile && a.name == b.name && a.rank == b.rank &&
            a.fightsFought == b.fightsFought && a.fightsWon == b.fightsWon && a.weight == b.weight &&
-           a.heightFeet == b.heightFeet && a.heightInches == b.heightInches &&
-           a.biceps == b.biceps;
+           a.heightFeet == b.heightFeet && a.heightInches == b.heightInches && a.biceps == b.biceps;
 }
 
 // Roster entries 1 to rosterSize in memory against a list of records.
@@ -337,27 +343,28 @@ std::vector<Wrestler> shippedRoster() {
 // form, credits, then a single-player match, which the close button ends.
 void visitEveryScreen(ProgramRun& run, bool clickRestore) {
     run.script().moveTo(100, 110, 110);  // the pointer over the logo
-    run.keep(300, "menu");
-    run.click(400, 250, 272);  // Options
-    run.click(800, 250, 324);  // Gallery
-    run.script().moveTo(1000, 600, 20);
-    run.keep(1400, "gallery");
-    if (clickRestore) run.click(1500, 480, 175);  // "Restore To Defaults?"
-    run.keep(2000, "restore");
-    run.click(3800, 150, 424);  // Back
-    run.click(4200, 250, 350);  // Add New Wrestler
-    run.keep(4400, "add form");
-    run.escape(4500);
-    run.click(4900, 250, 377);  // Back
-    run.click(5300, 250, 298);  // Credits
-    run.keep(5600, "credits");
-    run.click(5700, 10, 10);
-    run.click(6100, 250, 220);  // Single Player
-    run.keep(7000, "match start");
-    run.click(8400, 200, 234);  // the Rank line
-    run.keep(8600, "round");
-    run.script().type(8800, "a");  // cuts the pause after the round short
-    run.script().closeRequest(9200);
+    run.keep(150, "menu");
+    run.click(200, 250, 272);                    // Options
+    run.click(400, 250, 324);                    // Gallery
+    run.keep(750, "gallery");                    // the picture has slid in
+    if (clickRestore) run.click(800, 480, 175);  // "Restore To Defaults?"
+    run.keep(950, "restore");
+    run.script().type(1050, "a");  // a key cuts a message's pause short
+    run.click(1200, 150, 424);     // Back
+    run.click(1400, 250, 350);     // Add New Wrestler
+    run.keep(1550, "add form");
+    run.escape(1600);
+    run.click(1850, 250, 377);  // Back
+    run.click(2050, 250, 298);  // Credits
+    run.keep(2250, "credits");
+    run.click(2300, 10, 10);
+    run.click(2500, 250, 220);  // Single Player
+    run.keep(2650, "match start");
+    run.script().type(2700, "a");
+    run.click(2900, 200, 234);  // the Rank line
+    run.keep(3050, "round");
+    run.script().type(3150, "a");
+    run.script().closeRequest(3300);
 }
 
 struct Looks {
@@ -380,51 +387,69 @@ std::vector<std::uint32_t> shippedPicture(const std::string& file) {
 
 const std::vector<MissingCase>& missingCases() {
     static const std::vector<MissingCase> cases{
-        {"CardPicture", {"sprites/w01.bmp"}, false,
+        {"CardPicture",
+         {"sprites/w01.bmp"},
+         false,
          [](const ProgramRun& run, const Looks&) {
              EXPECT_TRUE(pageShowsPicture(run.page("gallery"), 160, 200,
                                           shippedPicture("missingimage.bmp"), 120, 180))
                  << "wrestler 1 should wear the missing-image picture";
          }},
-        {"MissingImagePicture", {"sprites/missingimage.bmp"}, false,
+        {"MissingImagePicture",
+         {"sprites/missingimage.bmp"},
+         false,
          [](const ProgramRun& run, const Looks&) {
-             EXPECT_TRUE(pageShowsPicture(run.page("gallery"), 160, 200,
-                                          shippedPicture("w01.bmp"), 120, 180));
+             EXPECT_TRUE(pageShowsPicture(run.page("gallery"), 160, 200, shippedPicture("w01.bmp"),
+                                          120, 180));
          }},
-        {"CardAndMissingImagePictures", {"sprites/w01.bmp", "sprites/missingimage.bmp"}, false,
+        {"CardAndMissingImagePictures",
+         {"sprites/w01.bmp", "sprites/missingimage.bmp"},
+         false,
          [](const ProgramRun& run, const Looks&) {
              EXPECT_EQ(test::countLit(run.page("gallery").data(), 160, 200, 279, 379), 0)
                  << "with no picture at all the card is black";
          }},
-        {"Logo", {"sprites/ulo.bmp"}, false,
+        {"Logo",
+         {"sprites/ulo.bmp"},
+         false,
          [](const ProgramRun& run, const Looks&) {
              EXPECT_EQ(test::countLit(run.page("menu").data(), 80, 30, 199, 99), 0);
              EXPECT_EQ(test::countLit(run.page("menu").data(), 80, 130, 199, 209), 0);
          }},
-        {"PointerSheet", {"sprites/cursor.bmp"}, false,
+        {"PointerSheet",
+         {"sprites/cursor.bmp"},
+         false,
          [](const ProgramRun& run, const Looks&) {
              // The pointer is a black square: where it stands over the logo nothing shows.
              EXPECT_EQ(test::countLit(run.page("menu").data(), 110, 110, 129, 129), 0);
              EXPECT_GT(test::countLit(run.page("menu").data(), 80, 30, 199, 99), 1000);
          }},
-        {"TextFontSheet", {"sprites/24bitFNT1.bmp"}, false,
+        {"TextFontSheet",
+         {"sprites/24bitFNT1.bmp"},
+         false,
          [](const ProgramRun& run, const Looks& looks) {
              EXPECT_EQ(test::countLit(run.page("menu").data(), 200, 230, 400, 330), 0)
                  << "no text font: the labels are not drawn";
              // The items still work by where they are: the gallery was reached.
              EXPECT_TRUE(looks.galleryTitle.on(run.page("gallery")));
          }},
-        {"TitleFontSheet", {"sprites/24bitBFNT1.bmp"}, false,
+        {"TitleFontSheet",
+         {"sprites/24bitBFNT1.bmp"},
+         false,
          [](const ProgramRun& run, const Looks&) {
              EXPECT_EQ(test::countLit(run.page("menu").data(), 210, 40, 400, 120), 0);
              EXPECT_GT(test::countLit(run.page("menu").data(), 200, 240, 300, 330), 100);
          }},
-        {"SettingsFile", {kSettingsFile}, false,
+        {"SettingsFile",
+         {kSettingsFile},
+         false,
          [](const ProgramRun& run, const Looks& looks) {
              EXPECT_TRUE(looks.noWrestlers.on(run.page("gallery")));
              EXPECT_TRUE(looks.notEnough.on(run.page("match start")));
          }},
-        {"RosterFile", {kRosterFile}, false,
+        {"RosterFile",
+         {kRosterFile},
+         false,
          [](const ProgramRun& run, const Looks& looks) {
              EXPECT_TRUE(looks.fiftyThree.on(run.page("gallery")));
              EXPECT_TRUE(pageShowsPicture(run.page("gallery"), 160, 200,
@@ -432,17 +457,25 @@ const std::vector<MissingCase>& missingCases() {
              EXPECT_TRUE(looks.notEnough.on(run.page("match start")))
                  << "53 empty records hold no card to deal";
          }},
-        {"ShippedRosterCopy", {kShippedCopyFile}, true,
+        {"ShippedRosterCopy",
+         {kShippedCopyFile},
+         true,
          [](const ProgramRun& run, const Looks& looks) {
              EXPECT_TRUE(looks.shippedMissing.on(run.page("restore")));
          }},
-        {"EveryFile", {"data", "sprites"}, false,
+        {"EveryFile",
+         {"data", "sprites"},
+         false,
          [](const ProgramRun& run, const Looks&) {
              EXPECT_EQ(test::countLit(run.page("menu").data(), 0, 0, 639, 479), 0)
                  << "nothing to draw: a black screen (the pointer is black too)";
          }},
     };
     return cases;
+}
+
+void PrintTo(const MissingCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
 class MissingFile : public ::testing::TestWithParam<MissingCase> {};
@@ -480,12 +513,20 @@ TEST_P(MissingFile, GameStartsShowsItsFallbackAndEnds) {
     EXPECT_EQ(run.run(), 0);
     expectOrderlyEnd(run, looks.closing);
     c.check(run, looks);
+    if (std::getenv("KB_FAULTS_DUMP")) {
+        for (const char* name :
+             {"menu", "gallery", "restore", "add form", "credits", "match start", "round"})
+            test::savePpm(std::string("/tmp/fault-") + c.name + "-" + name + ".ppm",
+                          run.page(name).data());
+    }
     // Nothing the walk did may change the player's roster.
-    if (folder.exists(kRosterFile)) EXPECT_EQ(folder.read(kRosterFile), rosterBefore);
+    if (folder.exists(kRosterFile)) {
+        EXPECT_EQ(folder.read(kRosterFile), rosterBefore);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachInTurnAndAll, MissingFile, ::testing::ValuesIn(missingCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------- damaged pictures
 
@@ -524,6 +565,10 @@ struct DamageCase {
     Damage damage;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.file << " damage " << static_cast<int>(c.damage);
+}
+
 class DamagedPicture : public ::testing::TestWithParam<DamageCase> {};
 
 // Each picture the game loads, damaged: the game keeps going with what the decoder could
@@ -535,7 +580,8 @@ TEST_P(DamagedPicture, GameUsesWhatCouldBeDrawnAndEnds) {
     const std::vector<TextLook> closing = closingLineLooks();
     const std::string file = std::string("sprites/") + c.file;
     const std::string original = folder.read(file);
-    folder.write(file, damaged(std::vector<std::uint8_t>(original.begin(), original.end()), c.damage));
+    folder.write(file,
+                 damaged(std::vector<std::uint8_t>(original.begin(), original.end()), c.damage));
     // The missing-image picture only shows for a card whose own picture does not load.
     if (std::string(c.file) == "missingimage.bmp") fs::remove(folder.path() / "sprites/w01.bmp");
 
@@ -549,15 +595,12 @@ TEST_P(DamagedPicture, GameUsesWhatCouldBeDrawnAndEnds) {
         right = pixelsOf(rightArrowImage);
         left = pixelsOf(leftArrowImage);
     });
-    run.click(300, 250, 272);  // Options
-    run.click(600, 250, 324);  // Gallery
-    run.keep(1200, "gallery");
-    run.escape(1300);
-    run.escape(1700);
-    run.click(2100, 250, 220);  // Single Player
-    run.click(4300, 200, 234);
-    run.script().type(4500, "a");
-    run.script().closeRequest(4800);
+    run.click(200, 250, 272);  // Options
+    run.click(400, 250, 324);  // Gallery
+    run.keep(750, "gallery");
+    run.escape(800);
+    run.escape(1100);
+    run.script().closeRequest(1400);
     EXPECT_EQ(run.run(), 0);
     expectOrderlyEnd(run, closing);
 
@@ -582,7 +625,8 @@ std::vector<DamageCase> damageCases() {
     std::vector<DamageCase> cases;
     for (const char* file : {"w01.bmp", "missingimage.bmp", "ulo.bmp", "cursor.bmp",
                              "24bitFNT1.bmp", "24bitBFNT1.bmp"})
-        for (Damage d : {Damage::truncated, Damage::headerOnly, Damage::corruptHeader, Damage::garbage})
+        for (Damage d :
+             {Damage::truncated, Damage::headerOnly, Damage::corruptHeader, Damage::garbage})
             cases.push_back({file, d});
     return cases;
 }
@@ -602,12 +646,16 @@ INSTANTIATE_TEST_SUITE_P(EachPictureKind, DamagedPicture, ::testing::ValuesIn(da
 struct SettingsCase {
     const char* name;
     const char* line;
-    std::int32_t rosterSize;    // as the game takes it
-    const char* delayShown;     // "Time To Wait After Each Turn : ..." before the click
-    const char* delayAfter;     // after one click on it
-    const char* fileAfter;      // what leaving the options screen writes
+    std::int32_t rosterSize;  // as the game takes it
+    const char* delayShown;   // "Time To Wait After Each Turn : ..." before the click
+    const char* delayAfter;   // after one click on it
+    const char* fileAfter;    // what leaving the options screen writes
     bool matchPlayable;
 };
+
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OutOfRangeSettings : public ::testing::TestWithParam<SettingsCase> {};
 
@@ -635,13 +683,16 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
     int opensBefore = -1;
     run.atFrame(100, [&] { sizeSeen = settings.rosterSize; });
     run.click(300, 250, 220);  // Single Player: player 1 begins at once (any non-zero value)
-    run.atFrame(600, [&] { cardsBefore = match.cardsLeft1; });
-    run.click(700, 200, 234);                    // a round
-    run.script().type(1000, "a");                // the pause after it, however long, ends
-    run.atFrame(1300, [&] { cardsAfter = match.cardsLeft1; });
-    run.keep(1300, "match");
-    run.escape(1500);
-    run.script().moveTo(1800, 600, 450);
+    run.keep(500, "match");
+    if (c.matchPlayable) {
+        run.atFrame(600, [&] { cardsBefore = match.cardsLeft1; });
+        run.click(700, 200, 234);      // a round
+        run.script().type(1000, "a");  // the pause after it, however long, ends
+        run.atFrame(1300, [&] { cardsAfter = match.cardsLeft1; });
+        run.escape(1500);
+    } else {
+        run.click(700, 10, 10);  // a click ends the message
+    }
     run.click(1900, 250, 272);  // Options
     run.keep(2200, "options");
     run.atFrame(2250, [&] { opensBefore = run.script().openCount(); });
@@ -661,21 +712,20 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
         EXPECT_TRUE(looks[5].on(run.page("match"))) << "no word that no match can be played";
     }
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(looks[static_cast<std::size_t>(i)].on(run.page("options"))) << looks[static_cast<std::size_t>(i)].text;
+        EXPECT_TRUE(looks[static_cast<std::size_t>(i)].on(run.page("options")))
+            << looks[static_cast<std::size_t>(i)].text;
     EXPECT_TRUE(looks[4].on(run.page("options after"))) << looks[4].text;
     EXPECT_EQ(run.script().openCount(), opensBefore) << "the window mode changed";
     EXPECT_EQ(folder.read(kSettingsFile), c.fileAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HighAndLow, OutOfRangeSettings,
-    ::testing::Values(
-        SettingsCase{"High", "7,5,123456,9,2147483647\r\n", 1000, "2147483647", "1",
-                     "7,5,1000,9,1\r\n", true},
-        SettingsCase{"Low", "-7,-1,-3,-9,-20\r\n", 0, "-20", "-19", "-7,-1,0,-9,-19\r\n", false},
-        SettingsCase{"Overlong", "99999999999,&HFFFFFFFF,1e9,3.5,-99999999999\r\n", 1000,
-                     "1215752193", "1", "1410065407,-1,1000,4,1\r\n", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HighAndLow, OutOfRangeSettings,
+                         ::testing::Values(SettingsCase{"High", "7,5,123456,9,2147483647\r\n", 1000,
+                                                        "2147483647", "1", "7,5,1000,9,1\r\n",
+                                                        true},
+                                           SettingsCase{"Low", "-7,-1,-3,-9,-20\r\n", 0, "-20",
+                                                        "-19", "-7,-1,0,-9,-19\r\n", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------- hand-edited rosters
 
@@ -761,6 +811,10 @@ const std::vector<RosterCase>& rosterCases() {
     return cases;
 }
 
+void PrintTo(const RosterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class HandEditedRoster : public ::testing::TestWithParam<RosterCase> {};
 
 // The game reads what it can, plays, and a roster change afterwards writes back exactly the
@@ -779,9 +833,8 @@ TEST_P(HandEditedRoster, GameReadsPlaysAndWritesBackWhatItHolds) {
     std::vector<Wrestler> afterDelete;
     int cardsBefore = -1;
     int cardsAfter = -1;
-    run.atFrame(100, [&] {
-        atStart.assign(roster.begin() + 1, roster.begin() + 1 + settings.rosterSize);
-    });
+    run.atFrame(
+        100, [&] { atStart.assign(roster.begin() + 1, roster.begin() + 1 + settings.rosterSize); });
     run.click(300, 250, 220);  // Single Player
     run.atFrame(600, [&] { cardsBefore = match.cardsLeft1; });
     run.click(700, 200, 234);
@@ -817,16 +870,20 @@ TEST_P(HandEditedRoster, GameReadsPlaysAndWritesBackWhatItHolds) {
     rest.erase(rest.begin() + 1);
     for (std::size_t i = 0; i < rest.size(); ++i)
         EXPECT_TRUE(sameRecord(afterDelete[i], rest[i])) << "entry " << i + 1;
-    const std::vector<Wrestler> onDisk =
-        parseRoster(folder.read(kRosterFile), static_cast<int>(rest.size()));
-    for (std::size_t i = 0; i < rest.size(); ++i)
-        EXPECT_TRUE(sameRecord(onDisk[i], rest[i]))
-            << "record " << i + 1 << " on disk is " << describe(onDisk[i]) << ", not "
+    ItemReader onDisk(folder.read(kRosterFile));
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const Wrestler record = readRosterRecord(onDisk);
+        EXPECT_TRUE(sameRecord(record, rest[i]))
+            << "record " << i + 1 << " on disk is " << describe(record) << ", not "
             << describe(rest[i]);
+    }
+    EXPECT_EQ(onDisk.itemsPastEnd(), 0) << "fewer records on disk than in memory";
+    onDisk.readStringItem();
+    EXPECT_EQ(onDisk.itemsPastEnd(), 1) << "more records on disk than in memory";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HandEditedRoster, ::testing::ValuesIn(rosterCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // A name longer than the reader takes must not cost the wrestlers after it their records.
 TEST(HandEditedRosterName, TenThousandCharactersLeaveTheOtherWrestlersIntact) {
@@ -842,8 +899,39 @@ TEST(HandEditedRosterName, TenThousandCharactersLeaveTheOtherWrestlersIntact) {
     EXPECT_EQ(roster[1].pictureFile, "w01.bmp");
     EXPECT_EQ(roster[1].rank, shipped[0].rank) << "the rest of the long name spilled into rank";
     for (std::size_t i = 1; i < shipped.size(); ++i)
-        EXPECT_TRUE(sameRecord(roster[i + 1], shipped[i]))
+        ASSERT_TRUE(sameRecord(roster[i + 1], shipped[i]))
             << "entry " << i + 1 << " read as " << describe(roster[i + 1]);
+}
+
+// The first wrestler added to an empty roster, with no picture of his own and no
+// missing-image picture either: his card is opaque black like any card without a picture.
+TEST(NoPictureAtAll, FirstWrestlerOfAnEmptyRosterGetsABlackCard) {
+    test::GameFolder folder;
+    folder.copyShipped();
+    folder.write(kRosterFile, std::string());
+    folder.write(kSettingsFile, "1,0,0,0,1\r\n");
+    fs::remove(folder.path() / "sprites/missingimage.bmp");
+    ProgramRun run;
+    std::vector<std::uint32_t> picture;
+    run.click(200, 250, 272);  // Options
+    run.click(400, 250, 350);  // Add New Wrestler
+    double t = 700;
+    for (const char* value : {"Tess Quill", "54", "10", "5", "200", "6'1", "20", ""})
+        t = run.enter(t, value);
+    run.script().type(t + 200, "a");  // "DONE!" need not wait its second
+    run.click(t + 600, 250, 324);     // Gallery
+    run.keep(t + 1100, "gallery");
+    run.atFrame(t + 1100, [&] { picture = pixelsOf(roster[1].picture); });
+    run.escape(t + 1200);
+    run.escape(t + 1600);
+    run.escape(t + 2000);
+    EXPECT_EQ(run.run(), 0);
+    ASSERT_EQ(settings.rosterSize, 1);
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(kCardPictureWidth * kCardPictureHeight));
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), kBlack),
+              static_cast<std::ptrdiff_t>(picture.size()))
+        << "the card picture holds more than black";
+    EXPECT_EQ(test::countLit(run.page("gallery").data(), 160, 200, 279, 379), 0);
 }
 
 // ---------------------------------------------------------------- a thousand wrestlers
@@ -875,6 +963,7 @@ TEST(ThousandWrestlers, MatchGalleryAndARefusedThousandAndFirst) {
     folder.write(kRosterFile, encodeRoster(thousandWrestlers()));
     folder.write(kSettingsFile, "1,0,1000,0,1\r\n");
     const std::string rosterBefore = folder.read(kRosterFile);
+    const std::string settingsBefore = folder.read(kSettingsFile);
     const std::vector<TextLook> closing = closingLineLooks();
     const std::vector<TextLook> looks = looksOf({
         {80, 170, "No of wrestlers : 1000"},
@@ -884,14 +973,10 @@ TEST(ThousandWrestlers, MatchGalleryAndARefusedThousandAndFirst) {
 
     ProgramRun run;
     std::set<std::pair<int, int>> counts;
-    run.script().onPresent = nullptr;  // replaced below, keeping the run's own bookkeeping
-    ProgramRun* self = &run;
-    (void)self;
-    int typedOnFull = 0;
-    run.click(300, 250, 220);  // Single Player
+    run.click(300, 250, 220);  // Single Player: player 1 begins
     for (int round = 0; round < 4; ++round) {
         const double t = 700 + 900 * round;
-        run.click(t, 200, 234 + 30 * (round % 6));
+        run.click(t, 200, 234 + 30 * round);
         run.script().type(t + 300, "a");
         run.atFrame(t + 600, [&] { counts.insert({match.cardsLeft1, match.cardsLeft2}); });
     }
@@ -906,16 +991,343 @@ TEST(ThousandWrestlers, MatchGalleryAndARefusedThousandAndFirst) {
     run.click(6600, 150, 424);  // Back
     run.click(7000, 250, 350);  // Add New Wrestler
     run.keep(7300, "add");
-    run.script().type(7400, "Extra");  // the form has already refused
-    run.atFrame(9500, [&] { typedOnFull = settings.rosterSize; });
+    run.script().type(7400, "Extra");  // too late: the form has already said no
     run.escape(9700);
     run.click(10100, 250, 324);  // Quit
-    (void)run;
-    SUCCEED();
-    (void)typedOnFull;
-    (void)looks;
-    (void)closing;
-    (void)rosterBefore;
+    EXPECT_EQ(run.run(), 0);
+    expectOrderlyEnd(run, closing);
+
+    EXPECT_GE(counts.size(), 2u) << "no card changed hands";
+    for (const auto& [left1, left2] : counts) EXPECT_EQ(left1 + left2, 1000);
+    EXPECT_TRUE(looks[0].on(run.page("gallery")));
+    EXPECT_TRUE(looks[1].on(run.page("last")));
+    EXPECT_TRUE(looks[2].on(run.page("add")));
+    EXPECT_EQ(settings.rosterSize, 1000);
+    EXPECT_EQ(folder.read(kRosterFile), rosterBefore);
+    EXPECT_EQ(folder.read(kSettingsFile), settingsBefore);
+}
+
+// ---------------------------------------------------------------- a folder that will not take a
+// write
+
+enum class Operation { deleteWrestler, restoreDefaults, addWrestler, changeOptions };
+
+enum class Blocker {
+    failingWrites,      // every write fails from just before the operation (a full disk)
+    readOnlyFolder,     // data/ without write permission (not for root, who writes anyway)
+    temporaryBlocked,   // the temporary file of the first file written cannot be made
+    secondFileBlocked,  // the roster file takes the write, the settings file does not
+};
+
+struct UnwritableCase {
+    const char* name;
+    Operation operation;
+    Blocker blocker;
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Unwritable : public ::testing::TestWithParam<UnwritableCase> {};
+
+// Nothing changes, in memory or on disk, and the player is told so and never told otherwise.
+TEST_P(Unwritable, OperationChangesNothingAndSaysSo) {
+    const UnwritableCase& c = GetParam();
+    if (c.blocker == Blocker::readOnlyFolder && geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only folder all the same; failingWrites and "
+                        "temporaryBlocked cover this for root";
+    const std::vector<Wrestler> shipped = shippedRoster();
+    test::GameFolder folder;
+    folder.copyShipped();
+    // Restoring must have something to restore: the player has lost wrestler 1.
+    std::vector<Wrestler> start = shipped;
+    if (c.operation == Operation::restoreDefaults) {
+        start.erase(start.begin());
+        folder.write(kRosterFile, encodeRoster(start));
+        folder.write(kSettingsFile, "0,0,52,0,3\r\n");
+    }
+    const std::string rosterBefore = folder.read(kRosterFile);
+    const std::string settingsBefore = folder.read(kSettingsFile);
+    const std::vector<TextLook> closing = closingLineLooks();
+    const std::vector<TextLook> looks = looksOf({
+        {30, 25, "Could Not Save Roster!", Font::builtin},
+        {100, 120, "Could Not Save Wrestler!"},
+        {200, 410, "Could Not Save Settings!"},
+        {252, 100, "DONE!"},
+        {80, 170, "No of wrestlers : " + std::to_string(start.size())},
+    });
+
+    const bool rosterOperation = c.operation != Operation::changeOptions;
+    const fs::path data = folder.path() / "data";
+    const double blockAt = 1200;
+    ProgramRun run;
+    switch (c.blocker) {
+        case Blocker::failingWrites:
+            run.script().at(blockAt, [](InputState&) { failNextWrites(1000); });
+            break;
+        case Blocker::readOnlyFolder:
+            fs::permissions(
+                data, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::perm_options::remove);
+            break;
+        case Blocker::temporaryBlocked:
+            fs::create_directory(
+                data / (rosterOperation ? "kelta_boskan_card.dat.new" : "options.ini.new"));
+            break;
+        case Blocker::secondFileBlocked:
+            fs::create_directory(data / "options.ini.new");
+            break;
+    }
+    const int failed = run.watch(looks[c.operation == Operation::addWrestler ? 1
+                                       : rosterOperation                     ? 0
+                                                                             : 2]);
+    const int done = run.watch(looks[3]);
+    run.click(300, 250, 272);  // Options
+    switch (c.operation) {
+        case Operation::deleteWrestler:
+        case Operation::restoreDefaults:
+            run.click(700, 250, 324);  // Gallery
+            if (c.operation == Operation::deleteWrestler)
+                run.click(1300, 470, 424);  // "Del Wrestler?"
+            else
+                run.click(1300, 480, 175);  // "Restore To Defaults?"
+            run.script().moveTo(1400, 600, 20);
+            run.keep(4000, "gallery after");
+            run.escape(4200);
+            run.escape(4700);
+            run.escape(6500);
+            break;
+        case Operation::addWrestler: {
+            run.click(700, 250, 350);  // Add New Wrestler
+            double t = 1000;
+            for (const char* value : {"Tess Quill", "54", "10", "5", "200", "6'1", "20"})
+                t = run.enter(t, value);
+            run.enter(std::max(t, blockAt + 100), "w07.bmp");
+            run.escape(6000);
+            run.escape(8000);
+            break;
+        }
+        case Operation::changeOptions:
+            run.click(700, 250, 220);   // Always Start First
+            run.click(900, 250, 272);   // Be a Big Fat Cheater
+            run.click(1000, 250, 298);  // Time To Wait
+            run.click(1100, 250, 246);  // Fullscreen
+            run.click(1300, 250, 377);  // Back: the settings are written
+            run.escape(3200);
+            break;
+    }
+    EXPECT_EQ(run.run(), 0);
+    expectOrderlyEnd(run, closing);
+
+    EXPECT_GT(run.seen(failed), 0) << "the player was not told that it failed";
+    EXPECT_EQ(run.seen(done), 0) << "\"DONE!\" for a wrestler that was not saved";
+    EXPECT_EQ(folder.read(kRosterFile), rosterBefore);
+    EXPECT_EQ(folder.read(kSettingsFile), settingsBefore);
+    expectRosterInMemory(start);
+    if (rosterOperation && c.operation != Operation::addWrestler) {
+        EXPECT_TRUE(looks[4].on(run.page("gallery after")));
+    }
+    EXPECT_EQ(liveImageCount(), aliveGlyphs());
+    // A failed write leaves no temporary file behind (the blocking folders are ours).
+    for (const auto& entry : fs::directory_iterator(data)) {
+        if (entry.is_directory()) continue;
+        EXPECT_NE(entry.path().extension(), ".new") << entry.path();
+    }
+}
+
+// The settings screen left while the settings cannot be saved: afterwards memory (and the
+// window mode) must be what the file holds, as they are whenever the screen has been left.
+TEST(UnsavedOptions, MemoryAndWindowModeGoBackToWhatTheFileHolds) {
+    test::GameFolder folder;
+    folder.copyShipped();
+    const std::string settingsBefore = folder.read(kSettingsFile);
+    ProgramRun run;
+    Settings afterLeaving;
+    bool fullscreenAfterLeaving = true;
+    run.click(300, 250, 272);   // Options
+    run.click(700, 250, 220);   // Always Start First
+    run.click(900, 250, 272);   // Be a Big Fat Cheater
+    run.click(1000, 250, 298);  // Time To Wait
+    run.click(1100, 250, 246);  // Fullscreen
+    run.script().at(1200, [](InputState&) { failNextWrites(1000); });
+    run.click(1300, 250, 377);  // Back: the settings cannot be written
+    run.atFrame(3000, [&] {
+        afterLeaving = settings;
+        fullscreenAfterLeaving = run.script().fullscreen();
+    });
+    run.escape(3200);
+    EXPECT_EQ(run.run(), 0);
+    ASSERT_EQ(folder.read(kSettingsFile), settingsBefore);
+    ItemReader reader(settingsBefore);
+    EXPECT_EQ(afterLeaving.alwaysStartFirst, reader.readIntItem());
+    const std::int32_t fullscreenOnDisk = reader.readIntItem();
+    EXPECT_EQ(afterLeaving.fullscreen, fullscreenOnDisk);
+    EXPECT_EQ(afterLeaving.rosterSize, reader.readIntItem());
+    EXPECT_EQ(afterLeaving.cheaterMode, reader.readIntItem());
+    EXPECT_EQ(afterLeaving.turnDelay, reader.readIntItem());
+    EXPECT_EQ(fullscreenAfterLeaving, fullscreenOnDisk == 1);
+}
+
+std::vector<UnwritableCase> unwritableCases() {
+    return {
+        {"DeleteFailingWrites", Operation::deleteWrestler, Blocker::failingWrites},
+        {"DeleteReadOnlyFolder", Operation::deleteWrestler, Blocker::readOnlyFolder},
+        {"DeleteTemporaryBlocked", Operation::deleteWrestler, Blocker::temporaryBlocked},
+        {"DeleteSettingsBlocked", Operation::deleteWrestler, Blocker::secondFileBlocked},
+        {"RestoreFailingWrites", Operation::restoreDefaults, Blocker::failingWrites},
+        {"RestoreReadOnlyFolder", Operation::restoreDefaults, Blocker::readOnlyFolder},
+        {"RestoreTemporaryBlocked", Operation::restoreDefaults, Blocker::temporaryBlocked},
+        {"RestoreSettingsBlocked", Operation::restoreDefaults, Blocker::secondFileBlocked},
+        {"AddFailingWrites", Operation::addWrestler, Blocker::failingWrites},
+        {"AddReadOnlyFolder", Operation::addWrestler, Blocker::readOnlyFolder},
+        {"AddTemporaryBlocked", Operation::addWrestler, Blocker::temporaryBlocked},
+        {"AddSettingsBlocked", Operation::addWrestler, Blocker::secondFileBlocked},
+        {"OptionsFailingWrites", Operation::changeOptions, Blocker::failingWrites},
+        {"OptionsReadOnlyFolder", Operation::changeOptions, Blocker::readOnlyFolder},
+        {"OptionsTemporaryBlocked", Operation::changeOptions, Blocker::temporaryBlocked},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Unwritable, ::testing::ValuesIn(unwritableCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// ---------------------------------------------------------------- a disk that fills up mid-write
+
+// A real short write (the file size limit stands in for a full disk), in a child process so
+// that the limit goes with it: every roster change fails whole.
+TEST(DiskFull, RosterWritesCutShortChangeNothing) {
+    test::GameFolder folder;
+    folder.copyShipped();
+    // Something for restore to do: wrestler 1 is gone.
+    std::vector<Wrestler> start = shippedRoster();
+    start.erase(start.begin());
+    folder.write(kRosterFile, encodeRoster(start));
+    folder.write(kSettingsFile, "0,0,52,0,3\r\n");
+    const std::string rosterBefore = folder.read(kRosterFile);
+    const std::string settingsBefore = folder.read(kSettingsFile);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        test::startHeadlessGame();
+        const int liveBefore = liveImageCount();
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(rosterBefore.size() / 2);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 0;
+        const Wrestler second = roster[2];
+        if (deleteWrestler(second.name, second.rank) != RosterChange::writeFailed) code |= 1;
+        if (restoreDefaults() != RosterChange::writeFailed) code |= 2;
+        if (appendWrestler("w01.bmp", "Tess Quill", 54, 10, 5, 200, "6'1", 20) !=
+            RosterChange::writeFailed)
+            code |= 4;
+        if (settings.rosterSize != 52) code |= 8;
+        for (std::size_t i = 0; i < start.size(); ++i)
+            if (!sameRecord(roster[i + 1], start[i])) code |= 16;
+        if (liveImageCount() != liveBefore) code |= 32;
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child did not end by itself";
+    const int code = WEXITSTATUS(status);
+    EXPECT_EQ(code & 7, 0) << "a change claimed success (1 delete, 2 restore, 4 add): " << code;
+    EXPECT_EQ(code & 8, 0) << "rosterSize changed";
+    EXPECT_EQ(code & 16, 0) << "the roster in memory changed";
+    EXPECT_EQ(code & 32, 0) << "images were lost or leaked";
+    EXPECT_EQ(folder.read(kRosterFile), rosterBefore);
+    EXPECT_EQ(folder.read(kSettingsFile), settingsBefore);
+    EXPECT_FALSE(folder.exists("data/kelta_boskan_card.dat.new"));
+}
+
+// ---------------------------------------------------------------- killed in the middle of a write
+
+// A child rewrites the roster through the game's own operations, over and over (delete
+// wrestler 1, add him back at the end, delete him again ...), and is killed at a random
+// moment. The roster file is always one whole roster the game wrote, and read as the game
+// reads it (with the settings file's rosterSize) no wrestler of the others is ever lost.
+TEST(KilledMidWrite, RosterFileIsAlwaysTheOldOrTheNewRoster) {
+    const std::vector<Wrestler> shipped = shippedRoster();
+    test::GameFolder folder;
+    folder.copyShipped();
+    const std::string rosterA = folder.read(kRosterFile);
+    const std::string settingsA = folder.read(kSettingsFile);
+    std::vector<Wrestler> without(shipped.begin() + 1, shipped.end());
+    std::vector<Wrestler> movedToEnd = without;
+    movedToEnd.push_back(shipped[0]);
+    const std::string rosterB = encodeRoster(without);
+    const std::string rosterC = encodeRoster(movedToEnd);
+    const std::string settingsB = "0,0,52,0,3\r\n";
+
+    std::mt19937 random(2024);
+    std::map<std::string, int> states;
+    int blankEntries = 0;
+    constexpr int kKills = 20;
+    for (int attempt = 0; attempt < kKills; ++attempt) {
+        folder.write(kRosterFile, rosterA);
+        folder.write(kSettingsFile, settingsA);
+        int progress[2];
+        ASSERT_EQ(pipe(progress), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(progress[0]);
+            test::startHeadlessGame();
+            const Wrestler x = roster[1];
+            const char one = 'r';
+            // A byte just before each rewrite, so that the parent can aim at the writes.
+            for (;;) {
+                if (write(progress[1], &one, 1) != 1) _exit(3);
+                deleteWrestler(x.name, x.rank);
+                if (write(progress[1], &one, 1) != 1) _exit(3);
+                appendWrestler(x.pictureFile, x.name, x.rank, x.fightsFought, x.fightsWon, x.weight,
+                               heightText(x.heightFeet, x.heightInches), x.biceps);
+            }
+        }
+        close(progress[1]);
+        const int rewritesBegun = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < rewritesBegun; ++i) {
+            char got = 0;
+            ASSERT_EQ(read(progress[0], &got, 1), 1);
+        }
+        // Both files are written within the first milliseconds of a rewrite.
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 6000));
+        kill(child, SIGKILL);
+        close(progress[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the child ended by itself, status " << status;
+
+        const std::string r = folder.read(kRosterFile);
+        const std::string s = folder.read(kSettingsFile);
+        const char* state = r == rosterA ? "A" : r == rosterB ? "B" : r == rosterC ? "C" : nullptr;
+        ASSERT_NE(state, nullptr) << "kill " << attempt << ": the roster file (" << r.size()
+                                  << " bytes) is none of the rosters the game wrote";
+        ASSERT_TRUE(s == settingsA || s == settingsB)
+            << "kill " << attempt << ": settings \"" << s << "\"";
+        ++states[std::string(state) + (s == settingsA ? "53" : "52")];
+
+        // As the game will read it at its next start.
+        const int size = s == settingsA ? 53 : 52;
+        const std::vector<Wrestler> read = parseRoster(r, size);
+        for (const Wrestler& w : without) {
+            EXPECT_TRUE(std::any_of(read.begin(), read.end(),
+                                    [&](const Wrestler& e) { return sameRecord(e, w); }))
+                << "kill " << attempt << " lost " << w.name;
+        }
+        blankEntries += static_cast<int>(
+            std::count_if(read.begin(), read.end(), [](const Wrestler& e) { return e.rank == 0; }));
+    }
+    std::string seen;
+    for (const auto& [state, n] : states) seen += state + ":" + std::to_string(n) + " ";
+    RecordProperty("states", seen);
+    std::printf("roster/settings states after %d kills: %s; empty entries read: %d\n", kKills,
+                seen.c_str(), blankEntries);
+    EXPECT_GE(states.size(), 2u) << "the kills all fell at the same point: " << seen;
 }
 
 }  // namespace

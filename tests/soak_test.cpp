@@ -37,9 +37,8 @@ TEST(SoakDriver, TellsEveryScreenApart) {
         if (s != Screen::other && (seen.empty() || seen.back() != s)) seen.push_back(s);
         if (std::getenv("KB_SOAK_DUMP")) {
             static int n = 0;
-            test::savePpm("/tmp/soakdump-" + std::to_string(n++) + "-" + soak::screenName(s) +
-                              ".ppm",
-                          page);
+            test::savePpm(
+                "/tmp/soakdump-" + std::to_string(n++) + "-" + soak::screenName(s) + ".ppm", page);
         }
     };
     double t = 500;
@@ -73,10 +72,10 @@ TEST(SoakDriver, TellsEveryScreenApart) {
     }
     EXPECT_EQ(status, 0);
     const std::vector<Screen> expected{
-        Screen::mainMenu, Screen::options,     Screen::gallery,  Screen::options,
-        Screen::addForm,  Screen::options,     Screen::mainMenu, Screen::credits,
-        Screen::mainMenu, Screen::singleMatch, Screen::result,   Screen::mainMenu,
-        Screen::doubleMatch, Screen::result,   Screen::mainMenu,
+        Screen::mainMenu,    Screen::options,     Screen::gallery,  Screen::options,
+        Screen::addForm,     Screen::options,     Screen::mainMenu, Screen::credits,
+        Screen::mainMenu,    Screen::singleMatch, Screen::result,   Screen::mainMenu,
+        Screen::doubleMatch, Screen::result,      Screen::mainMenu,
     };
     std::string got;
     for (Screen s : seen) got += std::string(soak::screenName(s)) + ", ";

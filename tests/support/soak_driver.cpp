@@ -1,12 +1,13 @@
-// A long run of seeded random input through the whole game on the headless double, checked as it goes.
+// A long run of seeded random input through the whole game on the headless double, checked as it
+// goes.
 #include "soak_driver.h"
 
 #include <stdlib.h>  // mkdtemp
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <sstream>
@@ -98,16 +99,16 @@ int litCount(const std::uint32_t* page, Rect r, int pointerX, int pointerY) {
 // Places where one screen, and as good as no other, always shows text or a picture; the
 // thresholds sit well between the counts of the screen that lights the place and of the
 // others (measured on the shipped fonts and pictures).
-constexpr Rect kTopRows{0, 0, 639, 6};             // the shutdown lines; the add form has nothing
-constexpr Rect kAddFormTitle{8, 8, 55, 18};        // "Add New Wrestler :"
-constexpr Rect kCreditsTitle{250, 10, 330, 22};    // "CREDITS:"
-constexpr Rect kCreditsLine{100, 80, 400, 90};     // "For creating C++ ..."
-constexpr Rect kResultLine{40, 400, 230, 412};     // "Left Click to go to Menu.."
-constexpr Rect kMatchLogo{60, 5, 179, 184};        // the logo of a match frame
-constexpr Rect kCardsLeft1{20, 390, 120, 402};     // "Cards Left : n", left
-constexpr Rect kCardsLeft2{500, 390, 600, 402};    // and right
-constexpr Rect kGalleryTitle{200, 100, 300, 135};  // "GALLERY:"
-constexpr Rect kTitleKelta{210, 40, 330, 75};      // "KELTA" of the title block
+constexpr Rect kTopRows{0, 0, 639, 6};               // the shutdown lines; the add form has nothing
+constexpr Rect kAddFormTitle{8, 8, 55, 18};          // "Add New Wrestler :"
+constexpr Rect kCreditsTitle{250, 10, 330, 22};      // "CREDITS:"
+constexpr Rect kCreditsLine{100, 80, 400, 90};       // "For creating C++ ..."
+constexpr Rect kResultLine{40, 400, 230, 412};       // "Left Click to go to Menu.."
+constexpr Rect kMatchLogo{60, 5, 179, 184};          // the logo of a match frame
+constexpr Rect kCardsLeft1{20, 390, 120, 402};       // "Cards Left : n", left
+constexpr Rect kCardsLeft2{500, 390, 600, 402};      // and right
+constexpr Rect kGalleryTitle{200, 100, 300, 135};    // "GALLERY:"
+constexpr Rect kTitleKelta{210, 40, 330, 75};        // "KELTA" of the title block
 constexpr Rect kFirstMenuLabel{200, 216, 290, 226};  // "Single Player" or its lit look
 constexpr Rect kLowerOptions{200, 346, 300, 382};    // "Add New Wrestler" and "Back"
 
@@ -172,8 +173,8 @@ class Soak {
                 nextProgressMs = report_.virtualMs + 60000.0;
                 std::ostringstream s;
                 s << "virtual " << report_.virtualMs / 60000.0 << " min, runs " << report_.runs
-                  << ", frames " << report_.frames << ", roster changes "
-                  << report_.rosterChanges << ", failures " << failureCount_;
+                  << ", frames " << report_.frames << ", roster changes " << report_.rosterChanges
+                  << ", failures " << failureCount_;
                 options_.progress(s.str());
             }
         }
@@ -217,12 +218,13 @@ class Soak {
         try {
             startGame();
         } catch (const ProgramExit& exit) {
-            if (exit.status != 0) fail("the program ended with status " + std::to_string(exit.status));
+            if (exit.status != 0)
+                fail("the program ended with status " + std::to_string(exit.status));
             if (exit.status == 0) ++report_.cleanExits;
             checkAfterExit();
         } catch (const ScriptTimeout&) {
             fail("the run was still going " + std::to_string(kExitAllowanceSeconds) +
-                 " virtual seconds after it began to ask the game to end");
+                 " virtual seconds after its planned end");
             pendingReadBack_ = false;
         } catch (const std::exception& e) {
             fail(std::string("the game threw: ") + e.what());
@@ -245,11 +247,11 @@ class Soak {
         lastPresentMs_ = ms;
         report_.screenMs[static_cast<std::size_t>(screen_)] += gap;
 
-        const Screen before = screen_;
         screen_ = classifyPage(page, mouse.mouseX, mouse.mouseY, match.matchMode);
-        // Some matches are played out to the result screen, others left half way.
+        // Some matches are played out to the result screen, others left half way. (Between
+        // the menu and a match stand "Loading..." and the start message.)
         const bool inMatch = screen_ == Screen::singleMatch || screen_ == Screen::doubleMatch;
-        if (inMatch && before != screen_ && before != Screen::other) {
+        if (inMatch && lastScreen_ != screen_) {
             patientMatch_ = chance(0.5);
             matchStartMs_ = ms;
         }
@@ -259,7 +261,8 @@ class Soak {
             ++report_.screenVisits[static_cast<std::size_t>(kind)];
             lastScreen_ = screen_;
         }
-        if (screen_ == Screen::addForm) formField_ = formFieldShown(page, mouse.mouseX, mouse.mouseY);
+        if (screen_ == Screen::addForm)
+            formField_ = formFieldShown(page, mouse.mouseX, mouse.mouseY);
 
         // The logo lives from the end of loadPictures to shutdown; every page shown in
         // between is shown with no roster change under way.
@@ -322,8 +325,8 @@ class Soak {
             for (std::int32_t i = 1; i <= n; ++i) checkPicture(i);
             for (std::int32_t i = n + 1; i <= kMaxRosterSize; ++i) {
                 if (imageAlive(roster[static_cast<std::size_t>(i)].picture)) {
-                    fail("entry " + std::to_string(i) + " past rosterSize " +
-                         std::to_string(n) + " still holds a live picture");
+                    fail("entry " + std::to_string(i) + " past rosterSize " + std::to_string(n) +
+                         " still holds a live picture");
                     break;
                 }
             }
@@ -352,8 +355,8 @@ class Soak {
             const RecordFields onDisk = fieldsOf(readRosterRecord(reader));
             const RecordFields inMemory = fieldsOf(roster[static_cast<std::size_t>(i)]);
             if (onDisk != inMemory) {
-                fail("record " + std::to_string(i) + " of the roster file is " +
-                     describe(onDisk) + " but memory holds " + describe(inMemory));
+                fail("record " + std::to_string(i) + " of the roster file is " + describe(onDisk) +
+                     " but memory holds " + describe(inMemory));
                 return;
             }
         }
@@ -370,8 +373,8 @@ class Soak {
         settingsReader.readIntItem();
         const std::int32_t sizeOnDisk = settingsReader.readIntItem();
         if (sizeOnDisk != n) {
-            fail("the settings file says rosterSize " + std::to_string(sizeOnDisk) +
-                 ", memory " + std::to_string(n));
+            fail("the settings file says rosterSize " + std::to_string(sizeOnDisk) + ", memory " +
+                 std::to_string(n));
             return;
         }
         if (failureCount_ == failuresBefore) {
@@ -486,7 +489,8 @@ class Soak {
             fail("no frame for " + std::to_string(now - lastPresentMs_) +
                  " virtual ms and counting");
         }
-        if (!exiting_ && now >= plannedEndMs_) exiting_ = true;
+        // A match meant to be played out is played out (or given up) before the run ends.
+        if (!exiting_ && now >= plannedEndMs_ && !inPatientMatch(now)) exiting_ = true;
         if (options_.meddle) options_.meddle(report_.runs, now);
         const double t = now + 1;
         double end = t;
@@ -497,6 +501,11 @@ class Soak {
             end = act(t);
         }
         headless_->at(end + uniformReal(20, 400), [this](InputState&) { tick(); });
+    }
+
+    bool inPatientMatch(double now) const {
+        const bool inMatch = screen_ == Screen::singleMatch || screen_ == Screen::doubleMatch;
+        return inMatch && patientMatch_ && now - matchStartMs_ < kLongestPatientMatchMs;
     }
 
     double act(double t) {
@@ -575,8 +584,7 @@ class Soak {
 
     double actMatch(double t) {
         if (exiting_) return chance(0.6) ? escape(t) : close(t);
-        const bool patient =
-            patientMatch_ && headless_->nowMs() - matchStartMs_ < kLongestPatientMatchMs;
+        const bool patient = inPatientMatch(headless_->nowMs());
         switch (pick({12, 70, patient ? 0.0 : 3.0, 0.3, 3, 4, 8})) {
             case 0:
                 return statClick(t, false);
@@ -601,7 +609,7 @@ class Soak {
             case 1:
                 return otherButtonsClick(t);
             case 2:
-                return typeText(t, randomLetters(uniform(1, 3)));
+                return typeText(t, randomKeys(uniform(1, 3)));
             default:
                 return escape(t);  // keys do nothing here
         }
@@ -657,8 +665,8 @@ class Soak {
         if (size == 0) restoreWeight = 15;
         if (!pruningRun_ && size < 5) restoreWeight = 6;
         const double leave = pruningRun_ ? 0.2 : 1;
-        switch (pick({14, 16, deleteWeight, restoreWeight, 5 * leave, 3 * leave, 2 * leave, 2, 1,
-                      2, 12})) {
+        switch (pick(
+            {14, 16, deleteWeight, restoreWeight, 5 * leave, 3 * leave, 2 * leave, 2, 1, 2, 12})) {
             case 0:  // left arrow
                 return leftClick(t, uniform(111, 129), uniform(200, 299));
             case 1:  // right arrow
@@ -679,8 +687,7 @@ class Soak {
                 return holdButton(t, 1, uniform(421, 523), uniform(419, 429),
                                   uniformReal(100, 1500));
             case 8:  // held on restore: restores while held
-                return holdButton(t, 1, uniform(421, 583), uniform(171, 179),
-                                  uniformReal(50, 400));
+                return holdButton(t, 1, uniform(421, 583), uniform(171, 179), uniformReal(50, 400));
             case 9:  // keys do nothing here but must not upset it
                 return arrowKey(t);
             default:
@@ -778,7 +785,7 @@ class Soak {
 
     // Whatever a restless player does anywhere: moves, stray clicks, other buttons, keys.
     double actAnywhere(double t) {
-        switch (pick({8, 5, 3, 2, 3, 1, 0.5})) {
+        switch (pick({8, 5, 3, 2, 3, 1, 1, 0.5})) {
             case 0:
                 return moveAround(t);
             case 1:
@@ -789,9 +796,11 @@ class Soak {
                 return holdButton(t, pick({1, 1, 1}) == 0 ? 1 : uniform(1, 7), uniform(0, 639),
                                   uniform(0, 479), uniformReal(100, 1500));
             case 4:
-                return typeText(t, randomLetters(uniform(1, 4)));
+                return typeText(t, randomKeys(uniform(1, 4)));
             case 5:
                 return arrowKey(t);
+            case 6:
+                return chance(0.5) ? tapKey(t, kScanEnter, "\r") : tapKey(t, kScanBackspace, "\b");
             default:
                 return loseFocus(t);
         }
@@ -848,13 +857,12 @@ class Soak {
 
     // An arrow key: a key without a character of its own, by its PC scan code.
     double arrowKey(double t) {
-        const int scanCode = std::array<int, 4>{72, 75, 77, 80}[static_cast<std::size_t>(uniform(0, 3))];
+        const int scanCode =
+            std::array<int, 4>{72, 75, 77, 80}[static_cast<std::size_t>(uniform(0, 3))];
         return tapKey(t, scanCode, std::string("\xFF") + static_cast<char>(scanCode));
     }
 
-    double escape(double t) {
-        return tapKey(t, kScanEscape, "\x1B", uniformReal(20, 600));
-    }
+    double escape(double t) { return tapKey(t, kScanEscape, "\x1B", uniformReal(20, 600)); }
 
     double close(double t) {
         headless_->closeRequest(t);
@@ -896,14 +904,25 @@ class Soak {
         static const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
         std::string s;
         for (int i = 0; i < n; ++i)
-            s += letters[static_cast<std::size_t>(uniform(0, static_cast<int>(letters.size()) - 1))];
+            s +=
+                letters[static_cast<std::size_t>(uniform(0, static_cast<int>(letters.size()) - 1))];
+        return s;
+    }
+
+    // Whatever a player types by mistake: letters, digits, the apostrophe, the space.
+    std::string randomKeys(int n) {
+        static const std::string keys =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789' ";
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += keys[static_cast<std::size_t>(uniform(0, static_cast<int>(keys.size()) - 1))];
         return s;
     }
 
     std::string nameToType() {
-        static const std::array<const char*, 16> parts{
-            "Kra", "zo",  "Mek", "tor", "Vul", "an",   "Bru", "no",
-            "O'",  "Sha", "ka",  "Dre", "g",   "Ulm", "ix",  "Tan"};
+        static const std::array<const char*, 16> parts{"Kra", "zo",  "Mek", "tor", "Vul", "an",
+                                                       "Bru", "no",  "O'",  "Sha", "ka",  "Dre",
+                                                       "g",   "Ulm", "ix",  "Tan"};
         const double p = uniformReal(0, 1);
         if (p < 0.12 && settings.rosterSize > 0) {  // one that is already there: refused
             return roster[static_cast<std::size_t>(uniform(1, settings.rosterSize))].name;
@@ -925,7 +944,8 @@ class Soak {
     std::string rankToType() {
         const double p = uniformReal(0, 1);
         if (p < 0.2 && settings.rosterSize > 0) {  // taken: refused
-            return std::to_string(roster[static_cast<std::size_t>(uniform(1, settings.rosterSize))].rank);
+            return std::to_string(
+                roster[static_cast<std::size_t>(uniform(1, settings.rosterSize))].rank);
         }
         if (p < 0.28) return "0";
         if (p < 0.32) return "99999999999";
@@ -962,9 +982,7 @@ class Soak {
 
     // ------------------------------------------------------------ chance
 
-    int uniform(int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(rng_);
-    }
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
     double uniformReal(double low, double high) {
         return std::uniform_real_distribution<double>(low, high)(rng_);
     }
@@ -977,7 +995,8 @@ class Soak {
 
     // A run asked to end gets this long to reach ProgramExit: leaving a match, the gallery,
     // the options and the menu takes a few Escapes, and a turn pause may stand in the way.
-    static constexpr int kExitAllowanceSeconds = 180;
+    // (A match meant to be played out may hold the end back by kLongestPatientMatchMs.)
+    static constexpr int kExitAllowanceSeconds = 420;
     static constexpr double kLongestWithoutLeftClickMs = 2500;
     static constexpr long long kFramesBetweenFullChecks = 1500;
     static constexpr double kWriteFailureChance = 0.05;
@@ -1072,8 +1091,8 @@ std::string SoakReport::summary() const {
           << screenMs[static_cast<std::size_t>(k)] / 1000.0 << " s\n";
     }
     s << "  other pages: " << screenFrames[0] << " frames / " << screenMs[0] / 1000.0 << " s\n"
-      << "roster changes      " << rosterChanges << " (rosterSize from " << smallestRoster
-      << " to " << largestRoster << ")\n"
+      << "roster changes      " << rosterChanges << " (rosterSize from " << smallestRoster << " to "
+      << largestRoster << ")\n"
       << "injected write failures " << injectedWriteFailures << "\n"
       << "full checks         " << fullChecks << " (read back across runs: " << readBackChecks
       << ")\n"

@@ -1,4 +1,5 @@
-// A long run of seeded random input through the whole game on the headless double, checked as it goes.
+// A long run of seeded random input through the whole game on the headless double, checked as it
+// goes.
 //
 // The driver starts the real program (startGame) in a writable copy of a game folder, again
 // and again, each run ending in ProgramExit, until the virtual time asked for has passed.
@@ -61,19 +62,19 @@ struct SoakOptions {
 };
 
 struct SoakReport {
-    double virtualMs = 0;      // summed over every run
-    long long frames = 0;      // presented pages
-    int runs = 0;              // starts of the program
-    int cleanExits = 0;        // runs that ended in ProgramExit with status 0
+    double virtualMs = 0;  // summed over every run
+    long long frames = 0;  // presented pages
+    int runs = 0;          // starts of the program
+    int cleanExits = 0;    // runs that ended in ProgramExit with status 0
     std::array<long long, kScreenKinds> screenFrames{};
     std::array<int, kScreenKinds> screenVisits{};  // entries into each screen
     std::array<double, kScreenKinds> screenMs{};   // virtual time each screen was on show
-    int rosterChanges = 0;     // new rosters seen (delete, restore, add)
-    int smallestRoster = -1;   // rosterSize range over the whole soak
+    int rosterChanges = 0;                         // new rosters seen (delete, restore, add)
+    int smallestRoster = -1;                       // rosterSize range over the whole soak
     int largestRoster = -1;
     int injectedWriteFailures = 0;
-    int fullChecks = 0;        // roster file, settings file, pictures and image count compared
-    int readBackChecks = 0;    // a run's roster compared with what the next run read
+    int fullChecks = 0;      // roster file, settings file, pictures and image count compared
+    int readBackChecks = 0;  // a run's roster compared with what the next run read
     double maxFrameGapMs = 0;
     double realSeconds = 0;
     std::vector<std::string> failures;  // empty when every check held
