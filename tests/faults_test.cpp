@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -65,7 +64,7 @@ struct TextLook {
 
 enum class Font { text, title, builtin };
 
-struct TextSpec {
+struct TextPlace {
     int x;  // for the built-in text: the column
     int y;  // for the built-in text: the row
     std::string text;
@@ -74,30 +73,31 @@ struct TextSpec {
 
 // Draws each text as the game would, with the font sheets of the current folder: font texts
 // by their lit pixels, built-in text by its whole cells (black included).
-std::vector<TextLook> looksOf(const std::vector<TextSpec>& specs) {
+std::vector<TextLook> looksOf(const std::vector<TextPlace>& places) {
     installHeadless();
     resetGameState();
     openScreen(640, 480, 32, 2, 0);
     setPages(1, 0);
     loadFonts();
     std::vector<TextLook> looks;
-    for (const TextSpec& spec : specs) {
+    for (const TextPlace& place : places) {
         clearPage();
-        TextLook look{spec.text, {}};
-        if (spec.font == Font::builtin) {
-            printAt(spec.y, spec.x, spec.text);
+        TextLook look{place.text, {}};
+        if (place.font == Font::builtin) {
+            printAt(place.y, place.x, place.text);
         } else {
-            drawText(spec.x, spec.y, spec.text, spec.font == Font::title ? fontB1 : font1, 1, 1);
+            drawText(place.x, place.y, place.text, place.font == Font::title ? fontB1 : font1, 1,
+                     1);
         }
         const std::uint32_t* page = pagePixels(workPage());
         for (int y = 0; y < kPageHeight; ++y) {
             for (int x = 0; x < kPageWidth; ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * kPageWidth + x;
                 bool part = page[i] != kBlack;
-                if (spec.font == Font::builtin) {
-                    const int left = (spec.x - 1) * 8;
-                    const int top = (spec.y - 1) * 8;
-                    part = x >= left && x < left + 8 * static_cast<int>(spec.text.size()) &&
+                if (place.font == Font::builtin) {
+                    const int left = (place.x - 1) * 8;
+                    const int top = (place.y - 1) * 8;
+                    part = x >= left && x < left + 8 * static_cast<int>(place.text.size()) &&
                            y >= top && y < top + 8;
                 }
                 if (part) look.pixels.emplace_back(i, page[i]);
@@ -513,12 +513,6 @@ TEST_P(MissingFile, GameStartsShowsItsFallbackAndEnds) {
     EXPECT_EQ(run.run(), 0);
     expectOrderlyEnd(run, looks.closing);
     c.check(run, looks);
-    if (std::getenv("KB_FAULTS_DUMP")) {
-        for (const char* name :
-             {"menu", "gallery", "restore", "add form", "credits", "match start", "round"})
-            test::savePpm(std::string("/tmp/fault-") + c.name + "-" + name + ".ppm",
-                          run.page(name).data());
-    }
     // Nothing the walk did may change the player's roster.
     if (folder.exists(kRosterFile)) {
         EXPECT_EQ(folder.read(kRosterFile), rosterBefore);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -13,10 +12,6 @@
 #include "shell/startup.h"
 #include "soak_driver.h"
 #include "test_support.h"
-
-// The build makes test programs of tests/*_test.cpp and the support library of
-// test_support.cpp alone, so the driver is compiled in here.
-#include "soak_driver.cpp"  // NOLINT(bugprone-suspicious-include)
 
 namespace kb {
 namespace {
@@ -35,11 +30,6 @@ TEST(SoakDriver, TellsEveryScreenApart) {
     headless.onPresent = [&](const std::uint32_t* page, double) {
         const Screen s = soak::classifyPage(page, mouse.mouseX, mouse.mouseY, match.matchMode);
         if (s != Screen::other && (seen.empty() || seen.back() != s)) seen.push_back(s);
-        if (std::getenv("KB_SOAK_DUMP")) {
-            static int n = 0;
-            test::savePpm(
-                "/tmp/soakdump-" + std::to_string(n++) + "-" + soak::screenName(s) + ".ppm", page);
-        }
     };
     double t = 500;
     auto click = [&](int x, int y) {

@@ -10,8 +10,7 @@
 #include <iostream>
 #include <string>
 
-// Tools are built from tools/*.cpp alone, so the driver is compiled in here.
-#include "../tests/support/soak_driver.cpp"  // NOLINT(bugprone-suspicious-include)
+#include "soak_driver.h"
 
 namespace {
 
