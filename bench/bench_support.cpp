@@ -47,14 +47,7 @@ ShippedFolder::~ShippedFolder() {
 HeadlessBackend& headlessStartUp() {
     HeadlessBackend& headless = installHeadless();
     resetGameState();
-    readSettings();
-    makeCardTable(settings.rosterSize);
-    openScreen(640, 480, 32, 2, settings.fullscreen);
-    setPages(1, 0);
-    readRoster();
-    loadPictures();
-    loadFonts();
-    clearPage();
+    loadGameForTools();
     return headless;
 }
 

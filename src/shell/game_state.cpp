@@ -4,7 +4,9 @@
 #include "font/font.h"
 #include "match/match_state.h"
 #include "platform/platform.h"
+#include "roster/pictures.h"
 #include "roster/roster.h"
+#include "roster/settings.h"
 #include "screens/text_entry.h"
 #include "ui/item_list.h"
 
@@ -17,6 +19,17 @@ void resetGameState() {
     resetMatchState();
     resetTextEntryState();
     menuHighlight = 1;
+}
+
+void loadGameForTools() {
+    readSettings();
+    makeCardTable(settings.rosterSize);
+    openScreen(640, 480, 32, 2, settings.fullscreen);
+    setPages(1, 0);
+    readRoster();
+    loadPictures();
+    loadFonts();
+    clearPage();
 }
 
 }  // namespace kb

@@ -124,14 +124,7 @@ HeadlessBackend& freshScreen() {
 HeadlessBackend& startHeadlessGame() {
     HeadlessBackend& headless = installHeadless();
     resetGameState();
-    readSettings();
-    makeCardTable(settings.rosterSize);
-    openScreen(640, 480, 32, 2, settings.fullscreen);
-    setPages(1, 0);
-    readRoster();
-    loadPictures();
-    loadFonts();
-    clearPage();
+    loadGameForTools();
     return headless;
 }
 
