@@ -164,11 +164,18 @@ TEST_F(RealWindow, FullScreenKeepsImagesAndMapsThePointer) {
         << mouse.mouseX << "," << mouse.mouseY;
     openScreen(640, 480, 32, 2, 0);
     setPages(1, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    clearPage();
-    drawImage(100, 100, img, DrawMode::transparent);
-    copyPage();
-    shot = screenshot(window_);
+    // The window manager gives the window back its size in its own time; a frame polls
+    // (and so sees the new size) before it shows the page, as every screen of the game does.
+    for (int frame = 0; frame < 20; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        readMouse();
+        clearPage();
+        drawImage(100, 100, img, DrawMode::transparent);
+        drawLine(0, 0, 0, 0, 0xFF000000u + static_cast<std::uint32_t>(frame), BoxKind::filled);
+        copyPage();
+        shot = screenshot(window_);
+        if (shot.width == 640 && shot.at(105, 105) == kRed) break;
+    }
     EXPECT_EQ(shot.width, 640);
     EXPECT_EQ(shot.at(105, 105), kRed);
 }
