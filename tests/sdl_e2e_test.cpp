@@ -168,7 +168,9 @@ TEST_F(EndToEnd, LoadingLineThenTitleScreenWithEachItemHighlighted) {
 }
 
 TEST_F(EndToEnd, SinglePlayerMatchToTheResultAndBack) {
-    settingsFile("1,0,6,0,0");  // six wrestlers, player 1 begins, no pause
+    // Two wrestlers, one card each: the first round decides (a draw gives the chooser the
+    // other card), so the match ends whatever the deal. Player 1 begins, no pause.
+    settingsFile("1,0,2,0,0");
     Game game(folder_.path());
     ASSERT_TRUE(game.waitForScreen(titleScreen));
     game.click(250, 220);
@@ -189,7 +191,7 @@ TEST_F(EndToEnd, SinglePlayerMatchToTheResultAndBack) {
 }
 
 TEST_F(EndToEnd, TwoPlayerMatchToTheResultAndBack) {
-    settingsFile("1,0,6,0,0");
+    settingsFile("1,0,2,0,0");  // one card each, as above
     Game game(folder_.path());
     ASSERT_TRUE(game.waitForScreen(titleScreen));
     game.click(250, 246);
