@@ -3,9 +3,14 @@
 set -u
 program=$1; shift
 if ! command -v Xvfb >/dev/null; then echo "Xvfb is not installed"; exit 1; fi
-for n in $(seq 90 140); do
+# Several suites (and other people's servers) may run at once: start the search at a random
+# display far from the low ones, so that two starting together rarely pick the same one.
+display=""
+for _ in $(seq 1 20); do
+  n=$((200 + RANDOM % 600))
   [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=$n; break; }
 done
+[ -n "$display" ] || { echo "no free X display number"; exit 1; }
 Xvfb :$display -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $wm $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
