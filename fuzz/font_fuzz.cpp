@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ready;
     FILE* f = std::fopen("sprites/sheet.bmp", "wb");
     if (!f) return 0;
-    std::fwrite(data, 1, size, f);
+    if (size > 0) std::fwrite(data, 1, size, f);  // an empty input may come as a null pointer
     std::fclose(f);
     // The last byte picks the pitch and sizing mode, so both fonts' layouts get explored.
     const std::uint8_t choice = size > 0 ? data[size - 1] : 0;

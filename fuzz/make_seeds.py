@@ -74,6 +74,13 @@ def main():
         write("items", name + ".txt", b"\x55" + text)
     write("items", "quotes.txt", b'\x0f"Big, Bad" ,"x"\r\nBig Bad,ab"c",&O17,1e3,-7')
 
+    # Every target must take an empty input; a byte-order mark and an odd line among good ones.
+    for corpus in ("bmp", "font", "items", "roster", "settings"):
+        write(corpus, "empty", b"")
+    write("settings", "bom.ini", b"\xef\xbb\xbf1,0,53,0,3\r\n")
+    write("roster", "bom_and_odd_line.dat", b"\xef\xbb\xbf" + b"\r\n".join(lines[:2]) +
+          b'\r\n"short.bmp","Short",7\r\n\r\n' + lines[2] + b',"extra",9\r\n')
+
     # A font sheet as a 4-bit picture: the key colour, black and three greys are enough.
     w, h, px = read_bmp24(os.path.join(ROOT, "game", "sprites", "24bitFNT1.bmp"))
     palette = [0xFF00FF, 0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF]

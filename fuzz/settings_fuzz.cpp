@@ -1,29 +1,18 @@
-// Fuzz target: the settings reader on any file, through the real file path.
-#include <unistd.h>
-
+// Fuzz target: the settings decoder on any bytes, and the writer's round trip: whatever values
+// a file gives, writing them and reading the result back gives the same values.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
+#include <string_view>
 
-#include "platform/platform.h"
 #include "roster/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = [] {
-        const auto folder = std::filesystem::temp_directory_path() /
-                            ("kb-settings-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder / "data");
-        std::filesystem::current_path(folder);
-        return true;
-    }();
-    (void)ready;
-    FILE* f = std::fopen("data/options.ini", "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    kb::readSettings();
-    if (kb::settings.rosterSize < 0 || kb::settings.rosterSize > 1000) __builtin_trap();
+    // An empty input may come as a null pointer; a view of nothing is all it can be.
+    const std::string_view bytes =
+        size == 0 ? std::string_view()
+                  : std::string_view(reinterpret_cast<const char*>(data), size);
+    const kb::Settings decoded = kb::decodeSettings(bytes);
+    if (kb::decodeSettings(kb::encodeSettings(decoded)) != decoded) __builtin_trap();
     return 0;
 }

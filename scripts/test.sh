@@ -13,4 +13,4 @@ fuzz_seconds=${KB_FUZZ_SECONDS:-30}
 if [ "$fuzz_seconds" != 0 ]; then
   scripts/fuzz.sh "$fuzz_seconds"
 fi
-ctest --test-dir build-test --output-on-failure -j"$(nproc)" "$@"
+ctest --test-dir build-test --output-on-failure --no-tests=error -j"$(nproc)" "$@"

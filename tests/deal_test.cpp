@@ -12,6 +12,7 @@
 #include "match/match_state.h"
 #include "match/rounds.h"
 #include "platform/platform.h"
+#include "roster/roster.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
 #include "test_support.h"
@@ -36,6 +37,14 @@ void makeRoster(int size, const std::map<int, int>& rankOf = {}) {
         w.biceps = 20 + i % 20;
     }
     settings.rosterSize = size;
+}
+
+// The roster file holding roster entries 1 to size: the roster file is the roster that
+// setUpMatch reads the count of.
+void saveRoster(const test::GameFolder& folder, int size) {
+    std::string text;
+    for (int i = 1; i <= size; ++i) writeRosterRecord(text, roster[static_cast<std::size_t>(i)]);
+    folder.write("data/kelta_boskan_card.dat", text);
 }
 
 int rosterIndexOf(const Wrestler& card) {
@@ -263,6 +272,7 @@ TEST_F(DealTest, SetUpMatchReseedsRereadsSettingsAndDealsFromTheFile) {
     test::GameFolder folder;
     folder.write("data/options.ini", std::string("0,0,10,1,3\r\n"));
     makeRoster(10);
+    saveRoster(folder, 10);
     settings.rosterSize = 99;  // stale: the file decides
     makeCardTable(4);
     drawLine(0, 0, 639, 479, 0xFF336699u, BoxKind::filled);
@@ -292,6 +302,7 @@ TEST_F(DealTest, FullScreenSettingReopensTheScreenEveryMatch) {
     test::GameFolder folder;
     folder.write("data/options.ini", std::string("1,1,6,0,3\r\n"));
     makeRoster(6);
+    saveRoster(folder, 6);
     for (int matchNumber = 1; matchNumber <= 2; ++matchNumber) {
         const int opens = headless_->openCount();
         setUpMatch();
@@ -314,6 +325,7 @@ TEST_F(DealTest, SetUpMatchWithTooFewWrestlersCannotStart) {
     test::GameFolder folder;
     folder.write("data/options.ini", std::string("0,0,1,0,3\r\n"));
     makeRoster(1);
+    saveRoster(folder, 1);
     setUpMatch();
     EXPECT_FALSE(matchCanStart());
     EXPECT_EQ(match.cardsLeft1, 0);

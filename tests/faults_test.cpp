@@ -294,10 +294,13 @@ std::vector<std::uint32_t> pixelsOf(Image image) {
 
 // ---------------------------------------------------------------- rosters as files
 
-std::vector<Wrestler> parseRoster(const std::string& text, int count) {
-    ItemReader reader(text);
+// The records of a roster file as the game reads them, one a line.
+std::vector<Wrestler> parseRoster(const std::string& text) {
     std::vector<Wrestler> out;
-    for (int i = 0; i < count; ++i) out.push_back(readRosterRecord(reader));
+    for (const std::string_view line : recordLines(text)) {
+        ItemReader reader(line);
+        out.push_back(readRosterRecord(reader));
+    }
     return out;
 }
 
@@ -334,7 +337,7 @@ void expectRosterInMemory(const std::vector<Wrestler>& expected) {
 std::vector<Wrestler> shippedRoster() {
     test::GameFolder folder;
     folder.copyShipped();
-    return parseRoster(folder.read(kShippedCopyFile), kShippedRosterSize);
+    return parseRoster(folder.read(kShippedCopyFile));
 }
 
 // ---------------------------------------------------------------- every file missing in turn
@@ -440,22 +443,25 @@ const std::vector<MissingCase>& missingCases() {
              EXPECT_EQ(test::countLit(run.page("menu").data(), 210, 40, 400, 120), 0);
              EXPECT_GT(test::countLit(run.page("menu").data(), 200, 240, 300, 330), 100);
          }},
+        // The roster file is the roster: without the settings file all 53 wrestlers are
+        // there (it once read as an empty roster, and the next add kept one wrestler).
         {"SettingsFile",
          {kSettingsFile},
          false,
          [](const ProgramRun& run, const Looks& looks) {
-             EXPECT_TRUE(looks.noWrestlers.on(run.page("gallery")));
-             EXPECT_TRUE(looks.notEnough.on(run.page("match start")));
+             EXPECT_TRUE(looks.fiftyThree.on(run.page("gallery")));
+             EXPECT_FALSE(looks.notEnough.on(run.page("match start")));
+             std::string settingsText;
+             EXPECT_TRUE(readDataFile(kSettingsPath, settingsText));
+             EXPECT_EQ(decodeSettings(settingsText).rosterSize, 53)
+                 << "the settings file was not brought up to date";
          }},
         {"RosterFile",
          {kRosterFile},
          false,
          [](const ProgramRun& run, const Looks& looks) {
-             EXPECT_TRUE(looks.fiftyThree.on(run.page("gallery")));
-             EXPECT_TRUE(pageShowsPicture(run.page("gallery"), 160, 200,
-                                          shippedPicture("missingimage.bmp"), 120, 180));
-             EXPECT_TRUE(looks.notEnough.on(run.page("match start")))
-                 << "53 empty records hold no card to deal";
+             EXPECT_TRUE(looks.noWrestlers.on(run.page("gallery")));
+             EXPECT_TRUE(looks.notEnough.on(run.page("match start")));
          }},
         {"ShippedRosterCopy",
          {kShippedCopyFile},
@@ -645,6 +651,7 @@ struct SettingsCase {
     const char* delayAfter;   // after one click on it
     const char* fileAfter;    // what leaving the options screen writes
     bool matchPlayable;
+    bool emptyRoster;  // the roster file is empty (else the shipped one)
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* out) {
@@ -660,6 +667,7 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
     test::GameFolder folder;
     folder.copyShipped();
     folder.write(kSettingsFile, std::string(c.line));
+    if (c.emptyRoster) folder.write(kRosterFile, std::string());
     const std::vector<TextLook> closing = closingLineLooks();
     const std::vector<TextLook> looks = looksOf({
         {200, 216, "Always Start First : No"},
@@ -714,11 +722,12 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HighAndLow, OutOfRangeSettings,
-                         ::testing::Values(SettingsCase{"High", "7,5,123456,9,2147483647\r\n", 1000,
-                                                        "2147483647", "1", "7,5,1000,9,1\r\n",
-                                                        true},
+                         // The count always comes from the roster file.
+                         ::testing::Values(SettingsCase{"High", "7,5,123456,9,2147483647\r\n", 53,
+                                                        "2147483647", "1", "7,5,53,9,1\r\n", true,
+                                                        false},
                                            SettingsCase{"Low", "-7,-1,-3,-9,-20\r\n", 0, "-20",
-                                                        "-19", "-7,-1,0,-9,-19\r\n", false}),
+                                                        "-19", "-7,-1,0,-9,-19\r\n", false, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------- hand-edited rosters
@@ -726,7 +735,7 @@ INSTANTIATE_TEST_SUITE_P(HighAndLow, OutOfRangeSettings,
 struct RosterCase {
     const char* name;
     std::function<std::string(const std::vector<Wrestler>&)> file;
-    std::int32_t rosterSize;
+    std::int32_t rosterSize;  // the count the settings file claims
     // What the game must hold after start-up.
     std::function<std::vector<Wrestler>(const std::vector<Wrestler>&)> expected;
 };
@@ -735,29 +744,31 @@ std::vector<Wrestler> firstOf(const std::vector<Wrestler>& all, std::size_t n) {
     return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size()))};
 }
 
-// Each item of each record on a line of its own, with every kind of line end.
-std::string brokenAcrossLines(const std::vector<Wrestler>& all) {
-    std::string out;
+// What a text editor leaves: a byte-order mark, record 3 cut short by its last item, record
+// 5 with an item too many, blank lines after record 7, and every kind of line end.
+std::string handEdited(const std::vector<Wrestler>& all) {
+    std::string out = "\xEF\xBB\xBF";
     const char* ends[] = {"\r\n", "\n", "\r"};
-    int e = 0;
-    for (const Wrestler& w : all) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
         std::string line;
-        writeRosterRecord(line, w);
+        writeRosterRecord(line, all[i]);
         line.resize(line.size() - 2);  // the record's own CR LF
-        std::string item;
-        bool quoted = false;
-        for (char ch : line) {
-            if (ch == '"') quoted = !quoted;
-            if (ch == ',' && !quoted) {
-                out += item + ends[e++ % 3];
-                item.clear();
-            } else {
-                item += ch;
-            }
-        }
-        out += item + ends[e++ % 3];
+        if (i == 2) line.resize(line.rfind(','));
+        if (i == 4) line += ",\"extra\",99";
+        out += line + ends[i % 3];
+        if (i == 6) out += "\r\n   \n\t\r\n";
     }
     return out;
+}
+
+std::vector<Wrestler> withJuniors(std::vector<Wrestler> all) {
+    for (std::size_t i = 0; i < 7; ++i) {
+        Wrestler extra = all[i];
+        extra.name += " Jr";
+        extra.rank += 100;
+        all.push_back(extra);
+    }
+    return all;
 }
 
 std::vector<Wrestler> withOddNames(std::vector<Wrestler> all) {
@@ -774,27 +785,19 @@ std::vector<Wrestler> withHugeName(std::vector<Wrestler> all) {
 
 const std::vector<RosterCase>& rosterCases() {
     static const std::vector<RosterCase> cases{
+        // The roster file is the roster, whatever count the settings file holds.
         {"MoreRecordsThanRosterSize",
-         [](const std::vector<Wrestler>& all) {
-             std::vector<Wrestler> more = all;
-             for (int i = 0; i < 7; ++i) {
-                 Wrestler extra = all[static_cast<std::size_t>(i)];
-                 extra.name += " Jr";
-                 extra.rank += 100;
-                 more.push_back(extra);
-             }
-             return encodeRoster(more);
-         },
-         53, [](const std::vector<Wrestler>& all) { return all; }},
+         [](const std::vector<Wrestler>& all) { return encodeRoster(withJuniors(all)); }, 53,
+         withJuniors},
         {"FewerRecordsThanRosterSize",
          [](const std::vector<Wrestler>& all) { return encodeRoster(firstOf(all, 40)); }, 53,
+         [](const std::vector<Wrestler>& all) { return firstOf(all, 40); }},
+        {"HandEditedLines", handEdited, 53,
          [](const std::vector<Wrestler>& all) {
-             std::vector<Wrestler> expected = firstOf(all, 40);
-             expected.resize(53);  // the missing records read as empty ones
+             std::vector<Wrestler> expected = all;
+             expected[2].biceps = 0;  // the missing item, and nothing after it, moves
              return expected;
          }},
-        {"RecordsBrokenAcrossLines", brokenAcrossLines, 53,
-         [](const std::vector<Wrestler>& all) { return all; }},
         {"HighBytesAndControlCharactersInNames",
          [](const std::vector<Wrestler>& all) { return encodeRoster(withOddNames(all)); }, 53,
          withOddNames},
@@ -849,7 +852,7 @@ TEST_P(HandEditedRoster, GameReadsPlaysAndWritesBackWhatItHolds) {
     expectOrderlyEnd(run, closing);
     EXPECT_NE(cardsBefore, cardsAfter) << "no round was played";
 
-    ASSERT_EQ(atStart.size(), static_cast<std::size_t>(c.rosterSize));
+    ASSERT_EQ(atStart.size(), parseRoster(c.file(shipped)).size());
     if (c.expected) {
         const std::vector<Wrestler> expected = c.expected(shipped);
         for (std::size_t i = 0; i < expected.size(); ++i)
@@ -864,16 +867,15 @@ TEST_P(HandEditedRoster, GameReadsPlaysAndWritesBackWhatItHolds) {
     rest.erase(rest.begin() + 1);
     for (std::size_t i = 0; i < rest.size(); ++i)
         EXPECT_TRUE(sameRecord(afterDelete[i], rest[i])) << "entry " << i + 1;
-    ItemReader onDisk(folder.read(kRosterFile));
+    const std::vector<Wrestler> onDisk = parseRoster(folder.read(kRosterFile));
+    ASSERT_EQ(onDisk.size(), rest.size()) << "the roster file holds another number of records";
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        const Wrestler record = readRosterRecord(onDisk);
-        EXPECT_TRUE(sameRecord(record, rest[i]))
-            << "record " << i + 1 << " on disk is " << describe(record) << ", not "
+        EXPECT_TRUE(sameRecord(onDisk[i], rest[i]))
+            << "record " << i + 1 << " on disk is " << describe(onDisk[i]) << ", not "
             << describe(rest[i]);
     }
-    EXPECT_EQ(onDisk.itemsPastEnd(), 0) << "fewer records on disk than in memory";
-    onDisk.readStringItem();
-    EXPECT_EQ(onDisk.itemsPastEnd(), 1) << "more records on disk than in memory";
+    EXPECT_EQ(decodeSettings(folder.read(kSettingsFile)).rosterSize,
+              static_cast<std::int32_t>(rest.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HandEditedRoster, ::testing::ValuesIn(rosterCases()),
@@ -1007,10 +1009,9 @@ TEST(ThousandWrestlers, MatchGalleryAndARefusedThousandAndFirst) {
 enum class Operation { deleteWrestler, restoreDefaults, addWrestler, changeOptions };
 
 enum class Blocker {
-    failingWrites,      // every write fails from just before the operation (a full disk)
-    readOnlyFolder,     // data/ without write permission (not for root, who writes anyway)
-    temporaryBlocked,   // the temporary file of the first file written cannot be made
-    secondFileBlocked,  // the roster file takes the write, the settings file does not
+    failingWrites,     // every write fails from just before the operation (a full disk)
+    readOnlyFolder,    // data/ without write permission, tried as a user without privileges
+    temporaryBlocked,  // the temporary file of the first file written cannot be made
 };
 
 struct UnwritableCase {
@@ -1025,64 +1026,14 @@ void PrintTo(const UnwritableCase& c, std::ostream* out) {
 
 class Unwritable : public ::testing::TestWithParam<UnwritableCase> {};
 
-// Nothing changes, in memory or on disk, and the player is told so and never told otherwise.
-TEST_P(Unwritable, OperationChangesNothingAndSaysSo) {
-    const UnwritableCase& c = GetParam();
-    if (c.blocker == Blocker::readOnlyFolder && geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder all the same; failingWrites and "
-                        "temporaryBlocked cover this for root";
-    const std::vector<Wrestler> shipped = shippedRoster();
-    test::GameFolder folder;
-    folder.copyShipped();
-    // Restoring must have something to restore: the player has lost wrestler 1.
-    std::vector<Wrestler> start = shipped;
-    if (c.operation == Operation::restoreDefaults) {
-        start.erase(start.begin());
-        folder.write(kRosterFile, encodeRoster(start));
-        folder.write(kSettingsFile, "0,0,52,0,3\r\n");
-    }
-    const std::string rosterBefore = folder.read(kRosterFile);
-    const std::string settingsBefore = folder.read(kSettingsFile);
-    const std::vector<TextLook> closing = closingLineLooks();
-    const std::vector<TextLook> looks = looksOf({
-        {30, 25, "Could Not Save Roster!", Font::builtin},
-        {100, 120, "Could Not Save Wrestler!"},
-        {200, 410, "Could Not Save Settings!"},
-        {252, 100, "DONE!"},
-        {80, 170, "No of wrestlers : " + std::to_string(start.size())},
-    });
-
-    const bool rosterOperation = c.operation != Operation::changeOptions;
-    const fs::path data = folder.path() / "data";
-    const double blockAt = 1200;
-    ProgramRun run;
-    switch (c.blocker) {
-        case Blocker::failingWrites:
-            run.script().at(blockAt, [](InputState&) { failNextWrites(1000); });
-            break;
-        case Blocker::readOnlyFolder:
-            fs::permissions(
-                data, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                fs::perm_options::remove);
-            break;
-        case Blocker::temporaryBlocked:
-            fs::create_directory(
-                data / (rosterOperation ? "kelta_boskan_card.dat.new" : "options.ini.new"));
-            break;
-        case Blocker::secondFileBlocked:
-            fs::create_directory(data / "options.ini.new");
-            break;
-    }
-    const int failed = run.watch(looks[c.operation == Operation::addWrestler ? 1
-                                       : rosterOperation                     ? 0
-                                                                             : 2]);
-    const int done = run.watch(looks[3]);
+// The player's steps of each operation, from the main menu back to it.
+void driveOperation(ProgramRun& run, Operation operation, double blockAt) {
     run.click(300, 250, 272);  // Options
-    switch (c.operation) {
+    switch (operation) {
         case Operation::deleteWrestler:
         case Operation::restoreDefaults:
             run.click(700, 250, 324);  // Gallery
-            if (c.operation == Operation::deleteWrestler)
+            if (operation == Operation::deleteWrestler)
                 run.click(1300, 470, 424);  // "Del Wrestler?"
             else
                 run.click(1300, 480, 175);  // "Restore To Defaults?"
@@ -1111,24 +1062,136 @@ TEST_P(Unwritable, OperationChangesNothingAndSaysSo) {
             run.escape(3200);
             break;
     }
-    EXPECT_EQ(run.run(), 0);
-    expectOrderlyEnd(run, closing);
-
-    EXPECT_GT(run.seen(failed), 0) << "the player was not told that it failed";
-    EXPECT_EQ(run.seen(done), 0) << "\"DONE!\" for a wrestler that was not saved";
-    EXPECT_EQ(folder.read(kRosterFile), rosterBefore);
-    EXPECT_EQ(folder.read(kSettingsFile), settingsBefore);
-    expectRosterInMemory(start);
-    if (rosterOperation && c.operation != Operation::addWrestler) {
-        EXPECT_TRUE(looks[4].on(run.page("gallery after")));
-    }
-    EXPECT_EQ(liveImageCount(), aliveGlyphs());
-    // A failed write leaves no temporary file behind (the blocking folders are ours).
-    for (const auto& entry : fs::directory_iterator(data)) {
-        if (entry.is_directory()) continue;
-        EXPECT_NE(entry.path().extension(), ".new") << entry.path();
-    }
 }
+
+// The roster as it stands before the operation: restoring must have something to restore,
+// so for it the player has lost wrestler 1.
+std::vector<Wrestler> startingRoster(const test::GameFolder& folder, Operation operation) {
+    std::vector<Wrestler> start = shippedRoster();
+    folder.copyShipped();
+    if (operation == Operation::restoreDefaults) {
+        start.erase(start.begin());
+        folder.write(kRosterFile, encodeRoster(start));
+        folder.write(kSettingsFile, "0,0,52,0,3\r\n");
+    }
+    return start;
+}
+
+// Nothing changes, in memory or on disk, and the player is told so and never told otherwise.
+// A read-only folder is tried as a user without privileges (root writes into it anyway).
+TEST_P(Unwritable, OperationChangesNothingAndSaysSo) {
+    const UnwritableCase& c = GetParam();
+    test::GameFolder folder;
+    const std::vector<Wrestler> start = startingRoster(folder, c.operation);
+    const std::string rosterBefore = folder.read(kRosterFile);
+    const std::string settingsBefore = folder.read(kSettingsFile);
+    const bool rosterOperation = c.operation != Operation::changeOptions;
+    const fs::path data = folder.path() / "data";
+    if (c.blocker == Blocker::temporaryBlocked) {
+        fs::create_directory(data /
+                             (rosterOperation ? "kelta_boskan_card.dat.new" : "options.ini.new"));
+    }
+
+    test::asUnprivileged(folder, [&] {
+        const std::vector<TextLook> closing = closingLineLooks();
+        const std::vector<TextLook> looks = looksOf({
+            {30, 25, "Could Not Save Roster!", Font::builtin},
+            {100, 120, "Could Not Save Wrestler!"},
+            {200, 410, "Could Not Save Settings!"},
+            {252, 100, "DONE!"},
+            {80, 170, "No of wrestlers : " + std::to_string(start.size())},
+        });
+        const double blockAt = 1200;
+        ProgramRun run;
+        if (c.blocker == Blocker::failingWrites)
+            run.script().at(blockAt, [](InputState&) { failNextWrites(1000); });
+        if (c.blocker == Blocker::readOnlyFolder) {
+            fs::permissions(
+                data, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::perm_options::remove);
+        }
+        const int failed = run.watch(looks[c.operation == Operation::addWrestler ? 1
+                                           : rosterOperation                     ? 0
+                                                                                 : 2]);
+        const int done = run.watch(looks[3]);
+        driveOperation(run, c.operation, blockAt);
+        EXPECT_EQ(run.run(), 0);
+        expectOrderlyEnd(run, closing);
+
+        EXPECT_GT(run.seen(failed), 0) << "the player was not told that it failed";
+        EXPECT_EQ(run.seen(done), 0) << "\"DONE!\" for a wrestler that was not saved";
+        EXPECT_EQ(folder.read(kRosterFile), rosterBefore);
+        EXPECT_EQ(folder.read(kSettingsFile), settingsBefore);
+        expectRosterInMemory(start);
+        if (rosterOperation && c.operation != Operation::addWrestler) {
+            EXPECT_TRUE(looks[4].on(run.page("gallery after")));
+        }
+        EXPECT_EQ(liveImageCount(), aliveGlyphs());
+        // A failed write leaves no temporary file behind (the blocking folders are ours).
+        for (const auto& entry : fs::directory_iterator(data)) {
+            if (entry.is_directory()) continue;
+            EXPECT_NE(entry.path().extension(), ".new") << entry.path();
+        }
+    });
+}
+
+// The roster file takes the change but the settings file cannot follow: the change is made,
+// the player is told it worked (never "Could Not Save"), and the next start reads the new
+// roster from the roster file whatever the stale settings file says.
+class SettingsFileBlocked : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(SettingsFileBlocked, RosterChangeIsMadeAndSaidToBeMade) {
+    const Operation operation = GetParam();
+    test::GameFolder folder;
+    const std::vector<Wrestler> start = startingRoster(folder, operation);
+    const std::string settingsBefore = folder.read(kSettingsFile);
+    fs::create_directory(folder.path() / "data" / "options.ini.new");
+    const std::size_t expectedSize = operation == Operation::deleteWrestler ? start.size() - 1
+                                     : operation == Operation::addWrestler
+                                         ? start.size() + 1
+                                         : static_cast<std::size_t>(kShippedRosterSize);
+    const std::vector<TextLook> looks = looksOf({
+        {30, 25, "Could Not Save Roster!", Font::builtin},
+        {100, 120, "Could Not Save Wrestler!"},
+        {252, 100, "DONE!"},
+        {80, 170, "No of wrestlers : " + std::to_string(expectedSize)},
+    });
+    {
+        ProgramRun run;
+        const int roster = run.watch(looks[0]);
+        const int wrestler = run.watch(looks[1]);
+        const int done = run.watch(looks[2]);
+        driveOperation(run, operation, 1200);
+        EXPECT_EQ(run.run(), 0);
+
+        EXPECT_EQ(run.seen(roster) + run.seen(wrestler), 0)
+            << "a change that was made called a failure";
+        if (operation == Operation::addWrestler)
+            EXPECT_GT(run.seen(done), 0);
+        else
+            EXPECT_TRUE(looks[3].on(run.page("gallery after")));
+    }
+    EXPECT_EQ(folder.read(kSettingsFile), settingsBefore);  // stale, and harmless
+    const std::vector<Wrestler> onDisk = parseRoster(folder.read(kRosterFile));
+    EXPECT_EQ(onDisk.size(), expectedSize);
+
+    // The next start: the roster file decides, and the settings file is brought up to date.
+    fs::remove(folder.path() / "data" / "options.ini.new");
+    test::startHeadlessGame();
+    expectRosterInMemory(onDisk);
+    EXPECT_EQ(decodeSettings(folder.read(kSettingsFile)).rosterSize,
+              static_cast<std::int32_t>(expectedSize));
+}
+
+INSTANTIATE_TEST_SUITE_P(RosterOperations, SettingsFileBlocked,
+                         ::testing::Values(Operation::deleteWrestler, Operation::restoreDefaults,
+                                           Operation::addWrestler),
+                         [](const auto& param) {
+                             return std::string(param.param == Operation::deleteWrestler ? "Delete"
+                                                : param.param == Operation::addWrestler
+                                                    ? "Add"
+                                                    : "Restore");
+                         });
 
 // The settings screen left while the settings cannot be saved: afterwards memory (and the
 // window mode) must be what the file holds, as they are whenever the screen has been left.
@@ -1168,15 +1231,12 @@ std::vector<UnwritableCase> unwritableCases() {
         {"DeleteFailingWrites", Operation::deleteWrestler, Blocker::failingWrites},
         {"DeleteReadOnlyFolder", Operation::deleteWrestler, Blocker::readOnlyFolder},
         {"DeleteTemporaryBlocked", Operation::deleteWrestler, Blocker::temporaryBlocked},
-        {"DeleteSettingsBlocked", Operation::deleteWrestler, Blocker::secondFileBlocked},
         {"RestoreFailingWrites", Operation::restoreDefaults, Blocker::failingWrites},
         {"RestoreReadOnlyFolder", Operation::restoreDefaults, Blocker::readOnlyFolder},
         {"RestoreTemporaryBlocked", Operation::restoreDefaults, Blocker::temporaryBlocked},
-        {"RestoreSettingsBlocked", Operation::restoreDefaults, Blocker::secondFileBlocked},
         {"AddFailingWrites", Operation::addWrestler, Blocker::failingWrites},
         {"AddReadOnlyFolder", Operation::addWrestler, Blocker::readOnlyFolder},
         {"AddTemporaryBlocked", Operation::addWrestler, Blocker::temporaryBlocked},
-        {"AddSettingsBlocked", Operation::addWrestler, Blocker::secondFileBlocked},
         {"OptionsFailingWrites", Operation::changeOptions, Blocker::failingWrites},
         {"OptionsReadOnlyFolder", Operation::changeOptions, Blocker::readOnlyFolder},
         {"OptionsTemporaryBlocked", Operation::changeOptions, Blocker::temporaryBlocked},
@@ -1241,8 +1301,8 @@ TEST(DiskFull, RosterWritesCutShortChangeNothing) {
 
 // A child rewrites the roster through the game's own operations, over and over (delete
 // wrestler 1, add him back at the end, delete him again ...), and is killed at a random
-// moment. The roster file is always one whole roster the game wrote, and read as the game
-// reads it (with the settings file's rosterSize) no wrestler of the others is ever lost.
+// moment. The roster file is always one whole roster the game wrote, and the next start
+// finds that whole roster, whatever the settings file was left saying.
 TEST(KilledMidWrite, RosterFileIsAlwaysTheOldOrTheNewRoster) {
     const std::vector<Wrestler> shipped = shippedRoster();
     test::GameFolder folder;
@@ -1258,7 +1318,6 @@ TEST(KilledMidWrite, RosterFileIsAlwaysTheOldOrTheNewRoster) {
 
     std::mt19937 random(2024);
     std::map<std::string, int> states;
-    int blankEntries = 0;
     constexpr int kKills = 20;
     for (int attempt = 0; attempt < kKills; ++attempt) {
         folder.write(kRosterFile, rosterA);
@@ -1305,22 +1364,25 @@ TEST(KilledMidWrite, RosterFileIsAlwaysTheOldOrTheNewRoster) {
             << "kill " << attempt << ": settings \"" << s << "\"";
         ++states[std::string(state) + (s == settingsA ? "53" : "52")];
 
-        // As the game will read it at its next start.
-        const int size = s == settingsA ? 53 : 52;
-        const std::vector<Wrestler> read = parseRoster(r, size);
-        for (const Wrestler& w : without) {
-            EXPECT_TRUE(std::any_of(read.begin(), read.end(),
-                                    [&](const Wrestler& e) { return sameRecord(e, w); }))
-                << "kill " << attempt << " lost " << w.name;
+        // The next start finds exactly the roster of that file: every wrestler, no blank one,
+        // whichever count the settings file was left with.
+        test::startHeadlessGame();
+        const std::vector<Wrestler>& expected = r == rosterA   ? shipped
+                                                : r == rosterB ? without
+                                                               : movedToEnd;
+        expectRosterInMemory(expected);
+        EXPECT_FALSE(folder.exists("data/kelta_boskan_card.dat.new")) << "kill " << attempt;
+        EXPECT_FALSE(folder.exists("data/options.ini.new")) << "kill " << attempt;
+        for (std::int32_t i = 1; i <= settings.rosterSize; ++i) {
+            EXPECT_FALSE(roster[static_cast<std::size_t>(i)].name.empty())
+                << "kill " << attempt << ": a blank wrestler at entry " << i;
         }
-        blankEntries += static_cast<int>(
-            std::count_if(read.begin(), read.end(), [](const Wrestler& e) { return e.rank == 0; }));
+        if (HasFatalFailure()) return;
     }
     std::string seen;
     for (const auto& [state, n] : states) seen += state + ":" + std::to_string(n) + " ";
     RecordProperty("states", seen);
-    std::printf("roster/settings states after %d kills: %s; empty entries read: %d\n", kKills,
-                seen.c_str(), blankEntries);
+    std::printf("roster/settings states after %d kills: %s\n", kKills, seen.c_str());
     EXPECT_GE(states.size(), 2u) << "the kills all fell at the same point: " << seen;
 }
 

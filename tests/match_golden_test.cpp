@@ -24,7 +24,7 @@ class MatchGolden : public ::testing::Test {
   protected:
     HeadlessBackend& start(const std::string& optionsLine) {
         folder_.copyShipped();
-        folder_.write("data/options.ini", optionsLine + "\r\n");
+        folder_.useSettings(optionsLine);
         return test::startHeadlessGame();
     }
 

@@ -94,11 +94,14 @@ TEST(ReadIntItem, TakesItemsByTheRules) {
         {"12 , 13", {12, 13}},
         {"+5,1e3,  9", {5, 1, 9}},
         {"2147483647,-2147483648", {2147483647, -2147483647 - 1}},
-        {"12345678901", {-539222987}},    // eleven characters: the low 32 bits
-        {"123456789012", {-1097262572}},  // twelve, read as 64 bits: the low 32 bits
-        {"-12345678901234", {-1942892530}},
-        {"9999999999999999999999", {-1304428545}},           // 22 digits: the limit exactly
-        {"99999999999999999999991234,5", {-1304428545, 5}},  // past the limit: passed over
+        // Beyond the 32-bit range a number is taken as the nearest bound, never wrapped.
+        {"2147483648,-2147483649", {2147483647, -2147483647 - 1}},
+        {"99999999999", {2147483647}},  // wrapped, this was 1215752191
+        {"12345678901,123456789012", {2147483647, 2147483647}},
+        {"-12345678901234", {-2147483647 - 1}},
+        {"9999999999999999999999", {2147483647}},           // 22 digits: the limit exactly
+        {"99999999999999999999991234,5", {2147483647, 5}},  // past the limit: passed over
+        {"&H100000001", {1}},  // prefixed numbers are bit patterns: the low 32 bits
         {"1;0;53;0;3", {1, 0}},
         {"1\r2\n3\r\n4", {1, 2, 3, 4}},
         {"1e2.5,1e2", {100, 1}},  // only a full stop makes the item a real number
@@ -108,6 +111,31 @@ TEST(ReadIntItem, TakesItemsByTheRules) {
         for (std::size_t i = 0; i < c.items.size(); ++i) {
             EXPECT_EQ(reader.readIntItem(), c.items[i]) << "\"" << c.bytes << "\", item " << i;
         }
+    }
+}
+
+// One record a line: whatever a hand-edited line holds, the lines after it keep their records.
+TEST(RecordLines, OneRecordALineBlankLinesSkippedByteOrderMarkDropped) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\r\nb", {"a", "b"}},  // a lone CR, then CR LF: one empty line between
+        {"\r\n\r\n \t\r\na,b\r\n\r\n", {"a,b"}},
+        {"\xEF\xBB\xBF\"x.bmp\",1\r\n", {"\"x.bmp\",1"}},
+        {"a\r\n\xEF\xBB\xBF"
+         "b",
+         {"a",
+          "\xEF\xBB\xBF"
+          "b"}},  // only at the very start
+        {"\xEF\xBB\xBF", {}},
+        {"", {}},
+        {"\"a\nb\"", {"\"a", "b\""}},  // no item spans two lines, quoted or not
+    };
+    for (const auto& [bytes, expected] : cases) {
+        const std::vector<std::string_view> lines = recordLines(bytes);
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), expected)
+            << "\"" << bytes << "\"";
     }
 }
 

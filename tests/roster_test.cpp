@@ -239,42 +239,73 @@ TEST(RosterRecord, RecordsReadBackFromTheirLines) {
 
 // ---------------------------------------------------------------- reading
 
-TEST_F(RosterFile, ReadRosterFillsEntriesOneToRosterSize) {
+TEST_F(RosterFile, ReadRosterTakesTheFilesRecordsAndItsCount) {
     folder.write(kRosterFile, lines(wrestlers(1, 3)));
-    settings.rosterSize = 5;  // two more than the file holds: they read as new records
-    roster[4] = wrestler(44);
-    roster[6] = wrestler(66);  // beyond rosterSize: left alone
+    folder.write(kSettingsFile, settingsLine(5));  // says two more than the file holds
+    settings = decodeSettings(settingsLine(5));
+    roster[6] = wrestler(66);  // beyond the roster: left alone
     readRoster();
+    EXPECT_EQ(settings.rosterSize, 3);
+    EXPECT_EQ(folder.read(kSettingsFile), settingsLine(3));
     for (int i = 1; i <= 3; ++i) expectSameRecord(roster[i], wrestler(i), std::to_string(i));
-    expectSameRecord(roster[4], Wrestler{}, "4");
-    expectSameRecord(roster[5], Wrestler{}, "5");
     expectSameRecord(roster[6], wrestler(66), "6");
 }
 
-TEST_F(RosterFile, ReadRosterTakesItemsAcrossLinesAndKeepsPictures) {
-    // The first record lacks its biceps: it takes the next line's first item.
-    folder.write(kRosterFile, std::string("\"a.bmp\",\"A\",1,2,3,4,\"6'1\"\r\n7,\"B\",2,3\n"));
-    settings.rosterSize = 2;
+// A hand-edited line with an item too few or too many, a blank line and a byte-order mark
+// spoil only their own record; the records after them keep every item in its place.
+TEST_F(RosterFile, ReadRosterTakesOneRecordALineAndKeepsPictures) {
+    const std::string text = std::string("\xEF\xBB\xBF") +
+                             "\"a.bmp\",\"A\",1,2,3,4,\"6'1\"\r\n"  // no biceps
+                             + line(wrestler(2)) +
+                             "\r\n  \r\n"  // blank lines are no records
+                             "\"c.bmp\",\"C\",3,2,3,4,\"5'9\",21,\"extra\",99\n" +
+                             line(wrestler(4)) + line(wrestler(5));
+    folder.write(kRosterFile, text);
     const Image picture = createImage(120, 180);
     roster[1].picture = picture;
     readRoster();
-    EXPECT_EQ(roster[1].biceps, 7);
+    ASSERT_EQ(settings.rosterSize, 5);
+    EXPECT_EQ(roster[1].pictureFile, "a.bmp");  // not the byte-order mark with it
+    EXPECT_EQ(roster[1].biceps, 0);
     EXPECT_EQ(roster[1].heightFeet, 6);
     EXPECT_EQ(roster[1].heightInches, 1);
-    EXPECT_EQ(roster[2].pictureFile, "B");
-    EXPECT_EQ(roster[2].name, "2");
-    EXPECT_EQ(roster[2].rank, 3);
     EXPECT_EQ(roster[1].picture, picture);
+    expectSameRecord(roster[2], wrestler(2), "2");
+    EXPECT_EQ(roster[3].name, "C");
+    EXPECT_EQ(roster[3].biceps, 21);
+    expectSameRecord(roster[4], wrestler(4), "4");
+    expectSameRecord(roster[5], wrestler(5), "5");
 }
 
-TEST_F(RosterFile, MissingFileGivesNewRecordsWithTheMissingImage) {
+TEST_F(RosterFile, MissingFileIsAnEmptyRoster) {
     folder.write(kSettingsFile, settingsLine(2));
     readSettings();
     readRoster();
     loadPictures();
-    for (int i = 1; i <= 2; ++i) {
-        expectSameRecord(roster[i], Wrestler{}, std::to_string(i));
-        EXPECT_EQ(shownColour(roster[i].picture), kMissingColour);
+    EXPECT_EQ(settings.rosterSize, 0);
+    EXPECT_EQ(folder.read(kSettingsFile), settingsLine(0));
+    EXPECT_EQ(liveImageCount(), baseImages + 5);  // logo, two pointers, two arrows
+}
+
+// Missing settings, or a save cut between the two files, leaves the settings file's count
+// behind; the roster file is the roster all the same, and the next change keeps every
+// wrestler (it once turned a 53-line roster into 1 line).
+TEST_F(RosterFile, StaleCountInTheSettingsFileLosesNoWrestler) {
+    for (const char* settingsFile : {"", "0,0,0,0,3\r\n", "0,0,4,0,3\r\n", "0,0,6,0,3\r\n"}) {
+        fs::remove(kSettingsFile);
+        if (*settingsFile) folder.write(kSettingsFile, std::string(settingsFile));
+        folder.write(kRosterFile, lines(wrestlers(1, 5)));
+        resetRosterState();
+        readSettings();
+        readRoster();
+        loadPictures();
+        ASSERT_EQ(settings.rosterSize, 5) << settingsFile;
+        ASSERT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24),
+                  RosterChange::done);
+        EXPECT_EQ(folder.read(kRosterFile), lines(wrestlers(1, 5)) + line(wrestler(9)))
+            << settingsFile;
+        EXPECT_EQ(decodeSettings(folder.read(kSettingsFile)).rosterSize, 6) << settingsFile;
+        destroyImages(settings.rosterSize);
     }
 }
 
@@ -322,6 +353,22 @@ TEST_F(RosterFile, DeletingWithoutAMatchChangesNothing) {
     for (const Case& c : {Case{"Wrestler 2", 3}, Case{"Wrestler 9", 2}, Case{"wrestler 2", 2},
                           Case{"Wrestler 2 ", 2}, Case{"", 0}}) {
         EXPECT_EQ(deleteWrestler(c.name, c.rank), RosterChange::notFound) << c.name;
+        expectUnchanged(before, folder);
+    }
+}
+
+// The gallery deletes the entry it shows: the second of two alike goes, not the first.
+TEST_F(RosterFile, DeletingAnEntryRemovesThatOneEvenWithADouble) {
+    std::vector<Wrestler> list = wrestlers(1, 5);
+    list[3] = list[1];  // entries 2 and 4 share name and rank
+    list[3].weight = 999;
+    startWith(list);
+    EXPECT_EQ(deleteWrestler(4), RosterChange::done);
+    expectRoster({list[0], list[1], list[2], list[4]});
+    EXPECT_EQ(roster[2].weight, list[1].weight);
+    for (const std::int32_t outside : {0, -1, 5, 1001}) {
+        const Snapshot before = snapshot(folder);
+        EXPECT_EQ(deleteWrestler(outside), RosterChange::notFound) << outside;
         expectUnchanged(before, folder);
     }
 }
@@ -466,40 +513,100 @@ TEST_F(RosterFile, FailedRosterWriteLosesNothing) {
     expectRoster({wrestler(1), wrestler(2), wrestler(4), wrestler(5)});
 }
 
-TEST_F(RosterFile, FailedSettingsWriteTakesTheRosterFileBack) {
+// Once the roster file took a change, the change is made: a settings file that cannot follow
+// it neither undoes it nor makes it a failure, and the next start reads the new roster.
+TEST_F(RosterFile, FailedSettingsWriteKeepsTheChange) {
     startWith(wrestlers(1, 5));
-    const Snapshot before = snapshot(folder);
     // A folder where the settings file's temporary copy would go makes that write fail
     // after the roster file was written (this holds for root as well).
     fs::create_directory(fs::path(kSettingsFile).string() + ".new");
-    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::writeFailed);
-    expectUnchanged(before, folder);
-    EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1),
-              RosterChange::writeFailed);
-    expectUnchanged(before, folder);
+    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::done);
+    EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24),
+              RosterChange::done);
+    const std::vector<Wrestler> now = {wrestler(1), wrestler(2), wrestler(4), wrestler(5),
+                                       wrestler(9)};
+    EXPECT_EQ(folder.read(kRosterFile), lines(now));
+    EXPECT_EQ(folder.read(kSettingsFile), settingsLine(5));  // behind, and harmless
+    EXPECT_EQ(settings.rosterSize, 5);
+
+    fs::remove(fs::path(kSettingsFile).string() + ".new");
+    destroyImages(settings.rosterSize);
+    resetRosterState();
+    startWith(now);
+    expectRoster(now);
 }
 
-TEST_F(RosterFile, FailedSettingsWriteWithoutARosterFileLeavesNone) {
-    folder.write(kSettingsFile, settingsLine(0));
+// A roster file that is there but cannot be read is not an empty roster to write over: an
+// add is refused (it once turned the roster into one line) and the file is kept.
+TEST_F(RosterFile, UnreadableRosterFileIsNeverWrittenOver) {
+    folder.write(kShippedFile, lines(wrestlers(1, 53)));
+    folder.write(kRosterFile, lines(wrestlers(1, 5)));
+    folder.write(kSettingsFile, settingsLine(5));
+    test::asUnprivileged(folder, [&] {
+        fs::permissions(kRosterFile, fs::perms::none);
+        readSettings();
+        readRoster();
+        loadPictures();
+        EXPECT_EQ(settings.rosterSize, 0);
+        EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1),
+                  RosterChange::writeFailed);
+        EXPECT_EQ(deleteWrestler(1), RosterChange::notFound);
+        fs::permissions(kRosterFile, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(folder.read(kRosterFile), lines(wrestlers(1, 5)));
+    });
+}
+
+// A hand-made file of more than a thousand records: the first thousand are the roster, the
+// rest stay in the file unchanged through deleting and adding; restoring replaces them too.
+TEST_F(RosterFile, RecordsPastTheThousandthStayInTheFile) {
+    std::string head;
+    for (std::int32_t n = 1; n <= kMaxRosterSize; ++n) head += line(wrestler(n));
+    const std::string tail =
+        "\"t1.bmp\",\"Tail One\",1001,1,1,1,\"6'0\",1\r\n"
+        "odd tail line\n"
+        "\"t2.bmp\",\"Tail Two\",1002,1,1,1,\"6'0\",1";
+    folder.write(kRosterFile, head + tail);
+    folder.write(kSettingsFile, settingsLine(kMaxRosterSize));
+    folder.write(kShippedFile, lines(wrestlers(1, 53)));
     readSettings();
-    fs::create_directory(fs::path(kSettingsFile).string() + ".new");
-    EXPECT_EQ(appendWrestler("p1.bmp", "Wrestler 1", 1, 1, 1, 1, "6'0", 1),
-              RosterChange::writeFailed);
-    EXPECT_FALSE(folder.exists(kRosterFile));
-    EXPECT_EQ(settings.rosterSize, 0);
+    readRoster();
+    loadPictures();
+    ASSERT_EQ(settings.rosterSize, kMaxRosterSize);
+    EXPECT_EQ(appendWrestler("x.bmp", "One Too Many", 5000, 1, 1, 1, "6'0", 1),
+              RosterChange::rosterFull);
+
+    ASSERT_EQ(deleteWrestler(2), RosterChange::done);
+    // The tail's first record has moved up into the thousand; the bytes after it are as they were.
+    EXPECT_EQ(settings.rosterSize, kMaxRosterSize);
+    EXPECT_EQ(roster[kMaxRosterSize].name, "Tail One");
+    const std::string afterDelete = folder.read(kRosterFile);
+    EXPECT_TRUE(
+        afterDelete.ends_with("\r\nodd tail line\n\"t2.bmp\",\"Tail Two\",1002,1,1,1,\"6'0\",1"));
+    ASSERT_EQ(deleteWrestler(kMaxRosterSize), RosterChange::done);  // Tail One goes
+    EXPECT_EQ(roster[kMaxRosterSize].pictureFile, "odd");  // an unquoted item ends at a blank
+    EXPECT_TRUE(
+        folder.read(kRosterFile).ends_with("\n\"t2.bmp\",\"Tail Two\",1002,1,1,1,\"6'0\",1"));
+
+    ASSERT_EQ(restoreDefaults(), RosterChange::done);
+    expectRoster(wrestlers(1, 53));
 }
 
 TEST_F(RosterFile, ReadOnlyFolderLosesNothing) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     folder.write(kShippedFile, lines(wrestlers(1, 53)));
-    startWith(wrestlers(1, 5));
-    const Snapshot before = snapshot(folder);
-    fs::permissions(folder.path() / "data", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::writeFailed);
-    EXPECT_EQ(restoreDefaults(), RosterChange::writeFailed);
-    EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1),
-              RosterChange::writeFailed);
-    expectUnchanged(before, folder);
+    folder.write(kRosterFile, lines(wrestlers(1, 5)));
+    folder.write(kSettingsFile, settingsLine(5));
+    test::asUnprivileged(folder, [&] {
+        readSettings();
+        readRoster();
+        loadPictures();
+        const Snapshot before = snapshot(folder);
+        fs::permissions(folder.path() / "data", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::writeFailed);
+        EXPECT_EQ(restoreDefaults(), RosterChange::writeFailed);
+        EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1),
+                  RosterChange::writeFailed);
+        expectUnchanged(before, folder);
+    });
 }
 
 }  // namespace

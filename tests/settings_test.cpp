@@ -38,33 +38,86 @@ TEST_F(SettingsFile, MissingFileGivesFiveZeros) {
     EXPECT_EQ(current(), (std::array<std::int32_t, 5>{0, 0, 0, 0, 0}));
 }
 
-TEST_F(SettingsFile, ReadsEveryFormOfTheLine) {
+TEST(DecodeSettings, ReadsEveryFormOfTheRecord) {
     using Values = std::array<std::int32_t, 5>;
     const Values usual{1, 0, 53, 0, 3};
     const std::vector<std::pair<std::string, Values>> cases = {
         {"1,0,53,0,3\r\n", usual},
         {"1,0,53,0,3", usual},
         {"1,0,53,0,3\n", usual},
-        {"1\r\n0\r\n53\r\n0\r\n3\r\n", usual},
-        {"1\n0\n53\n0\n3", usual},
-        {"1\r0\r53\r0\r3\r", usual},
+        {"1,0,53,0,3\r", usual},
+        {"\r\n\n  \r\n1,0,53,0,3\r\n", usual},  // blank lines hold no record
+        {"\xEF\xBB\xBF"
+         "1,0,53,0,3\r\n",
+         usual},  // a byte-order mark is not part of the 1
         {"1 , 0 , 53,0,3\r\n", usual},
         {" 1\t,\t0,53 ,0 , 3 \r\n", usual},
         {"\"1\",\"0\",\"53\",0,3\r\n", usual},
-        {"1,0,53,0,3,9,9\r\n", usual},  // items after the fifth are ignored
+        {"1,0,53,0,3,9,9\r\n", usual},                    // items after the fifth are passed over
+        {"1,0,53,0,3\r\n7,7,7,7,7\r\n", usual},           // so is a second record
+        {"1\r\n0\r\n53\r\n0\r\n3\r\n", {1, 0, 0, 0, 0}},  // one record a line
         {"1;0;53;0;3\r\n", {1, 0, 0, 0, 0}},
         {"1,0\r\n", {1, 0, 0, 0, 0}},
         {"abc,7x,2.5,3.5,&H1F", {0, 7, 2, 4, 31}},
-        {"0,0,5000,0,3", {0, 0, 1000, 0, 3}},  // the roster has room for 1000
-        {"0,0,-4,0,3", {0, 0, 0, 0, 3}},
-        {"0,0,1000,0,3", {0, 0, 1000, 0, 3}},
+        {"99999999999,-99999999999,0,0,3", {2147483647, -2147483647 - 1, 0, 0, 3}},
+        {"0,0,5000,0,3", {0, 0, 5000, 0, 3}},  // as the file says; readSettings decides
         {"", {0, 0, 0, 0, 0}},
     };
     for (const auto& [line, expected] : cases) {
-        folder.write("data/options.ini", line);
-        readSettings();
-        EXPECT_EQ(current(), expected) << "\"" << line << "\"";
+        const Settings d = decodeSettings(line);
+        EXPECT_EQ(
+            (Values{d.alwaysStartFirst, d.fullscreen, d.rosterSize, d.cheaterMode, d.turnDelay}),
+            expected)
+            << "\"" << line << "\"";
     }
+}
+
+// The roster file is the roster: whatever the settings file says of its size, the count is
+// the roster file's, and the settings file is brought up to date (its other four kept).
+TEST_F(SettingsFile, RosterSizeIsTheRosterFilesAndTheFileFollows) {
+    const std::string threeRecords =
+        "\"a.bmp\",\"A\",1,1,1,1,\"6'0\",1\r\n\"b.bmp\",\"B\",2,1,1,1,\"6'0\",1\r\n"
+        "\r\n\"c.bmp\",\"C\",3,1,1,1,\"6'0\",1\r\n";
+    struct Case {
+        const char* name;
+        const char* settingsFile;  // nullptr: no settings file
+        const char* roster;        // nullptr: no roster file
+        std::int32_t size;
+        const char* settingsAfter;  // nullptr: no settings file afterwards
+    };
+    const std::vector<Case> cases = {
+        {"agree", "1,0,3,1,5\r\n", threeRecords.c_str(), 3, "1,0,3,1,5\r\n"},
+        {"settings missing", nullptr, threeRecords.c_str(), 3, "0,0,3,0,0\r\n"},
+        {"settings garbled", "1;0;53\r\n", threeRecords.c_str(), 3, "1,0,3,0,0\r\n"},
+        {"save cut after the roster", "1,0,2,1,5\r\n", threeRecords.c_str(), 3, "1,0,3,1,5\r\n"},
+        {"roster file missing", "1,0,53,1,5\r\n", nullptr, 0, "1,0,0,1,5\r\n"},
+        {"both missing", nullptr, nullptr, 0, nullptr},
+        {"count out of range", "0,0,5000,0,3\r\n", threeRecords.c_str(), 3, "0,0,3,0,3\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder.path() / "data/options.ini");
+        std::filesystem::remove(folder.path() / "data/kelta_boskan_card.dat");
+        if (c.settingsFile) folder.write("data/options.ini", std::string(c.settingsFile));
+        if (c.roster) folder.write("data/kelta_boskan_card.dat", std::string(c.roster));
+        readSettings();
+        EXPECT_EQ(settings.rosterSize, c.size) << c.name;
+        if (c.settingsAfter)
+            EXPECT_EQ(folder.read("data/options.ini"), c.settingsAfter) << c.name;
+        else
+            EXPECT_FALSE(folder.exists("data/options.ini")) << c.name;
+    }
+}
+
+// Bringing the settings file up to date is a courtesy: when it cannot be written, the
+// count is still the roster file's and nothing else changes.
+TEST_F(SettingsFile, UnwritableSettingsFileStillGivesTheRosterFilesCount) {
+    folder.write("data/kelta_boskan_card.dat",
+                 std::string("\"a.bmp\",\"A\",1,1,1,1,\"6'0\",1\r\n"));
+    folder.write("data/options.ini", std::string("1,0,53,1,5\r\n"));
+    failNextWrites(1);
+    readSettings();
+    EXPECT_EQ(current(), (std::array<std::int32_t, 5>{1, 0, 1, 1, 5}));
+    EXPECT_EQ(folder.read("data/options.ini"), "1,0,53,1,5\r\n");
 }
 
 TEST_F(SettingsFile, WritesTheTwelveBytes) {
@@ -83,14 +136,18 @@ TEST_F(SettingsFile, WrittenFileReadAndWrittenAgainIsTheSameBytes) {
         settings = s;
         ASSERT_TRUE(writeSettings());
         const std::string first = folder.read("data/options.ini");
-        settings = Settings{};
-        readSettings();
-        EXPECT_EQ(current(),
-                  (std::array<std::int32_t, 5>{s.alwaysStartFirst, s.fullscreen, s.rosterSize,
-                                               s.cheaterMode, s.turnDelay}));
-        ASSERT_TRUE(writeSettings());
-        EXPECT_EQ(folder.read("data/options.ini"), first);
+        EXPECT_EQ(decodeSettings(first), s);
+        EXPECT_EQ(encodeSettings(decodeSettings(first)), first);
     }
+    // Through the file: with a roster file of as many records as the count, nothing moves.
+    folder.write("data/kelta_boskan_card.dat",
+                 std::string("\"a.bmp\",\"A\",1,1,1,1,\"6'0\",1\r\n"));
+    settings = Settings{1, 0, 1, 0, 3};
+    ASSERT_TRUE(writeSettings());
+    settings = Settings{};
+    readSettings();
+    EXPECT_EQ(current(), (std::array<std::int32_t, 5>{1, 0, 1, 0, 3}));
+    EXPECT_EQ(folder.read("data/options.ini"), "1,0,1,0,3\r\n");
 }
 
 TEST_F(SettingsFile, FailedWriteLeavesTheFileAndMemoryAsTheyWere) {
@@ -104,13 +161,15 @@ TEST_F(SettingsFile, FailedWriteLeavesTheFileAndMemoryAsTheyWere) {
 }
 
 TEST_F(SettingsFile, ReadOnlyFolderIsReportedAndKeepsTheFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     folder.write("data/options.ini", std::string("1,0,53,0,3\r\n"));
-    std::filesystem::permissions(folder.path() / "data", std::filesystem::perms::owner_read |
-                                                             std::filesystem::perms::owner_exec);
-    settings = Settings{0, 1, 12, 1, 7};
-    EXPECT_FALSE(writeSettings());
-    EXPECT_EQ(folder.read("data/options.ini"), std::string("1,0,53,0,3\r\n"));
+    test::asUnprivileged(folder, [&] {
+        std::filesystem::permissions(
+            folder.path() / "data",
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        settings = Settings{0, 1, 12, 1, 7};
+        EXPECT_FALSE(writeSettings());
+        EXPECT_EQ(folder.read("data/options.ini"), std::string("1,0,53,0,3\r\n"));
+    });
 }
 
 }  // namespace

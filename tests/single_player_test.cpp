@@ -79,7 +79,7 @@ class SinglePlayerMatch : public ::testing::Test {
     // frame judged from now on.
     HeadlessBackend& start(const std::string& optionsLine = "1,0,53,0,0") {
         folder_.copyShipped();
-        folder_.write("data/options.ini", optionsLine + "\r\n");
+        folder_.useSettings(optionsLine);
         headless_ = &test::startHeadlessGame();
         for (const char* text : {"YOU WON!", "COMP WON!", "YOU WON~!", "COMP WON~!", "DRAW~!"})
             messages_.emplace(text, stampOf(text, fontB1));
@@ -95,7 +95,7 @@ class SinglePlayerMatch : public ::testing::Test {
     // A new case in the same game: this settings line (read again by setUpMatch), the
     // frames forgotten. Returns the time the case starts at; script from there.
     double newCase(const std::string& optionsLine) {
-        folder_.write("data/options.ini", optionsLine + "\r\n");
+        folder_.useSettings(optionsLine);
         seen_.clear();
         first_.clear();
         last_.clear();

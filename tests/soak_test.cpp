@@ -23,7 +23,7 @@ TEST(SoakDriver, TellsEveryScreenApart) {
     test::GameFolder folder;
     folder.copyShipped();
     // Two wrestlers: one card each, so one round ends a match.
-    folder.write("data/options.ini", "1,0,2,0,1\r\n");
+    folder.useSettings("1,0,2,0,1");
     HeadlessBackend& headless = installHeadless();
     headless.setTimeLimitMs(60000);
     std::vector<Screen> seen;

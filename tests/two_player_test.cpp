@@ -86,7 +86,7 @@ class TwoPlayerMatch : public ::testing::Test {
                            const std::string& rosterFile = "") {
         folder_.copyShipped();
         if (!rosterFile.empty()) folder_.write("data/kelta_boskan_card.dat", rosterFile);
-        folder_.write("data/options.ini", optionsLine + "\r\n");
+        folder_.useSettings(optionsLine);
         headless_ = &test::startHeadlessGame();
         for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"})
             messages_.emplace(text, stampOf(text, fontB1));
@@ -107,7 +107,7 @@ class TwoPlayerMatch : public ::testing::Test {
     // A new case in the same game: this settings line (read again by setUpMatch), the
     // frames forgotten. Returns the time the case starts at.
     double newCase(const std::string& optionsLine) {
-        folder_.write("data/options.ini", optionsLine + "\r\n");
+        folder_.useSettings(optionsLine);
         seen_.clear();
         first_.clear();
         last_.clear();

@@ -1,5 +1,6 @@
 // Pages, images, boxes, the built-in text, mouse, keys, pauses, random numbers and files.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -493,33 +495,101 @@ bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out) 
     return true;
 }
 
+namespace {
+
+// Where a write of `path` really lands: a symbolic link (or a chain of them) is followed to
+// its target, so that the player's link stays a link. Empty for a loop of links.
+std::string writeTarget(const std::string& path) {
+    std::filesystem::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code e;
+        if (!std::filesystem::is_symlink(at, e)) return at.string();
+        const std::filesystem::path next = std::filesystem::read_symlink(at, e);
+        if (e) return "";
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return "";
+}
+
+std::string temporaryFor(const std::string& target) {
+    return target + ".new";
+}
+
+// A leftover temporary file (or a link planted under its name) is removed; anything else
+// under that name (a folder, say) is left alone and keeps the write from happening.
+bool removeStaleTemporary(const std::string& temporary) {
+    struct stat info {};
+    if (::lstat(temporary.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return false;
+    return ::unlink(temporary.c_str()) == 0 || errno == ENOENT;
+}
+
+// The temporary file is always a new one: never opened through an existing file or link.
+int createTemporary(const std::string& temporary) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+        if (!removeStaleTemporary(temporary)) return -1;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The rename is only lasting once the folder that holds the name is on the disk too. A
+// folder that cannot be synced (some file systems refuse) does not undo a finished write.
+void syncFolderOf(const std::string& target) {
+    std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    if (folder.empty()) folder = std::filesystem::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
 bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> bytes) {
     Facility& f = facility();
     if (f.failingWrites > 0) {
         --f.failingWrites;
         return false;
     }
-    const std::string path = mapPath(gamePath);
-    const std::string temporary = path + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string target = writeTarget(mapPath(gamePath));
+    if (target.empty()) return false;
+    const std::string temporary = temporaryFor(target);
+    const int fd = createTemporary(temporary);
     if (fd < 0) return false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    bool ok = writeAll(fd, bytes);
+    // The player's permission bits stay on the file (open's mode went through the umask).
+    struct stat old {};
+    if (ok && ::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+        ok = false;
     // The data must be on the disk before the rename makes it the file.
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolderOf(target);
+    return true;
+}
+
+void removeInterruptedWrite(const std::string& gamePath) {
+    const std::string target = writeTarget(mapPath(gamePath));
+    if (!target.empty()) removeStaleTemporary(temporaryFor(target));
 }
 
 void endProgram(int status) {

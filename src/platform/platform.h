@@ -144,9 +144,13 @@ std::int32_t randomUpTo(std::int32_t n);
 std::string mapPath(const std::string& gamePath);
 // Reads a whole file; false when it cannot be read.
 bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out);
-// Writes a whole file through a temporary file in the same folder renamed over the old
-// one: afterwards the file holds either the old bytes or the new ones. False on failure.
+// Writes a whole file through a temporary file beside it ("name.new", always created new)
+// renamed over the old one: at every moment, a power cut included, the file holds either the
+// old bytes or the new ones. The file keeps its permission bits; a symbolic link stays a link
+// and its target is written. False on failure, with the file as it was.
 bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> bytes);
+// Removes the temporary file that a write cut short (a crash, a kill) left beside the file.
+void removeInterruptedWrite(const std::string& gamePath);
 
 // The one way out of the program. On the window it closes everything and exits; on the
 // headless double it throws ProgramExit so that a test sees the status.

@@ -1,6 +1,7 @@
 // The text record encoding of the data files: item readers, item writers, number conversions.
 #include "roster/records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -56,32 +57,53 @@ std::string_view skipSpaces(std::string_view text) {
     return text.substr(i);
 }
 
-// Whole-number reading for integer items. Unsigned arithmetic wraps, so any length of
-// digits gives a defined result whose low 32 bits are the item's value.
-std::uint64_t wrappedInteger(std::string_view text) {
+// Whole-number reading for integer items. "&H", "&O" and "&B" numbers are bit patterns: their
+// low 32 bits are the value, so &HFFFFFFFF is -1. A decimal number beyond the 32-bit range
+// is taken as the nearest 32-bit value (as a typed number is), never wrapped round.
+std::int32_t integerValue(std::string_view text) {
     text = skipSpaces(text);
     if (const int base = prefixBase(text)) {
-        std::uint64_t value = 0;
+        std::uint32_t value = 0;
         for (std::size_t i = 2; i < text.size(); ++i) {
             const int d = digitValue(text[i], base);
             if (d < 0) break;
-            value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+            value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(d);
         }
-        return value;
+        return static_cast<std::int32_t>(value);
     }
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::uint64_t value = 0;
+    // Past 2^31 the value is at its bound whatever digits follow.
+    constexpr std::int64_t kBeyond = std::int64_t{1} << 31;
+    std::int64_t value = 0;
     for (; i < text.size() && isDigit(text[i]); ++i) {
-        value = value * 10u + static_cast<std::uint64_t>(text[i] - '0');
+        value = std::min(value * 10 + (text[i] - '0'), kBeyond);
     }
-    return negative ? ~value + 1u : value;
+    if (negative) value = -value;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- reading
+
+std::vector<std::string_view> recordLines(std::string_view bytes) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+        const std::string_view line = bytes.substr(start, end - start);
+        if (line.find_first_not_of(" \t") != std::string_view::npos) lines.push_back(line);
+        if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++end;
+        start = end + 1;
+    }
+    return lines;
+}
 
 ItemReader::ItemReader(std::string_view bytes) : bytes_(bytes) {}
 
@@ -162,8 +184,7 @@ std::int32_t ItemReader::readIntItem() {
 
 std::int32_t integerItemValue(std::string_view text) {
     if (text.find('.') != std::string_view::npos) return roundHalfEven(textToNumber(text));
-    // Short texts and long ones (read as 64 bits) both keep the low 32 bits.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(wrappedInteger(text)));
+    return integerValue(text);
 }
 
 // ---------------------------------------------------------------- writing

@@ -1,14 +1,15 @@
 // The text record encoding of the data files, and the number <-> text conversions they share.
 //
-// A data file is a run of items separated by commas or line ends; a record is simply the
-// next so many items. Reading works on the whole file in memory (ItemReader), writing
-// appends to a string that is then written whole. Everything here is pure: no files.
+// A data file holds one record a line; a record is a run of items separated by commas.
+// Reading works on a whole file in memory (recordLines, then an ItemReader on each line),
+// writing appends to a string that is then written whole (readDataFile, writeDataFile).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kb {
 
@@ -16,9 +17,15 @@ namespace kb {
 constexpr std::size_t kStringItemLimit = 4096;
 constexpr std::size_t kIntItemLimit = 22;
 
-// Takes items one after another from a whole file's bytes, wherever the lines break.
-// CR LF, a lone LF and a lone CR each count as one line end. Past the end of the bytes
-// every item reads as "" or 0. Safe for any bytes.
+// The records of a data file's bytes, one a line, in file order. CR LF, a lone LF and a lone
+// CR each end a line; blank lines (nothing but spaces and tabs) hold no record; a UTF-8
+// byte-order mark at the very start is not part of the first record. The views point into
+// `bytes`. One odd line is one odd record: it never moves the records after it.
+std::vector<std::string_view> recordLines(std::string_view bytes);
+
+// Takes items one after another from a record's line (or any bytes: a line end there
+// separates items as a comma does). Past the end of the bytes every item reads as "" or 0,
+// and items after those asked for are never looked at. Safe for any bytes.
 class ItemReader {
   public:
     // Keeps its own copy of the bytes.
@@ -27,7 +34,8 @@ class ItemReader {
     // The next item as a string: a quoted item ends at its closing quote (commas and
     // blanks inside it are kept), an unquoted one at a comma, line end, space or tab.
     std::string readStringItem();
-    // The next item as a signed 32-bit integer ("12", "\"12\"", "-7", "&H1F", "2.5" -> 2).
+    // The next item as a signed 32-bit integer ("12", "\"12\"", "-7", "&H1F", "2.5" -> 2). A
+    // decimal number beyond the 32-bit range gives the nearest bound.
     std::int32_t readIntItem();
 
     // How many items so far were asked for after the bytes had run out (read as ""/0).

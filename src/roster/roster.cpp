@@ -20,6 +20,17 @@ namespace {
 const std::string kRosterPath = "data\\kelta_boskan_card.dat";
 const std::string kShippedRosterPath = "data\\kelta_boskan_card_2.dat";
 
+// What the last readRoster found beside the roster itself.
+struct RosterFileState {
+    // The file is there but could not be read (no permission, a folder in its place): a
+    // delete or an add would replace the player's roster with the few records in memory.
+    bool unreadable = false;
+    // The bytes after the first kMaxRosterSize records of a hand-made file, kept as they are
+    // through deleting and adding.
+    std::string overflow;
+};
+RosterFileState rosterFile;
+
 // The entries that make up the roster now; never past the end of the table.
 std::int32_t rosterEntries() {
     return std::clamp(settings.rosterSize, 0, kMaxRosterSize);
@@ -33,30 +44,20 @@ std::string encodeEntries(std::int32_t from, std::int32_t to, std::int32_t skipp
     return out;
 }
 
-// The common end of every roster change: the new roster file, then the settings with the
-// new size, then the roster read back and the pictures of the old roster swapped for new
-// ones. Both files must keep agreeing, so a settings file that cannot be written takes
-// the roster file back to what it was.
-RosterChange commitRoster(const std::string& rosterText, std::int32_t newSize,
-                          bool clearAfterWrite) {
-    std::string previous;
-    const bool hadFile = readDataFile(kRosterPath, previous);
+bool pathTaken(const std::string& gamePath) {
+    std::error_code e;
+    return std::filesystem::symlink_status(mapPath(gamePath), e).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+// The common end of every roster change: the new roster file, then the roster read back
+// from it (which brings rosterSize and the settings file up to date), then the pictures of
+// the old roster swapped for new ones. Once the roster file is written the change is made:
+// the settings file only follows it, so its failure cannot undo or unsay the change.
+RosterChange commitRoster(const std::string& rosterText, bool clearAfterWrite) {
     if (!writeDataFile(kRosterPath, rosterText)) return RosterChange::writeFailed;
     if (clearAfterWrite) clearPage();
-
     const std::int32_t oldSize = settings.rosterSize;
-    settings.rosterSize = newSize;
-    if (!writeSettings()) {
-        settings.rosterSize = oldSize;
-        if (hadFile) {
-            writeDataFile(kRosterPath, previous);
-        } else {
-            std::error_code ignored;
-            std::filesystem::remove(mapPath(kRosterPath), ignored);
-        }
-        return RosterChange::writeFailed;
-    }
-
     readRoster();
     destroyImages(oldSize);
     loadPictures();
@@ -100,49 +101,77 @@ void writeRosterRecord(std::string& out, const Wrestler& wrestler) {
     writeIntItem(out, wrestler.biceps, true);
 }
 
+std::int32_t rosterFileRecords() {
+    std::string text;
+    readDataFile(kRosterPath, text);
+    return static_cast<std::int32_t>(
+        std::min<std::size_t>(recordLines(text).size(), kMaxRosterSize));
+}
+
 void readRoster() {
     std::string text;
-    readDataFile(kRosterPath, text);  // a missing file gives new records
-    ItemReader reader(text);
-    const std::int32_t size = rosterEntries();
-    for (std::int32_t i = 1; i <= size; ++i) {
-        Wrestler& entry = roster[static_cast<std::size_t>(i)];
+    const bool read = readDataFile(kRosterPath, text);  // a missing file is an empty roster
+    rosterFile.unreadable = !read && pathTaken(kRosterPath);
+    const std::vector<std::string_view> lines = recordLines(text);
+    const std::size_t size = std::min<std::size_t>(lines.size(), kMaxRosterSize);
+    for (std::size_t i = 1; i <= size; ++i) {
+        Wrestler& entry = roster[i];
         const Image picture = entry.picture;  // the pictures are loadPictures' business
+        ItemReader reader(lines[i - 1]);
         entry = readRosterRecord(reader);
         entry.picture = picture;
     }
+    rosterFile.overflow.clear();
+    if (size < lines.size()) {
+        rosterFile.overflow =
+            text.substr(static_cast<std::size_t>(lines[size].data() - text.data()));
+    }
+    if (settings.rosterSize != static_cast<std::int32_t>(size)) {
+        settings.rosterSize = static_cast<std::int32_t>(size);
+        writeSettings();  // follows the roster file; a failure here does no harm
+    }
+}
+
+RosterChange deleteWrestler(std::int32_t entry) {
+    const std::int32_t size = rosterEntries();
+    if (entry < 1 || entry > size) return RosterChange::notFound;
+    if (rosterFile.unreadable) return RosterChange::writeFailed;
+    return commitRoster(encodeEntries(1, size, entry) + rosterFile.overflow, true);
 }
 
 RosterChange deleteWrestler(const std::string& name, std::int32_t rank) {
     const std::int32_t size = rosterEntries();
-    std::int32_t found = 0;
-    for (std::int32_t i = 1; i <= size && found == 0; ++i) {
+    for (std::int32_t i = 1; i <= size; ++i) {
         const Wrestler& entry = roster[static_cast<std::size_t>(i)];
-        if (entry.name == name && entry.rank == rank) found = i;
+        if (entry.name == name && entry.rank == rank) return deleteWrestler(i);
     }
     // Without a match there is nothing to delete: lowering the count anyway would drop
-    // the last wrestler. With two alike only the first goes.
-    if (found == 0) return RosterChange::notFound;
-    return commitRoster(encodeEntries(1, size, found), size - 1, true);
+    // the last wrestler.
+    return RosterChange::notFound;
 }
 
 RosterChange restoreDefaults() {
     std::string text;
     if (!readDataFile(kShippedRosterPath, text)) return RosterChange::shippedUnusable;
-    ItemReader reader(text);
+    const std::vector<std::string_view> lines = recordLines(text);
+    // A short shipped copy would put empty cards in place of the player's roster.
+    if (lines.size() < static_cast<std::size_t>(kShippedRosterSize))
+        return RosterChange::shippedUnusable;
     std::vector<Wrestler> shipped;
     shipped.reserve(kShippedRosterSize);
     for (std::int32_t i = 0; i < kShippedRosterSize; ++i) {
+        ItemReader reader(lines[static_cast<std::size_t>(i)]);
         shipped.push_back(readRosterRecord(reader));
+        if (reader.itemsPastEnd() > 0) return RosterChange::shippedUnusable;
     }
-    // A short shipped copy would put empty cards in place of the player's roster.
-    if (reader.itemsPastEnd() > 0) return RosterChange::shippedUnusable;
 
     clearPage();
     copyPage();
+    // Restoring replaces the whole roster, so an unreadable roster file is no reason to
+    // refuse, and the records past the first thousand go with the rest.
     std::string out;
     for (const Wrestler& w : shipped) writeRosterRecord(out, w);
-    return commitRoster(out, kShippedRosterSize, false);
+    return commitRoster(out, false);
 }
 
 RosterChange appendWrestler(const std::string& pictureFile, const std::string& name,
@@ -151,6 +180,7 @@ RosterChange appendWrestler(const std::string& pictureFile, const std::string& n
                             std::int32_t biceps) {
     const std::int32_t size = rosterEntries();
     if (size >= kMaxRosterSize) return RosterChange::rosterFull;
+    if (rosterFile.unreadable) return RosterChange::writeFailed;
     std::string out = encodeEntries(1, size);
     writeStringItem(out, pictureFile, false);
     writeStringItem(out, name, false);
@@ -160,11 +190,16 @@ RosterChange appendWrestler(const std::string& pictureFile, const std::string& n
     writeIntItem(out, weight, false);
     writeStringItem(out, typedHeightText, false);
     writeIntItem(out, biceps, true);
-    return commitRoster(out, size + 1, false);
+    return commitRoster(out + rosterFile.overflow, false);
+}
+
+void removeInterruptedSaves() {
+    for (const std::string& path : {kRosterPath, kSettingsPath}) removeInterruptedWrite(path);
 }
 
 void resetRosterState() {
     settings = Settings{};
+    rosterFile = RosterFileState{};
     roster.assign(kMaxRosterSize + 1, Wrestler{});
     logoImage = Image{};
     pointerImages = {};

@@ -1,9 +1,11 @@
 // The roster file "data\kelta_boskan_card.dat" and the operations that read or rewrite it.
 //
-// Every change goes the same way: the whole roster file is rewritten, then the settings
-// file with the new rosterSize, then the roster is read back and the pictures reloaded.
-// When the roster file (or the settings file after it) cannot be written, the change is
-// taken back: roster, rosterSize, both files and the pictures stay as they were.
+// The roster file is the roster: rosterSize is the number of its records (one a line, at
+// most kMaxRosterSize are read), and the settings file's count follows it. Every change
+// goes the same way: the whole roster file is rewritten safely, then the roster is read
+// back from it (the settings file written again with the new count) and the pictures are
+// reloaded. A change is made exactly when the roster file took it: when that write fails,
+// roster, rosterSize, both files and the pictures stay as they were.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +25,16 @@ enum class RosterChange {
     notFound,         // deleteWrestler: no entry with that name and rank (nothing changed)
     rosterFull,       // appendWrestler: the roster already holds kMaxRosterSize wrestlers
     shippedUnusable,  // restoreDefaults: the shipped copy is missing or short (nothing changed)
-    writeFailed,      // a file could not be written; nothing changed
+    writeFailed,      // the roster file could not be written (or read before): nothing changed
 };
 
-// Reads records 1 to settings.rosterSize of the roster file into roster entries 1 to
-// rosterSize, every field but picture. A missing file or missing items give new records
-// (empty strings, zeros).
+// Reads the roster file, one record a line, into roster entries 1 to rosterSize (every field
+// but picture) and sets rosterSize to the number of records read. A missing file is an empty
+// roster; missing items of a line give empty strings and zeros, extra items are passed
+// over. Writes the settings file when its count was not the roster file's.
 void readRoster();
+// The number of records in the roster file, at most kMaxRosterSize (0 when it cannot be read).
+std::int32_t rosterFileRecords();
 
 // Reads one roster record (eight items) and splits its height text (see splitHeight).
 // The picture is left as a default (no image) handle.
@@ -44,9 +49,12 @@ std::string heightText(std::int32_t feet, std::int32_t inches);
 // exist), each by textToNumber rounded half to even: "6'10" -> 6, 10; "10'2" -> 1, 0.
 void splitHeight(const std::string& text, std::int32_t& feet, std::int32_t& inches);
 
-// Removes the first roster entry whose name (exact bytes) and rank both match, rewrites
-// the files and reloads the roster and pictures. Clears the work page once the roster
-// file is written. notFound when no entry matches or the roster is empty.
+// Removes roster entry `entry` (1 to rosterSize), rewrites the files and reloads the roster
+// and pictures. Clears the work page once the roster file is written. notFound when there
+// is no such entry; writeFailed, with nothing changed, when the roster file could not be
+// read or written.
+RosterChange deleteWrestler(std::int32_t entry);
+// The same for the first entry whose name (exact bytes) and rank both match.
 RosterChange deleteWrestler(const std::string& name, std::int32_t rank);
 
 // Replaces the roster by the 53 records of "data\kelta_boskan_card_2.dat", rewritten
@@ -57,11 +65,15 @@ RosterChange restoreDefaults();
 
 // Appends a new wrestler, given as the eight items the add-wrestler form collected (the
 // height text as typed, stored unchanged), as the last roster entry; rosterSize grows by
-// one. rosterFull when the roster already holds kMaxRosterSize wrestlers.
+// one. rosterFull when the roster already holds kMaxRosterSize wrestlers; writeFailed, with
+// nothing changed, when the roster file could not be read or written.
 RosterChange appendWrestler(const std::string& pictureFile, const std::string& name,
                             std::int32_t rank, std::int32_t fightsFought, std::int32_t fightsWon,
                             std::int32_t weight, const std::string& typedHeightText,
                             std::int32_t biceps);
+
+// Removes what a save cut short (a crash, a kill) left beside the data files.
+void removeInterruptedSaves();
 
 // Puts settings, every roster entry and the logo, pointer and arrow handles back to their
 // start-up values. Handles are forgotten, not released: pair it with resetPlatformState.

@@ -2,20 +2,32 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace kb {
+
+inline const std::string kSettingsPath = "data\\options.ini";
 
 struct Settings {
     std::int32_t alwaysStartFirst = 0;  // not 0: player 1 always begins
     std::int32_t fullscreen = 0;        // 1: full screen
-    std::int32_t rosterSize = 0;        // wrestlers in the roster file, 0 to 1000
+    std::int32_t rosterSize = 0;        // records in the roster file, 0 to 1000
     std::int32_t cheaterMode = 0;       // 1: the computer's card shows in the player's turn
     std::int32_t turnDelay = 0;         // seconds of pause after each turn
+    friend bool operator==(const Settings&, const Settings&) = default;
 };
 extern Settings settings;
 
-// Reads "data\options.ini"; a missing file or missing items give 0. A rosterSize outside
-// 0..1000 is taken as the nearest bound.
+// The five values of a settings file's bytes: its first record, 0 for each missing item,
+// rosterSize as the file gives it. Pure; safe for any bytes.
+Settings decodeSettings(std::string_view bytes);
+// The settings file's bytes for these values: one record of five integers ("1,0,53,0,3" CR LF).
+std::string encodeSettings(const Settings& values);
+
+// Reads the first record of "data\options.ini"; a missing file or missing items give 0.
+// rosterSize is always the number of records in the roster file (at most 1000), whatever the
+// settings file says; where it says otherwise, the settings file is written again.
 void readSettings();
 // Writes "data\options.ini" whole (safely); returns false when it could not be written,
 // in which case the file is unchanged.

@@ -110,8 +110,8 @@ void showGallery() {
             if (pressed == 1 && !pressSpent) {
                 pressSpent = true;
                 pleaseWait();
-                const Wrestler& wrestler = roster[static_cast<std::size_t>(galleryIndex)];
-                reportFailure(deleteWrestler(wrestler.name, wrestler.rank));
+                // The wrestler shown goes, even where a hand-edited file holds his double.
+                reportFailure(deleteWrestler(galleryIndex));
             }
         }
 

@@ -22,6 +22,7 @@ void resetGameState() {
 }
 
 void loadGameForTools() {
+    removeInterruptedSaves();
     readSettings();
     makeCardTable(settings.rosterSize);
     openScreen(640, 480, 32, 2, settings.fullscreen);

@@ -15,6 +15,7 @@ namespace kb {
 
 void startGame() {
     seedRandom(secondsNow());
+    removeInterruptedSaves();
     readSettings();
     resetMatchState();  // first values of the match state; colourBrightness 200
     makeCardTable(settings.rosterSize);

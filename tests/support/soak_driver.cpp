@@ -350,8 +350,14 @@ class Soak {
             fail("the roster file is gone while rosterSize is " + std::to_string(n));
             return;
         }
-        ItemReader reader(text);
+        const std::vector<std::string_view> lines = recordLines(text);
+        if (lines.size() != static_cast<std::size_t>(n)) {
+            fail("the roster file holds " + std::to_string(lines.size()) +
+                 " records, rosterSize is " + std::to_string(n));
+            return;
+        }
         for (std::int32_t i = 1; i <= n; ++i) {
+            ItemReader reader(lines[static_cast<std::size_t>(i - 1)]);
             const RecordFields onDisk = fieldsOf(readRosterRecord(reader));
             const RecordFields inMemory = fieldsOf(roster[static_cast<std::size_t>(i)]);
             if (onDisk != inMemory) {
@@ -360,18 +366,9 @@ class Soak {
                 return;
             }
         }
-        const int pastEndBefore = reader.itemsPastEnd();
-        reader.readStringItem();
-        if (pastEndBefore != 0 || reader.itemsPastEnd() != 1) {
-            fail("the roster file does not hold exactly rosterSize = " + std::to_string(n) +
-                 " records");
-        }
         std::string settingsText;
         readDataFile(kSettingsPath, settingsText);
-        ItemReader settingsReader(settingsText);
-        settingsReader.readIntItem();
-        settingsReader.readIntItem();
-        const std::int32_t sizeOnDisk = settingsReader.readIntItem();
+        const std::int32_t sizeOnDisk = decodeSettings(settingsText).rosterSize;
         if (sizeOnDisk != n) {
             fail("the settings file says rosterSize " + std::to_string(sizeOnDisk) + ", memory " +
                  std::to_string(n));

@@ -1,6 +1,14 @@
 // Helpers shared by the tests: a temporary game folder, BMP fixtures and page inspection.
 #include "test_support.h"
 
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,6 +17,7 @@
 #include "font/font.h"
 #include "match/match_state.h"
 #include "roster/pictures.h"
+#include "roster/records.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "shell/game_state.h"
@@ -33,6 +42,48 @@ GameFolder::~GameFolder() {
     fs::current_path(previous_, ignored);
     fs::permissions(path_ / "data", fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(path_, ignored);
+}
+
+void asUnprivileged(const GameFolder& folder, const std::function<void()>& body) {
+    if (geteuid() != 0) {
+        body();
+        return;
+    }
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNoGroup = 65534;
+    ASSERT_EQ(chown(folder.path().c_str(), kNobody, kNoGroup), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+        ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNoGroup), 0) << entry.path();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0) _exit(2);
+        prctl(PR_SET_DUMPABLE, 1);
+        body();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged run ended by a signal: " << status;
+    EXPECT_NE(WEXITSTATUS(status), 2) << "could not become user nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged run failed (its failures are above)";
+}
+
+void GameFolder::useSettings(const std::string& line) const {
+    write("data/options.ini", line + "\r\n");
+    const auto wanted = static_cast<std::size_t>(std::max(decodeSettings(line).rosterSize, 0));
+    const std::string current = read("data/kelta_boskan_card.dat");
+    const std::vector<std::string_view> records = recordLines(current);
+    if (records.size() == wanted) return;
+    const std::string shipped = read("data/kelta_boskan_card_2.dat");
+    const std::string& source = records.size() > wanted ? current : shipped;
+    const std::vector<std::string_view> from = recordLines(source);
+    std::string out;
+    for (std::size_t i = 0; i < std::min(wanted, from.size()); ++i)
+        out += std::string(from[i]) + "\r\n";
+    write("data/kelta_boskan_card.dat", out);
 }
 
 void GameFolder::copyShipped() const {

@@ -28,11 +28,22 @@ class GameFolder {
     void write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const;
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
+    // Writes the settings line (and CR LF) to data/options.ini and makes the roster file hold
+    // as many records as the line's count: the roster file is the roster, so a test that
+    // plays with fewer wrestlers keeps only the first ones (taken from the shipped copy in
+    // this folder when the roster file has too few).
+    void useSettings(const std::string& line) const;
 
   private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// Runs `body` as a user without privileges: in the calling process when it has none, in a
+// child process of user nobody when the tests run as root (root writes into read-only
+// folders all the same, so those cases would prove nothing). The folder is handed to that
+// user first. The child's failures are reported as they happen and fail the calling test.
+void asUnprivileged(const GameFolder& folder, const std::function<void()>& body);
 
 // An uncompressed BMP: bits 1, 4, 8 (palette given), 24 or 32. pixel(x, y) gives 0xAARRGGBB
 // for 24/32 bits or a palette index for the others.
