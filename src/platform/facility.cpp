@@ -512,6 +512,12 @@ bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out) 
             if (done > size) ok = false;
         }
         if (done != size) ok = false;
+        // Rewritten in place while it was read (same length, new bytes): no whole version.
+        struct stat after {};
+        if (ok && (::fstat(fd, &after) != 0 || after.st_size != info.st_size ||
+                   after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
+                   after.st_mtim.tv_nsec != info.st_mtim.tv_nsec))
+            ok = false;
     }
     ::close(fd);
     if (!ok) out.clear();
