@@ -149,6 +149,49 @@ TEST_F(AddWrestler, RefusesTakenNamesAndRanksAndMoreWinsThanFights) {
     EXPECT_NEAR(nextPresentAfter(seenAt(tooManyWins)) - seenAt(tooManyWins), 2000, 30);
 }
 
+// Enter pressed to cut a refusal short belongs to the refusal: the step asked again waits for
+// an Enter pressed while its own field is open, whether the first Enter was a quick tap or is
+// still held when the field opens.
+TEST_F(AddWrestler, EnterThatCutsARefusalShortDoesNotFinishTheStepAskedAgain) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    const std::size_t nameTaken = watch(Look(20, 200, "Name Already Exists!"));
+    const std::size_t rankTaken = watch(Look(20, 200, "Rank Already Exists!"));
+    const std::size_t tooManyWins =
+        watch(Look(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!"));
+    struct Case {
+        double holdMs;  // how long the Enter that cuts each refusal short is held
+        std::string name, rank;
+    };
+    const std::vector<Case> cases{{20, "Delta Four", "9"}, {400, "Echo Five", "12"}};
+    std::string expected = kThreeWrestlers;
+    for (const Case& c : cases) {
+        const auto dismiss = [&] {
+            wait(300);  // the refusal is on the screen
+            headless_->tapKey(t_, kScanEnter, "\r", c.holdMs);
+            t_ += c.holdMs + 150;
+        };
+        field("Alpha One");
+        dismiss();
+        field(c.name);
+        field("2");
+        dismiss();
+        field(c.rank);
+        field("10");
+        field("11");
+        dismiss();
+        values({"10", "200", "5'9", "15", "w02.bmp"});
+        addWrestler();
+        expected += "\"w02.bmp\",\"" + c.name + "\"," + c.rank + ",10,10,200,\"5'9\",15\r\n";
+        EXPECT_EQ(folder_.read(kRosterPath), expected) << "Enter held " << c.holdMs << " ms";
+        t_ = headless_->nowMs() + 50;
+    }
+    // Each refusal was cut short by its Enter, long before its own pause was over.
+    ASSERT_GT(seenAt(nameTaken), 0);
+    ASSERT_GT(seenAt(rankTaken), 0);
+    ASSERT_GT(seenAt(tooManyWins), 0);
+    EXPECT_LT(nextPresentAfter(seenAt(rankTaken)) - seenAt(rankTaken), 1000);
+}
+
 TEST_F(AddWrestler, EscapeInAnyFieldWritesNothingAndTheNextFormWorks) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
     const std::string roster0 = folder_.read(kRosterPath);

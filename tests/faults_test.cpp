@@ -23,6 +23,7 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "program_run.h"
 #include "roster/pictures.h"
 #include "roster/records.h"
 #include "roster/roster.h"
@@ -43,197 +44,18 @@ const std::string kRosterFile = "data/kelta_boskan_card.dat";
 const std::string kShippedCopyFile = "data/kelta_boskan_card_2.dat";
 const std::string kSettingsFile = "data/options.ini";
 
-// ---------------------------------------------------------------- what a player sees
-
-// The pixels a text lights when the game draws it, to be looked for on presented pages.
-// Made before a run (drawing needs the facility, which a run owns).
-struct TextLook {
-    std::string text;
-    std::vector<std::pair<std::size_t, std::uint32_t>> pixels;
-
-    // True when every pixel of the text has its colour on the page.
-    bool on(const std::uint32_t* page) const {
-        if (pixels.empty()) return false;
-        return std::all_of(pixels.begin(), pixels.end(),
-                           [&](const auto& p) { return page[p.first] == p.second; });
-    }
-    bool on(const std::vector<std::uint32_t>& page) const {
-        return !page.empty() && on(page.data());
-    }
-};
-
-enum class Font { text, title, builtin };
-
-struct TextPlace {
-    int x;  // for the built-in text: the column
-    int y;  // for the built-in text: the row
-    std::string text;
-    Font font = Font::text;
-};
-
-// Draws each text as the game would, with the font sheets of the current folder: font texts
-// by their lit pixels, built-in text by its whole cells (black included).
-std::vector<TextLook> looksOf(const std::vector<TextPlace>& places) {
-    installHeadless();
-    resetGameState();
-    openScreen(640, 480, 32, 2, 0);
-    setPages(1, 0);
-    loadFonts();
-    std::vector<TextLook> looks;
-    for (const TextPlace& place : places) {
-        clearPage();
-        TextLook look{place.text, {}};
-        if (place.font == Font::builtin) {
-            printAt(place.y, place.x, place.text);
-        } else {
-            drawText(place.x, place.y, place.text, place.font == Font::title ? fontB1 : font1, 1,
-                     1);
-        }
-        const std::uint32_t* page = pagePixels(workPage());
-        for (int y = 0; y < kPageHeight; ++y) {
-            for (int x = 0; x < kPageWidth; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * kPageWidth + x;
-                bool part = page[i] != kBlack;
-                if (place.font == Font::builtin) {
-                    const int left = (place.x - 1) * 8;
-                    const int top = (place.y - 1) * 8;
-                    part = x >= left && x < left + 8 * static_cast<int>(place.text.size()) &&
-                           y >= top && y < top + 8;
-                }
-                if (part) look.pixels.emplace_back(i, page[i]);
-            }
-        }
-        looks.push_back(std::move(look));
-    }
-    resetGameState();
-    return looks;
-}
-
-// Where drawText at spacing 1 ends up for a text of fontB1: the match's messages are centred.
-int centredX(const std::string& text) {
-    installHeadless();
-    resetGameState();
-    openScreen(640, 480, 32, 2, 0);
-    loadFonts();
-    int width = 0;
-    for (char c : text) {
-        const int slot = static_cast<unsigned char>(c) - kFirstGlyphCode;
-        if (slot >= 0 && slot < kGlyphSlots) width += fontB1.widths[static_cast<std::size_t>(slot)];
-        width += 1;
-    }
-    resetGameState();
-    return std::max(0, (kPageWidth - width) / 2);
-}
-
-// ---------------------------------------------------------------- one start of the program
-
-// The whole program started on the headless double with a script, keeping the pages that
-// were on the screen at chosen moments and looking out for texts on every page.
-class ProgramRun {
-  public:
-    ProgramRun() : headless_(installHeadless()) {
-        resetGameState();
-        resetTextEntryState();
-        headless_.setTimeLimitMs(120000);
-        headless_.onPresent = [this](const std::uint32_t* page, double ms) { presented(page, ms); };
-    }
-    ~ProgramRun() { headless_.onPresent = nullptr; }
-    ProgramRun(const ProgramRun&) = delete;
-    ProgramRun& operator=(const ProgramRun&) = delete;
-
-    HeadlessBackend& script() { return headless_; }
-    // A left click, after which the pointer goes where it covers nothing and lights nothing.
-    void click(double ms, int x, int y) {
-        headless_.click(ms, x, y);
-        headless_.moveTo(ms + 60, 600, 450);
-    }
-    void tap(double ms, int scanCode, const std::string& key) {
-        headless_.tapKey(ms, scanCode, key, 40);
-    }
-    void escape(double ms) { tap(ms, kScanEscape, "\x1B"); }
-    // Types a value into a field of the add form and presses Enter.
-    double enter(double ms, const std::string& value) {
-        headless_.type(ms, value, 30);
-        ms += 30.0 * static_cast<double>(value.size()) + 60;
-        tap(ms, kScanEnter, "\r");
-        return ms + 200;
-    }
-
-    // The page on the screen at ms (the last one presented before it).
-    void keep(double ms, const std::string& name) {
-        headless_.at(ms, [this, name](InputState&) { kept_[name] = headless_.lastPresented(); });
-    }
-    const std::vector<std::uint32_t>& page(const std::string& name) const {
-        static const std::vector<std::uint32_t> none;
-        const auto found = kept_.find(name);
-        return found == kept_.end() ? none : found->second;
-    }
-    const std::vector<std::uint32_t>& lastPage() const { return headless_.lastPresented(); }
-    // Runs `look` at the first page presented at or after ms, to read the game's state then.
-    void atFrame(double ms, std::function<void()> look) {
-        lookers_.push_back({ms, std::move(look)});
-    }
-    // Counts the pages on which the text is seen.
-    int watch(const TextLook& look) {
-        watched_.push_back({look, 0});
-        return static_cast<int>(watched_.size()) - 1;
-    }
-    int seen(int watcher) const { return watched_[static_cast<std::size_t>(watcher)].second; }
-
-    // Starts the program; returns its exit status, or -1 when it did not end in time.
-    int run() {
-        int status = -1;
-        try {
-            startGame();
-        } catch (const ProgramExit& exit) {
-            status = exit.status;
-        } catch (const ScriptTimeout& timeout) {
-            ADD_FAILURE() << "the program did not end: " << timeout.what();
-        }
-        return status;
-    }
-
-  private:
-    void presented(const std::uint32_t* page, double ms) {
-        for (auto& [when, look] : lookers_) {
-            if (look && when <= ms) {
-                look();
-                look = nullptr;
-            }
-        }
-        for (auto& [look, count] : watched_) count += look.on(page) ? 1 : 0;
-    }
-
-    HeadlessBackend& headless_;
-    std::map<std::string, std::vector<std::uint32_t>> kept_;
-    std::vector<std::pair<double, std::function<void()>>> lookers_;
-    std::vector<std::pair<TextLook, int>> watched_;
-};
-
-int aliveGlyphs() {
-    int n = 0;
-    for (const GlyphTable* table : {&font1, &fontB1})
-        for (const Image& glyph : table->glyphs) n += imageAlive(glyph) ? 1 : 0;
-    return n;
-}
-
-// Every way out ends the same: the three closing lines (alone on a black screen when the
-// roster holds a wrestler; over the last frame when it is empty), every picture but the
-// glyphs released.
-void expectOrderlyEnd(const ProgramRun& run, const std::vector<TextLook>& closingLines) {
-    for (const TextLook& line : closingLines)
-        EXPECT_TRUE(line.on(run.lastPage())) << "\"" << line.text << "\" is not on the last page";
-    if (settings.rosterSize >= 1) {
-        EXPECT_EQ(test::countLit(run.lastPage().data(), 0, 24, 639, 479), 0);
-    }
-    EXPECT_EQ(liveImageCount(), aliveGlyphs()) << "images left alive after shutdown";
-}
-
-std::vector<TextLook> closingLineLooks() {
-    return looksOf({{1, 1, "Destroyed Images", Font::builtin},
-                    {1, 2, "Closed All Open Files", Font::builtin},
-                    {1, 3, "Peace.", Font::builtin}});
-}
+// The whole program on the headless double, the texts a player sees and the walk through
+// every screen are shared with the other suites that start the whole game.
+using test::aliveGlyphs;
+using test::centredX;
+using test::closingLineLooks;
+using test::expectOrderlyEnd;
+using test::Font;
+using test::looksOf;
+using test::ProgramRun;
+using test::TextLook;
+using test::TextPlace;
+using test::visitEveryScreen;
 
 // ---------------------------------------------------------------- pictures as the game loads them
 
@@ -341,34 +163,6 @@ std::vector<Wrestler> shippedRoster() {
 }
 
 // ---------------------------------------------------------------- every file missing in turn
-
-// One walk through every screen: the menu, options, gallery (restore when asked), the add
-// form, credits, then a single-player match, which the close button ends.
-void visitEveryScreen(ProgramRun& run, bool clickRestore) {
-    run.script().moveTo(100, 110, 110);  // the pointer over the logo
-    run.keep(150, "menu");
-    run.click(200, 250, 272);                    // Options
-    run.click(400, 250, 324);                    // Gallery
-    run.keep(750, "gallery");                    // the picture has slid in
-    if (clickRestore) run.click(800, 480, 175);  // "Restore To Defaults?"
-    run.keep(950, "restore");
-    run.script().type(1050, "a");  // a key cuts a message's pause short
-    run.click(1200, 150, 424);     // Back
-    run.click(1400, 250, 350);     // Add New Wrestler
-    run.keep(1550, "add form");
-    run.escape(1600);
-    run.click(1850, 250, 377);  // Back
-    run.click(2050, 250, 298);  // Credits
-    run.keep(2250, "credits");
-    run.click(2300, 10, 10);
-    run.click(2500, 250, 220);  // Single Player
-    run.keep(2650, "match start");
-    run.script().type(2700, "a");
-    run.click(2900, 200, 234);  // the Rank line
-    run.keep(3050, "round");
-    run.script().type(3150, "a");
-    run.script().closeRequest(3300);
-}
 
 struct Looks {
     std::vector<TextLook> closing;

@@ -1,5 +1,7 @@
 // The real SDL window inside Xvfb, driven by xdotool: what it shows and what input it reports.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -178,6 +180,49 @@ TEST_F(RealWindow, FullScreenKeepsImagesAndMapsThePointer) {
     }
     EXPECT_EQ(shot.width, 640);
     EXPECT_EQ(shot.at(105, 105), kRed);
+}
+
+// A key held while the pointer wanders off the window is still held: only the keyboard
+// going to another window lets go of it (the key's release may never reach us then).
+TEST_F(RealWindow, HeldKeyOutlivesThePointerLeavingButNotTheKeyboardLeaving) {
+    sh("xdotool mousemove --window " + window_ + " 10 10");
+    sh("xdotool keydown Escape");
+    ASSERT_TRUE(waitFor([] { return keyDown(kScanEscape); }));
+    sh("xdotool mousemove 1590 1190");
+    ASSERT_TRUE(waitFor([] { return mouse.mouseX == -1; }));
+    for (int poll = 0; poll < 40; ++poll) {
+        readMouse();
+        ASSERT_TRUE(keyDown(kScanEscape)) << "let go at poll " << poll;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    sh("xdotool keyup Escape");
+    EXPECT_TRUE(waitFor([] { return !keyDown(kScanEscape); }));
+
+    sh("xdotool mousemove --window " + window_ + " 10 10");
+    sh("xdotool keydown Escape");
+    ASSERT_TRUE(waitFor([] { return keyDown(kScanEscape); }));
+    sh("xdotool windowminimize --sync " + window_);
+    EXPECT_TRUE(waitFor([] { return !keyDown(kScanEscape); })) << "focus went, the key stayed";
+    sh("xdotool keyup Escape");
+    sh("xdotool windowactivate --sync " + window_ + " >/dev/null 2>&1");
+    EXPECT_TRUE(waitFor([] { return !keyDown(kScanEscape); }));
+    // The window comes back as the other tests expect it: mapped, exposed and redrawn, which
+    // the game's frames see to by polling.
+    for (int poll = 0; poll < 30; ++poll) {
+        readMouse();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// SIGTERM and SIGINT reach the game as a request to end, never as the close button's key.
+TEST_F(RealWindow, SigtermIsATerminationRequestNotTheCloseKey) {
+    while (!readKey().empty()) {
+    }
+    facilityInput().terminationAsked = false;
+    ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+    EXPECT_TRUE(waitFor([] { return facilityInput().terminationAsked; }));
+    EXPECT_EQ(readKey(), "");
+    facilityInput().terminationAsked = false;
 }
 
 TEST_F(RealWindow, CloseButtonOnlyQueuesCloseKey) {

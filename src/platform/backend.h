@@ -19,6 +19,9 @@ struct InputState {
     std::array<bool, 256> held{};  // by PC scan code
     std::deque<std::string> keys;  // typed keys, oldest first
     bool keyTyped = false;
+    // The system asked the program to end (SIGTERM, SIGINT, a logout). Unlike the close
+    // button this is no key: every screen obeys it, see onTerminationRequest.
+    bool terminationAsked = false;
 
     // Queues one key; the buffer keeps the newest kKeyBufferSize keys.
     void pushKey(const std::string& key);

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -50,6 +49,7 @@ struct Facility {
     InputState input;
     std::mt19937_64 generator{0};
     int failingWrites = 0;
+    void (*terminationHandler)() = nullptr;
 };
 
 Facility& facility() {
@@ -75,7 +75,15 @@ ImageSlot* slotOf(Image image) {
 }
 
 void pump() {
-    if (hasBackend()) backend().pumpEvents(facility().input);
+    Facility& f = facility();
+    if (hasBackend()) backend().pumpEvents(f.input);
+    if (f.input.terminationAsked && f.terminationHandler) {
+        // Taken away first: the handler's own polls must not start it again.
+        void (*handler)() = f.terminationHandler;
+        f.terminationHandler = nullptr;
+        f.input.terminationAsked = false;
+        handler();
+    }
 }
 
 void fillRect(int x1, int y1, int x2, int y2, std::uint32_t colour) {
@@ -481,18 +489,40 @@ std::string mapPath(const std::string& gamePath) {
 
 bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out) {
     out.clear();
-    std::ifstream in(mapPath(gamePath), std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-        out.clear();
-        return false;
+    // Non-blocking, so that a named pipe cannot hold the game up before fstat turns it away.
+    const int fd = ::open(mapPath(gamePath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+              info.st_size <= kMaxReadableFileSize;
+    if (ok) {
+        const auto size = static_cast<std::size_t>(info.st_size);
+        out.resize(size);
+        std::size_t done = 0;
+        // One byte more than the size fstat gave: a file that grows or shrinks while it is
+        // read is half of two versions, so it does not load.
+        std::uint8_t probe = 0;
+        while (ok) {
+            std::uint8_t* into = done < size ? out.data() + done : &probe;
+            const std::size_t want = done < size ? size - done : 1;
+            const ssize_t n = ::read(fd, into, want);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+            if (done > size) ok = false;
+        }
+        if (done != size) ok = false;
+        // Rewritten in place while it was read (same length, new bytes): no whole version.
+        struct stat after {};
+        if (ok && (::fstat(fd, &after) != 0 || after.st_size != info.st_size ||
+                   after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
+                   after.st_mtim.tv_nsec != info.st_mtim.tv_nsec))
+            ok = false;
     }
-    return true;
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
 }
 
 namespace {
@@ -590,6 +620,10 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
 void removeInterruptedWrite(const std::string& gamePath) {
     const std::string target = writeTarget(mapPath(gamePath));
     if (!target.empty()) removeStaleTemporary(temporaryFor(target));
+}
+
+void onTerminationRequest(void (*handler)()) {
+    facility().terminationHandler = handler;
 }
 
 void endProgram(int status) {

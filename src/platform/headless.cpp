@@ -64,6 +64,10 @@ void HeadlessBackend::closeRequest(double ms) {
     at(ms, [](InputState& in) { in.pushKey(closeKey); });
 }
 
+void HeadlessBackend::terminationRequest(double ms) {
+    at(ms, [](InputState& in) { in.terminationAsked = true; });
+}
+
 void HeadlessBackend::focus(double ms, bool active) {
     at(ms, [active](InputState& in) {
         in.active = active;

@@ -37,6 +37,8 @@ class HeadlessBackend : public Backend {
     // Types each character of text, one every stepMs.
     void type(double ms, const std::string& text, double stepMs = 30);
     void closeRequest(double ms);
+    // The system asks the program to end, as SIGTERM or SIGINT does on the window.
+    void terminationRequest(double ms);
     void focus(double ms, bool active);
 
     double nowMs() const { return static_cast<double>(nowMicros_) / 1000.0; }

@@ -142,7 +142,13 @@ std::int32_t randomUpTo(std::int32_t n);
 // ---------------------------------------------------------------- 7. files, ending
 // The game names files "folder\name"; this gives the path for this platform.
 std::string mapPath(const std::string& gamePath);
-// Reads a whole file; false when it cannot be read.
+// The largest file readWholeFile takes: 256 MiB. The biggest picture the game can show
+// whole (640 x 480 at 32 bits) is about 1.2 MB and a roster of 1000 long records a few MB,
+// so only a file that no game folder holds is turned away, before a byte of it is read.
+constexpr std::int64_t kMaxReadableFileSize = std::int64_t{256} << 20;
+// Reads a whole regular file of at most kMaxReadableFileSize bytes. False, with `out` empty,
+// when it cannot be opened or read, is not a regular file (a folder, a named pipe, a
+// device), is too big, or changes its length while it is read.
 bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out);
 // Writes a whole file through a temporary file beside it ("name.new", always created new)
 // renamed over the old one: at every moment, a power cut included, the file holds either the
@@ -151,6 +157,13 @@ bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out);
 bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> bytes);
 // Removes the temporary file that a write cut short (a crash, a kill) left beside the file.
 void removeInterruptedWrite(const std::string& gamePath);
+
+// What runs when the system asks the program to end (SIGTERM, SIGINT, a logout). The
+// facility calls it from whichever poll of the input first sees the request (readMouse,
+// keyDown, readKey and every pause), so that the request is obeyed on every screen and in
+// every wait, not only where a screen takes the close button. The handler should not
+// return; if it does, the request counts as handled. nullptr takes the handler away.
+void onTerminationRequest(void (*handler)());
 
 // The one way out of the program. On the window it closes everything and exits; on the
 // headless double it throws ProgramExit so that a test sees the status.

@@ -3,8 +3,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -237,7 +239,12 @@ class SdlBackend : public Backend {
 
     bool open(bool fullscreen) override {
         shownValid_ = false;
-        if (!window_ && !create()) return false;
+        if (!window_ && !create()) {
+            // Without a window nobody can see or end the game: say why, and end.
+            std::fprintf(stderr, "KELTA BOSKAN cannot open its window: %s\n", failure_.c_str());
+            close();
+            std::exit(1);
+        }
         const Uint32 want = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
         if (SDL_SetWindowFullscreen(window_, want) != 0 && fullscreen) {
             SDL_SetWindowFullscreen(window_, 0);  // no full screen to be had: stay a window
@@ -262,11 +269,14 @@ class SdlBackend : public Backend {
     void pumpEvents(InputState& in) override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, in);
-        // Only a window with both the pointer and the keyboard counts as active.
+        // Only a window with both the pointer and the keyboard counts as active for the
+        // mouse; but keys are let go only when the keyboard goes elsewhere, so that a key
+        // held while the pointer wanders off the window is still held when it comes back.
         const Uint32 flags = window_ ? SDL_GetWindowFlags(window_) : 0;
-        const bool active = (flags & SDL_WINDOW_INPUT_FOCUS) && (flags & SDL_WINDOW_MOUSE_FOCUS);
-        if (!active && in.active) in.releaseAll();
-        in.active = active;
+        const bool keyboard = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+        if (!keyboard && hadKeyboard_) in.releaseAll();
+        hadKeyboard_ = keyboard;
+        in.active = keyboard && (flags & SDL_WINDOW_MOUSE_FOCUS);
     }
 
     void sleepMs(int ms) override { SDL_Delay(static_cast<Uint32>(ms)); }
@@ -301,23 +311,35 @@ class SdlBackend : public Backend {
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(SDL_GetError());
+        // With no display SDL falls back to drivers that draw into memory, and the game would
+        // run on where nobody can see or stop it. Only someone who asks for one gets it.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+            !(asked && driver == asked))
+            return fail("no display answers (DISPLAY or WAYLAND_DISPLAY)");
         window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kPageWidth, kPageHeight,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) return false;
+        if (!window_) return fail(SDL_GetError());
         SDL_SetWindowMinimumSize(window_, kPageWidth / 2, kPageHeight / 2);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) return false;
+        if (!renderer_) return fail(SDL_GetError());
         SDL_RenderSetLogicalSize(renderer_, kPageWidth, kPageHeight);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, kPageWidth, kPageHeight);
-        if (!texture_) return false;
+        if (!texture_) return fail(SDL_GetError());
         std::vector<std::uint32_t> black(kPageWidth * kPageHeight, kBlack);
         SDL_UpdateTexture(texture_, nullptr, black.data(), kPageWidth * 4);
         SDL_StartTextInput();
         return true;
+    }
+
+    bool fail(const std::string& why) {
+        failure_ = why.empty() ? std::string("the window system said no more") : why;
+        return false;
     }
 
     void close() {
@@ -398,8 +420,9 @@ class SdlBackend : public Backend {
                 queueText(e.text.text, in);
                 break;
             case SDL_QUIT:
-                // SIGINT or SIGTERM: leave the way the close button does, through shutdown.
-                in.pushKey(closeKey);
+                // SIGINT or SIGTERM (the close button comes as a window event): not a key
+                // that only some screens take, but a request every screen obeys.
+                in.terminationAsked = true;
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -428,6 +451,8 @@ class SdlBackend : public Backend {
     std::string title_;
     std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kPageWidth * kPageHeight);
     bool shownValid_ = false;
+    bool hadKeyboard_ = true;
+    std::string failure_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -87,6 +87,10 @@ void enterText(int target, int x, int y) {
     std::string text;
     // Keys typed before the field opened belong to whatever came before it.
     discardPendingKeys();
+    // So does an Enter pressed before it opened (to cut a refusal's pause short, say): only
+    // a press that begins while the field is open finishes it, so a held Enter first has to
+    // be let go.
+    bool enterCounts = !keyDown(kScanEnter);
     while (true) {
         drawLine(x, y, x + 640, y + 10, 0, BoxKind::filled);
         const std::string key = readKey();
@@ -106,7 +110,9 @@ void enterText(int target, int x, int y) {
         pause(10);
         copyPage();
         // Enter is taken by its key state, so the value is exactly the text last shown.
-        if (keyDown(kScanEnter)) break;
+        const bool enterDown = keyDown(kScanEnter);
+        if (enterDown && enterCounts) break;
+        if (!enterDown) enterCounts = true;
     }
     discardPendingKeys();
     store(target, text);

@@ -42,12 +42,12 @@ void clearAddedWrestler();
 void resetTextEntryState();
 
 // Runs a text field whose line (641 x 11 pixels) has its top-left corner at (x, y) on the
-// work page, showing each pass on the visible page, until Enter is held (the text is
-// stored into `target`) or Escape is typed (entryCancelled becomes 1, nothing stored).
-// Letters, digits, the apostrophe and the space are taken, the full stop too for the
-// picture file name; Backspace removes the last character. Keys waiting before the field
-// opens and after it closes are thrown away. Numeric targets store textToNumber of the
-// text, rounded half to even; a target outside 1 to 8 stores nothing.
+// work page, showing each pass on the visible page, until Enter is held by a press that
+// began while the field was open (the text is stored into `target`) or Escape is typed
+// (entryCancelled becomes 1, nothing stored). Letters, digits, the apostrophe and the space are
+// taken, the full stop too for the picture file name; Backspace removes the last character. Keys
+// waiting before the field opens and after it closes are thrown away. Numeric targets store
+// textToNumber of the text, rounded half to even; a target outside 1 to 8 stores nothing.
 void enterText(int target, int x, int y);
 
 }  // namespace kb

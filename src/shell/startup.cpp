@@ -14,6 +14,9 @@
 namespace kb {
 
 void startGame() {
+    // A logout or a kill asks for the end wherever the player is; the end is the same
+    // orderly one as Quit's.
+    onTerminationRequest(shutdown);
     seedRandom(secondsNow());
     removeInterruptedSaves();
     readSettings();

@@ -1,0 +1,332 @@
+// Every way into and out of the real program: no display, a display that goes away, no game
+// folder, SIGTERM and SIGINT on the screens that do not take the close button, and a key held
+// while the pointer leaves the window.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "soak_driver.h"
+#include "test_support.h"
+#include "x11_shots.h"
+
+namespace kb {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::run;
+using test::Shot;
+
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// A display number nobody uses, in the range kept for test servers.
+int freeDisplay() {
+    for (int i = 0; i < 200; ++i) {
+        const int n =
+            200 + static_cast<int>((static_cast<unsigned>(getpid()) * 7919u + i * 131u) % 800);
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+            !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            return n;
+    }
+    return -1;
+}
+
+// One start of a program, its standard error kept.
+class Process {
+  public:
+    Process(const std::string& binary, const fs::path& folder, const Environment& environment) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(folder.c_str()) != 0) _exit(99);
+            for (const auto& [name, value] : environment) {
+                if (value)
+                    setenv(name.c_str(), value->c_str(), 1);
+                else
+                    unsetenv(name.c_str());
+            }
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(pipeEnds[1], 2);
+            close(pipeEnds[0]);
+            execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        close(pipeEnds[1]);
+        errors_ = pipeEnds[0];
+        fcntl(errors_, F_SETFL, O_NONBLOCK);
+    }
+    ~Process() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (errors_ >= 0) close(errors_);
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // The wait status once it has ended, or nothing when it is still running after `limit`.
+    std::optional<int> waitForEnd(std::chrono::milliseconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        do {
+            collect();
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended_ = true;
+                collect();
+                return status;
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return std::nullopt;
+    }
+    bool running() {
+        int status = 0;
+        return !ended_ && waitpid(pid_, &status, WNOHANG) == 0;
+    }
+    const std::string& errors() const { return errorText_; }
+
+  private:
+    void collect() {
+        char buffer[4096];
+        ssize_t n;
+        while (errors_ >= 0 && (n = read(errors_, buffer, sizeof buffer)) > 0)
+            errorText_.append(buffer, static_cast<std::size_t>(n));
+    }
+
+    pid_t pid_ = -1;
+    int errors_ = -1;
+    bool ended_ = false;
+    std::string errorText_;
+};
+
+// The messages of AddressSanitizer and the X libraries are not the game's; only its own line
+// is counted.
+std::vector<std::string> gameLines(const std::string& errors) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < errors.size()) {
+        const std::size_t end = errors.find('\n', start);
+        const std::string line = errors.substr(start, end == std::string::npos ? end : end - start);
+        if (line.rfind("KELTA BOSKAN", 0) == 0) lines.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The window of the game on a display, or "" when none came within 20 seconds.
+std::string gameWindow(const std::string& display) {
+    for (int i = 0; i < 200; ++i) {
+        const std::string id =
+            run("DISPLAY=" + display +
+                " xdotool search --onlyvisible --name '^KELTA BOSKAN$' 2>/dev/null | head -n1");
+        if (!id.empty()) return id;
+        std::this_thread::sleep_for(100ms);
+    }
+    return "";
+}
+
+// Which screen a screenshot shows, told apart as the soak driver tells pages apart; the
+// pointer's square at (pointerX, pointerY) is left out.
+soak::Screen screenIn(const Shot& s, int pointerX, int pointerY) {
+    if (s.width != kPageWidth || s.height != kPageHeight) return soak::Screen::other;
+    std::vector<std::uint32_t> page(static_cast<std::size_t>(kPageWidth) * kPageHeight);
+    for (int y = 0; y < kPageHeight; ++y)
+        for (int x = 0; x < kPageWidth; ++x)
+            page[static_cast<std::size_t>(y) * kPageWidth + x] = s.at(x, y);
+    return soak::classifyPage(page.data(), pointerX, pointerY, 1);
+}
+
+class RealProgram : public ::testing::Test {
+  protected:
+    void SetUp() override { folder_.copyShipped(); }
+
+    static void sh(const std::string& command) {
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    // Polls screenshots until the window shows the screen (10 s at most), with the pointer
+    // where the last click or move left it.
+    bool waitForScreen(const std::string& window, soak::Screen screen) const {
+        for (int i = 0; i < 100; ++i) {
+            if (screenIn(test::screenshot(window), pointerX_, pointerY_) == screen) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    void move(const std::string& window, int x, int y) {
+        sh("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+           std::to_string(y));
+        pointerX_ = x;
+        pointerY_ = y;
+        std::this_thread::sleep_for(80ms);
+    }
+    void click(const std::string& window, int x, int y) {
+        move(window, x, y);
+        sh("xdotool mousedown 1");
+        std::this_thread::sleep_for(60ms);
+        sh("xdotool mouseup 1");
+        std::this_thread::sleep_for(150ms);
+    }
+
+    test::GameFolder folder_;
+    int pointerX_ = 0;
+    int pointerY_ = 0;
+};
+
+// ---------------------------------------------------------------- no window to be had
+
+TEST_F(RealProgram, NoDisplayOrABogusOneIsSaidOnOneLineAndEndsWithAFailure) {
+    const std::vector<std::pair<std::string, Environment>> cases{
+        {"no DISPLAY", {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}},
+        {"a DISPLAY with no server",
+         {{"DISPLAY", ":" + std::to_string(freeDisplay())}, {"WAYLAND_DISPLAY", std::nullopt}}},
+    };
+    for (const auto& [name, environment] : cases) {
+        Process game(KB_GAME_BINARY, folder_.path(), environment);
+        const auto status = game.waitForEnd(30s);
+        ASSERT_TRUE(status.has_value()) << name << ": the game runs on without a window";
+        ASSERT_TRUE(WIFEXITED(*status)) << name;
+        EXPECT_NE(WEXITSTATUS(*status), 0) << name;
+        const auto lines = gameLines(game.errors());
+        ASSERT_EQ(lines.size(), 1u) << name << ": " << game.errors();
+        EXPECT_NE(lines[0].find("cannot open its window"), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(RealProgram, NoGameFolderIsSaidOnOneLineAndEndsWithAFailure) {
+    // The program alone, as an install that lost its shipped folder.
+    const fs::path alone = folder_.path() / "bin" / "kelta-boskan";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(KB_GAME_BINARY, alone);
+    fs::create_directories(folder_.path() / "home");
+    fs::create_directories(folder_.path() / "elsewhere");
+    Process game(alone.string(), folder_.path() / "elsewhere",
+                 {{"HOME", (folder_.path() / "home").string()}, {"XDG_DATA_HOME", std::nullopt}});
+    const auto status = game.waitForEnd(30s);
+    ASSERT_TRUE(status.has_value()) << "the game runs on without its folder";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    const auto lines = gameLines(game.errors());
+    ASSERT_EQ(lines.size(), 1u) << game.errors();
+    EXPECT_NE(lines[0].find("no game folder"), std::string::npos) << lines[0];
+    EXPECT_EQ(run("xdotool search --onlyvisible --name '^KELTA BOSKAN$' 2>/dev/null"), "")
+        << "a window was opened all the same";
+}
+
+// ---------------------------------------------------------------- the display goes away
+
+TEST_F(RealProgram, AnXServerThatGoesAwayEndsTheGamePromptly) {
+    const int number = freeDisplay();
+    ASSERT_GT(number, 0);
+    const std::string display = ":" + std::to_string(number);
+    const pid_t server = fork();
+    if (server == 0) {
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        up = std::system(("DISPLAY=" + display + " xdpyinfo >/dev/null 2>&1").c_str()) == 0;
+        if (!up) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(up) << "no Xvfb on " << display;
+    const std::string rosterBefore = folder_.read("data/kelta_boskan_card.dat");
+    {
+        Process game(KB_GAME_BINARY, folder_.path(), {{"DISPLAY", display}});
+        EXPECT_NE(gameWindow(display), "");
+        std::this_thread::sleep_for(500ms);
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+        const auto status = game.waitForEnd(5s);
+        EXPECT_TRUE(status.has_value()) << "the game runs on with no X server";
+    }
+    EXPECT_EQ(folder_.read("data/kelta_boskan_card.dat"), rosterBefore);
+}
+
+// ---------------------------------------------------------------- asked to end
+
+TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZero) {
+    struct Case {
+        const char* name;
+        int signal;
+        std::vector<std::pair<int, int>> clicks;  // from the title screen
+        soak::Screen reached;
+    };
+    const std::vector<Case> cases{
+        {"gallery", SIGTERM, {{250, 272}, {250, 324}}, soak::Screen::gallery},
+        {"add form", SIGINT, {{250, 272}, {250, 350}}, soak::Screen::addForm},
+        {"options", SIGTERM, {{250, 272}}, soak::Screen::options},
+    };
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    for (const Case& c : cases) {
+        Process game(KB_GAME_BINARY, folder_.path(), {});
+        const std::string window = gameWindow(display);
+        ASSERT_NE(window, "") << c.name;
+        sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
+        move(window, 600, 450);
+        ASSERT_TRUE(waitForScreen(window, soak::Screen::mainMenu)) << c.name;
+        for (const auto& [x, y] : c.clicks) click(window, x, y);
+        move(window, 600, 450);
+        ASSERT_TRUE(waitForScreen(window, c.reached)) << c.name << " not reached";
+        ASSERT_EQ(kill(game.pid(), c.signal), 0);
+        const auto status = game.waitForEnd(5s);
+        ASSERT_TRUE(status.has_value()) << c.name << ": the game did not end";
+        ASSERT_TRUE(WIFEXITED(*status)) << c.name << ": ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- a key held while the pointer
+// leaves
+
+TEST_F(RealProgram, EscapeHeldInTheCreditsWhileThePointerLeavesLeavesOnlyTheCredits) {
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    Process game(KB_GAME_BINARY, folder_.path(), {});
+    const std::string window = gameWindow(display);
+    ASSERT_NE(window, "");
+    sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
+    move(window, 600, 450);
+    ASSERT_TRUE(waitForScreen(window, soak::Screen::mainMenu));
+    click(window, 250, 298);
+    ASSERT_TRUE(waitForScreen(window, soak::Screen::credits));
+    sh("xdotool keydown Escape");
+    std::this_thread::sleep_for(300ms);
+    sh("xdotool mousemove 1590 1190");  // off the window, which keeps the keyboard
+    std::this_thread::sleep_for(1500ms);
+    sh("xdotool keyup Escape");
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(game.running()) << "the whole game ended";
+    move(window, 600, 450);
+    EXPECT_TRUE(waitForScreen(window, soak::Screen::mainMenu)) << "the title screen is not back";
+    sh("xdotool key Escape");
+    const auto status = game.waitForEnd(10s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+}  // namespace
+}  // namespace kb

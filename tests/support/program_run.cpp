@@ -1,0 +1,112 @@
+// The whole program on the headless double: scripted runs and the looks of what they show.
+#include "program_run.h"
+
+#include "font/font.h"
+#include "roster/settings.h"
+#include "screens/text_entry.h"
+#include "shell/game_state.h"
+#include "shell/startup.h"
+#include "test_support.h"
+
+namespace kb::test {
+
+std::vector<TextLook> looksOf(const std::vector<TextPlace>& places) {
+    installHeadless();
+    resetGameState();
+    openScreen(640, 480, 32, 2, 0);
+    setPages(1, 0);
+    loadFonts();
+    std::vector<TextLook> looks;
+    for (const TextPlace& place : places) {
+        clearPage();
+        TextLook look{place.text, {}};
+        if (place.font == Font::builtin) {
+            printAt(place.y, place.x, place.text);
+        } else {
+            drawText(place.x, place.y, place.text, place.font == Font::title ? fontB1 : font1, 1,
+                     1);
+        }
+        const std::uint32_t* page = pagePixels(workPage());
+        for (int y = 0; y < kPageHeight; ++y) {
+            for (int x = 0; x < kPageWidth; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * kPageWidth + x;
+                bool part = page[i] != kBlack;
+                if (place.font == Font::builtin) {
+                    const int left = (place.x - 1) * 8;
+                    const int top = (place.y - 1) * 8;
+                    part = x >= left && x < left + 8 * static_cast<int>(place.text.size()) &&
+                           y >= top && y < top + 8;
+                }
+                if (part) look.pixels.emplace_back(i, page[i]);
+            }
+        }
+        looks.push_back(std::move(look));
+    }
+    resetGameState();
+    return looks;
+}
+
+int centredX(const std::string& text) {
+    installHeadless();
+    resetGameState();
+    openScreen(640, 480, 32, 2, 0);
+    loadFonts();
+    int width = 0;
+    for (char c : text) {
+        const int slot = static_cast<unsigned char>(c) - kFirstGlyphCode;
+        if (slot >= 0 && slot < kGlyphSlots) width += fontB1.widths[static_cast<std::size_t>(slot)];
+        width += 1;
+    }
+    resetGameState();
+    return std::max(0, (kPageWidth - width) / 2);
+}
+
+int aliveGlyphs() {
+    int n = 0;
+    for (const GlyphTable* table : {&font1, &fontB1})
+        for (const Image& glyph : table->glyphs) n += imageAlive(glyph) ? 1 : 0;
+    return n;
+}
+
+void expectOrderlyEnd(const ProgramRun& run, const std::vector<TextLook>& closingLines) {
+    for (const TextLook& line : closingLines)
+        EXPECT_TRUE(line.on(run.lastPage())) << "\"" << line.text << "\" is not on the last page";
+    if (settings.rosterSize >= 1) {
+        EXPECT_EQ(test::countLit(run.lastPage().data(), 0, 24, 639, 479), 0);
+    }
+    EXPECT_EQ(liveImageCount(), aliveGlyphs()) << "images left alive after shutdown";
+}
+
+std::vector<TextLook> closingLineLooks() {
+    return looksOf({{1, 1, "Destroyed Images", Font::builtin},
+                    {1, 2, "Closed All Open Files", Font::builtin},
+                    {1, 3, "Peace.", Font::builtin}});
+}
+
+void visitEveryScreen(ProgramRun& run, bool clickRestore) {
+    run.script().moveTo(100, 110, 110);  // the pointer over the logo
+    run.keep(150, "menu");
+    run.click(200, 250, 272);                    // Options
+    run.click(400, 250, 324);                    // Gallery
+    run.keep(750, "gallery");                    // the picture has slid in
+    if (clickRestore) run.click(800, 480, 175);  // "Restore To Defaults?"
+    run.keep(950, "restore");
+    run.script().type(1050, "a");  // a key cuts a message's pause short
+    run.click(1200, 150, 424);     // Back
+    run.click(1400, 250, 350);     // Add New Wrestler
+    run.keep(1550, "add form");
+    run.escape(1600);
+    run.click(1850, 250, 377);  // Back
+    run.click(2050, 250, 298);  // Credits
+    run.keep(2250, "credits");
+    run.click(2300, 10, 10);
+    run.click(2500, 250, 220);  // Single Player
+    run.keep(2650, "match start");
+    run.script().type(2700, "a");
+    run.click(2900, 200, 234);  // the Rank line
+    run.keep(3050, "round");
+    run.script().type(3150, "a");
+    run.script().closeRequest(3300);
+}
+
+}  // namespace kb::test

@@ -1,0 +1,172 @@
+// A request from the system to end the program (SIGTERM, SIGINT, a logout) on every screen and
+// in every wait: the whole game on the headless double, asked to end at a scripted moment.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "match/match_state.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "program_run.h"
+#include "soak_driver.h"
+#include "test_support.h"
+
+namespace kb {
+namespace {
+
+using soak::Screen;
+using test::ProgramRun;
+
+// Where the pointer rests while the request comes: over nothing any screen lights.
+constexpr int kRestX = 600;
+constexpr int kRestY = 450;
+
+struct EndCase {
+    const char* name;
+    // A settings file for the run, "" for the shipped one.
+    const char* settings;
+    // The first two wrestlers of the shipped roster only, so that one round ends a match.
+    bool twoWrestlers;
+    // Takes the game to its place; the request comes at `at`.
+    std::function<void(ProgramRun&)> walk;
+    double at;
+    // The screen shown just before the request.
+    Screen screen;
+};
+
+const std::vector<EndCase>& endCases() {
+    static const std::vector<EndCase> cases{
+        {"MainMenu", "", false, [](ProgramRun&) {}, 400, Screen::mainMenu},
+        {"MainMenuWaitingForTheButtonsRelease", "", false,
+         [](ProgramRun& run) {
+             run.script().moveTo(200, 250, 272);
+             run.script().buttons(200, 1);  // Options pressed and held: the menu waits
+         },
+         600, Screen::mainMenu},
+        {"Options", "", false, [](ProgramRun& run) { run.click(200, 250, 272); }, 600,
+         Screen::options},
+        {"Gallery", "", false,
+         [](ProgramRun& run) {
+             run.click(200, 250, 272);
+             run.click(400, 250, 324);
+         },
+         900, Screen::gallery},
+        {"AddFormWhileTyping", "", false,
+         [](ProgramRun& run) {
+             run.click(200, 250, 272);
+             run.click(400, 250, 350);
+             run.script().type(700, "Half A Na");
+         },
+         1100, Screen::addForm},
+        {"AddFormInARefusalsPause", "", false,
+         [](ProgramRun& run) {
+             run.click(200, 250, 272);
+             run.click(400, 250, 350);
+             run.enter(700, "Grendal Stoke");  // a name the roster holds: a 1 s refusal
+         },
+         1600, Screen::addForm},
+        {"Credits", "", false, [](ProgramRun& run) { run.click(200, 250, 298); }, 700,
+         Screen::credits},
+        {"SinglePlayerMatch", "", false,
+         [](ProgramRun& run) {
+             run.click(200, 250, 220);
+             run.script().type(500, "a");  // a key cuts the start message short
+         },
+         1000, Screen::singleMatch},
+        {"TwoPlayerMatch", "", false,
+         [](ProgramRun& run) {
+             run.click(200, 250, 246);
+             run.script().type(500, "a");
+         },
+         1000, Screen::doubleMatch},
+        {"PauseAfterATurn", "1,0,53,0,5", false,
+         [](ProgramRun& run) {
+             run.click(200, 250, 220);
+             run.script().type(500, "a");
+             run.click(700, 200, 234);  // player 1 begins and picks the Rank line
+         },
+         2500, Screen::singleMatch},
+        {"ResultScreen", "1,0,2,0,0", true,
+         [](ProgramRun& run) {
+             run.click(200, 250, 220);
+             run.script().type(500, "a");
+             run.click(700, 200, 234);  // one card each: this round ends the match
+         },
+         2000, Screen::result},
+    };
+    return cases;
+}
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TerminationRequest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(TerminationRequest, EndsPromptlyThroughTheShutdownWithStatusZero) {
+    const EndCase& c = GetParam();
+    test::GameFolder folder;
+    folder.copyShipped();
+    if (*c.settings) {
+        folder.write("data/options.ini", std::string(c.settings) + "\r\n");
+        if (c.twoWrestlers) {
+            const std::string shipped = folder.read("data/kelta_boskan_card.dat");
+            const auto second = shipped.find('\n', shipped.find('\n') + 1);
+            folder.write("data/kelta_boskan_card.dat", shipped.substr(0, second + 1));
+        }
+    }
+    const std::string rosterBefore = folder.read("data/kelta_boskan_card.dat");
+    const std::vector<test::TextLook> closing = test::closingLineLooks();
+
+    ProgramRun run;
+    c.walk(run);
+    run.script().moveTo(c.at - 100, kRestX, kRestY);
+    run.keep(c.at - 10, "before");
+    Screen shown = Screen::other;
+    run.script().at(c.at - 5, [&](InputState&) {
+        const auto& page = run.page("before");
+        if (!page.empty()) shown = soak::classifyPage(page.data(), kRestX, kRestY, match.matchMode);
+    });
+    run.script().terminationRequest(c.at);
+    const int status = run.run();
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(soak::screenName(shown), std::string(soak::screenName(c.screen)))
+        << "the request did not come where the case meant it to";
+    // The longest wait between two looks at the input is a 50 ms step of a pause.
+    EXPECT_LE(run.script().nowMs() - c.at, 60.0) << "the end came late";
+    test::expectOrderlyEnd(run, closing);
+    EXPECT_EQ(folder.read("data/kelta_boskan_card.dat"), rosterBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreenAndWait, TerminationRequest, ::testing::ValuesIn(endCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The request is not a key: the close button keeps its own meaning on every screen (the
+// gallery still only leaves on it), and a request the game did not ask to hear about (no
+// handler, as when a test runs a screen alone) is left where it is.
+TEST(TerminationRequest, IsNotTheCloseButtonAndNeedsTheHandler) {
+    HeadlessBackend& headless = test::freshScreen();
+    headless.terminationRequest(10);
+    pauseFixed(20);
+    EXPECT_EQ(readKey(), "");
+    EXPECT_TRUE(facilityInput().terminationAsked);
+
+    static int calls = 0;
+    calls = 0;
+    onTerminationRequest([] { ++calls; });
+    readMouse();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(facilityInput().terminationAsked);
+    // A handler that returned has had its say: it is not called again on every poll.
+    headless.terminationRequest(headless.nowMs() + 5);
+    pauseFixed(10);
+    keyDown(kScanEscape);
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace kb
