@@ -133,15 +133,14 @@ int drawLines(const std::string& picture) {
     return 0;
 }
 
-std::string describe(const kb::CardBound& bound) {
-    return std::string(bound.field.name) + " " + static_cast<char>(bound.compare) + " " +
-           std::to_string(bound.limit);
+void printBound(const kb::CardBound& bound) {
+    std::cout << bound.field.name << " " << static_cast<char>(bound.compare) << " " << bound.limit;
 }
 
 void printComputerRules() {
     const int cards = kb::settings.rosterSize;
     int number = 0;
-    std::vector<std::string> held(static_cast<std::size_t>(cards) + 1);
+    std::vector<std::vector<int>> held(static_cast<std::size_t>(cards) + 1);
     for (int pass = 0; pass < kb::kComputerPasses; ++pass) {
         for (const kb::ComputerRule& rule : kb::kComputerRules[static_cast<std::size_t>(pass)]) {
             ++number;
@@ -149,16 +148,22 @@ void printComputerRules() {
             for (int i = 1; i <= cards; ++i) {
                 if (!rule.heldBy(kb::roster[static_cast<std::size_t>(i)])) continue;
                 ++count;
-                held[static_cast<std::size_t>(i)] += " " + std::to_string(number);
+                held[static_cast<std::size_t>(i)].push_back(number);
             }
             std::cout << "rule " << number << " pass " << pass + 1 << " choice " << rule.choice
-                      << " cards " << count << " when " << describe(rule.bound);
-            if (rule.alsoBound) std::cout << " and " << describe(*rule.alsoBound);
+                      << " cards " << count << " when ";
+            printBound(rule.bound);
+            if (rule.alsoBound) {
+                std::cout << " and ";
+                printBound(*rule.alsoBound);
+            }
             std::cout << "\n";
         }
     }
     for (int i = 1; i <= cards; ++i) {
-        std::cout << "card " << i << " rules" << held[static_cast<std::size_t>(i)] << "\n";
+        std::cout << "card " << i << " rules";
+        for (const int rule : held[static_cast<std::size_t>(i)]) std::cout << " " << rule;
+        std::cout << "\n";
     }
 }
 
