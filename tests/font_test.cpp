@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -375,6 +376,62 @@ TEST_F(DrawTextTest, TextPastTheRightBorderIsCutNotWrapped) {
     EXPECT_EQ(row(kTop, 630, 10), "bbbbb.bbbb");
     EXPECT_EQ(test::countLit(pagePixels(1), 0, kTop, 629, kTop + 10), 0);
     EXPECT_EQ(test::countLit(pagePixels(1), 0, kTop + 5, 639, 479), 0);
+}
+
+// ---------------------------------------------------------------- the shipped sheets
+
+// The rows, counted from the top of the line, in which a text drawn on an empty page put
+// anything, and how many pixels its lowest row lit.
+struct DrawnRows {
+    int first = -1;
+    int last = -1;
+    int litInLast = 0;
+};
+
+DrawnRows drawnRows(const std::string& text, const GlyphTable& table) {
+    constexpr int kX = 20;
+    constexpr int kY = 20;
+    clearPage();
+    drawText(kX, kY, text, table, 1, 1);
+    DrawnRows rows;
+    for (int y = 0; y < table.glyphHeight; ++y) {
+        const int lit = test::countLit(pagePixels(workPage()), 0, kY + y, kPageWidth - 1, kY + y);
+        if (lit == 0) continue;
+        if (rows.first < 0) rows.first = y;
+        rows.last = y;
+        rows.litInLast = lit;
+    }
+    return rows;
+}
+
+TEST(ShippedFontSheets, DescendersAndTheUnderscoreAreDrawnBelowTheBaseline) {
+    test::GameFolder folder;
+    folder.copyShipped();
+    test::freshScreen();
+    resetFonts();
+    loadFonts();
+    for (const auto& [name, table] : {std::pair{"font1", &font1}, std::pair{"fontB1", &fontB1}}) {
+        SCOPED_TRACE(name);
+        ASSERT_GT(table->glyphHeight, 0);
+        // 'x' stands on the baseline: its lowest row is the last one above the descenders.
+        const int baseline = drawnRows("x", *table).last;
+        ASSERT_GT(baseline, 0);
+        int deepest = baseline;
+        for (const char* text : {"g", "j", "p", "q", "y", "|"}) {
+            SCOPED_TRACE(text);
+            const DrawnRows rows = drawnRows(text, *table);
+            EXPECT_LT(rows.first, baseline);
+            EXPECT_GT(rows.last, baseline);
+            deepest = std::max(deepest, rows.last);
+        }
+        const DrawnRows underscore = drawnRows("_", *table);
+        EXPECT_GT(underscore.first, baseline);
+        EXPECT_GE(underscore.last, deepest);
+        // A solid rule as wide as the glyph's advance, give or take the anti-aliased ends.
+        EXPECT_GE(underscore.litInLast, table->widths['_' - 32] - 1);
+        EXPECT_GT(table->widths['_' - 32], table->widths['.' - 32]);
+    }
+    resetFonts();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-"""Plain 24-bit BMP writing and reading, in the one form the game's loader is sure to accept."""
+"""Plain 24-bit BMP writing, in the one form the game's loader is sure to accept (the game's own
+decoder reads the files back: kb_probe)."""
 import struct
 
 KEY = (255, 0, 255)
@@ -33,17 +34,3 @@ def write_bytes(path, data):
     with open(path, "wb") as f:
         f.write(data)
 
-
-def decode_bmp(data):
-    """(width, height, rows) of a BMP made by encode_bmp; rows[y][x] is (r, g, b), y from the top."""
-    magic, _size, _r1, _r2, offset = struct.unpack_from("<2sIHHI", data, 0)
-    assert magic == b"BM"
-    hsize, width, height, planes, bpp, comp = struct.unpack_from("<IiiHHI", data, 14)
-    assert hsize == 40 and planes == 1 and bpp == 24 and comp == 0 and height > 0
-    stride = (width * 3 + 3) & ~3
-    rows = [None] * height
-    for i in range(height):
-        base = offset + i * stride
-        line = data[base:base + width * 3]
-        rows[height - 1 - i] = [(line[3 * x + 2], line[3 * x + 1], line[3 * x]) for x in range(width)]
-    return width, height, rows

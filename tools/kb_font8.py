@@ -1,8 +1,7 @@
 """Hand-drawn 5x7 letter shapes of the built-in status-line font (8 rows each, row 7 for descenders).
 
-Each glyph is eight rows of five columns; '#' is ink. The font builder emboldens them by one
-column to the right and places them in columns 1..6 of the 8x8 cell, which leaves a two-pixel
-gap between letters.
+Each glyph is eight rows of five columns; '#' is ink. The font builder (kb_fonts) puts them
+as they are in columns 1..5 of the 8x8 cell, which leaves three blank columns between letters.
 """
 
 GLYPHS_5X7 = r"""

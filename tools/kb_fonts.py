@@ -3,6 +3,8 @@
 The sheets follow the layout the game's loader scans: a 12 x 8 grid of C x C cells for codes
 32..127, a separator row and column at each cell's top-left, glyphs left/top-aligned inside,
 and a metrics cell right of the grid whose marker pixels give the space width and line height.
+How the game reads a sheet is not repeated here: make_assets.py asks the game's own loader
+(tools/asset_probe.cpp) and compares with what build_sheet says it drew.
 """
 from PIL import Image, ImageDraw, ImageFont
 
@@ -24,7 +26,8 @@ class SheetSpec:
         self.font_file = font_file
         self.size = size
         # The text font's lines stand 10 pixels apart and its hover box is 11 rows high, so
-        # its glyphs may be at most 11 rows: the lowest row of the deepest descenders goes.
+        # its line is at most 11 rows; the rare glyph that reaches lower ('_' and '|' at 11 px)
+        # is lifted into the line rather than cut (see build_sheet).
         self.max_height = max_height
         self.pitch = pitch
         self.space_width = space_width
@@ -63,8 +66,22 @@ def _ink_box(mask):
     return thresholded.getbbox()
 
 
+class Glyph:
+    """Where a glyph's ink went on the sheet: what the game's loader should cut from it."""
+
+    def __init__(self, advance, first_row, last_row):
+        self.advance = advance      # the rightmost inked interior column of the cell
+        self.first_row = first_row  # rows of the glyph image that hold ink, from 0
+        self.last_row = last_row
+
+
 def build_sheet(spec):
-    """Returns (Pillow RGB image of the sheet, glyph height)."""
+    """Returns (Pillow RGB image of the sheet, glyph height, {code: Glyph} of codes 33..126).
+
+    Every glyph is drawn whole: each one's ink rows lie inside the glyph height, which the
+    height marker gives the loader. A glyph that hangs below the line is lifted just enough
+    to fit; one taller than the line stops the tool.
+    """
     c = spec.pitch
     font = ImageFont.truetype(DEJAVU + spec.font_file, spec.size)
     masks, boxes = {}, {}
@@ -76,81 +93,31 @@ def build_sheet(spec):
     height = min(bottom - top, c - 1, spec.max_height)
     sheet = Image.new("RGB", (13 * c + 1, GRID_ROWS * c), KEY)
     px = sheet.load()
+    glyphs = {}
     for code, mask in masks.items():
-        x0, _y0, x1, _y1 = boxes[code]
+        x0, y0, x1, y1 = boxes[code]
         bearing = max(0, min(spec.max_left_bearing, x0 - 64))
         width = x1 - x0
         assert bearing + width <= c - 1, (spec.name, chr(code), bearing + width)
+        lift = max(0, y1 - top - height)
+        assert y0 - top - lift >= 0, (spec.name, chr(code), "taller than the line", y1 - y0)
         g = code - FIRST_CODE
         cx, cy = (g % GRID_COLUMNS) * c + 1, (g // GRID_COLUMNS) * c + 1
         m = mask.load()
         for row in range(height):
             colour = spec.colour(row, height)
             for col in range(width):
-                v = m[x0 + col, top + row]
+                v = m[x0 + col, top + lift + row]
                 if v < MIN_COVERAGE:
                     continue
                 px[cx + bearing + col, cy + row] = tuple(round(ch * v / 255) for ch in colour)
+        glyphs[code] = Glyph(bearing + width, y0 - top - lift, y1 - 1 - top - lift)
     # Metrics cell: (12C+1, 1) stays key; one marker pixel for the space width on row 1 and one
     # for the line height in the cell's last interior column.
     marker = (255, 255, 255)
     px[12 * c + spec.space_width + 1, 1] = marker
     px[12 * c + c - 1, height + 1] = marker
-    return sheet, height
-
-
-class GlyphTable:
-    """What the game's loader makes of a sheet: a re-implementation used to check our output."""
-
-    def __init__(self, rows, c):
-        def pixel(x, y):
-            return rows[y][x]
-
-        key = pixel(12 * c + 1, 1)
-        self.space = -1
-        self.height = -1
-        for i in range(2, c + 1):
-            if pixel(12 * c + i, 1) != key and self.space == -1:
-                self.space = i - 1
-        for j in range(2, c + 1):
-            if pixel(12 * c + c - 1, j) != key and self.height == -1:
-                self.height = j - 1
-        self.widths = [0] * 98
-        self.glyphs = [None] * 98
-        self.key = key
-        for row in range(GRID_ROWS):
-            for col in range(GRID_COLUMNS):
-                g = row * GRID_COLUMNS + col
-                r = c - 1
-                while True:
-                    if any(pixel(col * c + r, row * c + y) != key for y in range(1, self.height + 1)):
-                        break
-                    r -= 1
-                    if r <= 1:
-                        r = 1
-                        break
-                w = self.space if g == 0 else r
-                self.glyphs[g] = [[pixel(col * c + 1 + x, row * c + 1 + y) for x in range(w)]
-                                  for y in range(self.height)]
-                self.widths[g] = w
-
-    def text_width(self, text, spacing=1):
-        return sum(self.widths[ord(ch) - 32] + spacing for ch in text)
-
-    def draw(self, canvas, x, y, text, spacing=1):
-        """Transparent draw onto a Pillow RGB image, skipping the game's key colour."""
-        px = canvas.load()
-        pen = x
-        for ch in text:
-            g = ord(ch) - 32
-            if not 0 <= g < 98 or self.glyphs[g] is None:
-                pen += spacing
-                continue
-            for gy, line in enumerate(self.glyphs[g]):
-                for gx, colour in enumerate(line):
-                    if colour != KEY and 0 <= pen + gx < canvas.width and 0 <= y + gy < canvas.height:
-                        px[pen + gx, y + gy] = colour
-            pen += self.widths[g] + spacing
+    return sheet, height, glyphs
 
 
 # ----------------------------------------------------------------- built-in 8x8 font

@@ -2,7 +2,8 @@
 
 Every name is made up for this game. Numbers come from a seeded generator shaped by each
 wrestler's style, so each statistic has a few standout cards and none is best at everything,
-and the computer opponent's thresholds are crossed by some cards but not most.
+and the computer opponent's thresholds (read from the game, see check_computer_rules) are
+crossed by some cards but not most.
 """
 import random
 
@@ -140,31 +141,6 @@ def roster_bytes(roster):
     return "".join(w.line() for w in roster).encode("ascii")
 
 
-def threshold_report(roster):
-    """How many cards cross each threshold the computer opponent looks at."""
-    checks = [
-        ("weight > 500", lambda w: w.weight > 500),
-        ("weight > 380", lambda w: w.weight > 380),
-        ("weight > 300", lambda w: w.weight > 300),
-        ("heightFeet > 6", lambda w: w.height_feet > 6),
-        ("feet > 5 && inches > 1", lambda w: w.height_feet > 5 and w.height_inches > 1),
-        ("feet > 4 && inches > 7", lambda w: w.height_feet > 4 and w.height_inches > 7),
-        ("rank < 10", lambda w: w.rank < 10),
-        ("rank < 15", lambda w: w.rank < 15),
-        ("rank < 20", lambda w: w.rank < 20),
-        ("biceps > 42", lambda w: w.biceps > 42),
-        ("biceps > 32", lambda w: w.biceps > 32),
-        ("biceps > 30", lambda w: w.biceps > 30),
-        ("fightsFought > 140", lambda w: w.fights_fought > 140),
-        ("fightsFought > 130", lambda w: w.fights_fought > 130),
-        ("fightsFought > 90", lambda w: w.fights_fought > 90),
-        ("fightsWon > 111", lambda w: w.fights_won > 111),
-        ("fightsWon > 86", lambda w: w.fights_won > 86),
-        ("fightsWon > 65", lambda w: w.fights_won > 65),
-    ]
-    return [(label, sum(1 for w in roster if test(w))) for label, test in checks]
-
-
 def check_roster(roster):
     names = [w.name for w in roster]
     assert len(roster) == 53 and len(set(names)) == 53
@@ -172,8 +148,15 @@ def check_roster(roster):
         assert all(ch.isalpha() and ch.isascii() or ch in " '" for ch in w.name), w.name
         assert 0 <= w.fights_won <= w.fights_fought
         assert 5 <= w.height_feet <= 7 and 0 <= w.height_inches <= 11
-        strong = [w.weight > 500, w.height_feet > 6, w.rank < 10, w.biceps > 42,
-                  w.fights_fought > 140, w.fights_won > 111]
-        assert sum(strong) <= 3, (w.name, strong)
-    for label, count in threshold_report(roster):
-        assert 0 < count < len(roster), label
+
+
+def check_computer_rules(roster, rules, cards):
+    """The computer opponent's rules as the game holds them (kb_probe), against the roster:
+    every rule holds for some cards but not all, and no card passes more than three rules of
+    the first pass, so none is best at everything."""
+    first_pass = {r["number"] for r in rules if r["pass"] == 1}
+    assert len(cards) == len(roster), (len(cards), len(roster))
+    for index, held in cards.items():
+        assert len(held & first_pass) <= 3, (roster[index - 1].name, sorted(held & first_pass))
+    for rule in rules:
+        assert 0 < rule["cards"] < len(roster), rule

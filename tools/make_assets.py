@@ -4,7 +4,8 @@ missing-picture card, wrestler portraits, the shipped roster and the default set
 
 Run from anywhere with Debian's Python and Pillow:  /usr/bin/python3 tools/make_assets.py
 Options: --preview DIR writes PNG previews (font sheets, text samples, contact sheet) to DIR;
---only fonts|data|sprites|portraits limits what is made. Output is deterministic.
+--only fonts|data|sprites|portraits limits what is made; --build-dir DIR is where CMake builds
+the game's own probe (tools/asset_probe.cpp) that checks the output. Output is deterministic.
 """
 import argparse
 import os
@@ -18,58 +19,70 @@ import kb_art  # noqa: E402
 import kb_fonts  # noqa: E402
 import kb_portrait  # noqa: E402
 import kb_roster  # noqa: E402
-from kb_bmp import KEY, decode_bmp, image_to_bmp, write_bytes  # noqa: E402
+from kb_bmp import KEY, image_to_bmp, write_bytes  # noqa: E402
+from kb_probe import Probe  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SPRITES = os.path.join(ROOT, "game", "sprites")
-DATA = os.path.join(ROOT, "game", "data")
+GAME = os.path.join(ROOT, "game")
+SPRITES = os.path.join(GAME, "sprites")
+DATA = os.path.join(GAME, "data")
 FONT_INC = os.path.join(ROOT, "src", "platform", "builtin_font_data.inc")
 
 # Widths the screens' fixed layouts leave for these font1 labels (spacing 1).
 FONT1_LIMITS = {"Rank:": 46, "Fight Fought:": 100, "Fight Won:": 74, "Weight:": 52, "Height:": 52}
+# The game's glyph tables and the sheets they are cut from.
+TABLES = {"font1": kb_fonts.FONT1.name, "fontB1": kb_fonts.FONTB1.name}
 
 
 def save_bmp(name, img):
     write_bytes(os.path.join(SPRITES, name), image_to_bmp(img))
 
 
-def make_fonts(preview):
-    tables = {}
+def make_fonts(probe, preview):
+    built = {}
     for spec in (kb_fonts.FONT1, kb_fonts.FONTB1):
-        sheet, height = kb_fonts.build_sheet(spec)
-        data = image_to_bmp(sheet)
-        write_bytes(os.path.join(SPRITES, spec.name), data)
-        # Read the file back the way the game does and check what it would make of it.
-        w, h, rows = decode_bmp(data)
-        table = kb_fonts.GlyphTable(rows, spec.pitch)
-        assert table.key == KEY, "metrics cell must start with the key colour"
-        assert table.height == height and table.space == spec.space_width
-        assert w >= 13 * spec.pitch and h >= 8 * spec.pitch
-        print("%s: %dx%d, glyph height %d, space %d" % (spec.name, w, h, table.height, table.space))
-        tables[spec.name] = table
+        sheet, height, glyphs = kb_fonts.build_sheet(spec)
+        write_bytes(os.path.join(SPRITES, spec.name), image_to_bmp(sheet))
+        built[spec.name] = (spec, height, glyphs)
         if preview:
             sheet.resize((sheet.width * 2, sheet.height * 2), Image.NEAREST).save(
                 os.path.join(preview, spec.name.replace(".bmp", "_sheet.png")))
-    font1 = tables[kb_fonts.FONT1.name]
-    fontb1 = tables[kb_fonts.FONTB1.name]
-    for text, limit in FONT1_LIMITS.items():
-        width = font1.text_width(text)
+    # What the game's own loader cuts from the files just written must be what we drew:
+    # the markers, and every glyph whole (its advance and the rows that hold its ink).
+    tables = probe.fonts(GAME)
+    for table_name, sheet_name in TABLES.items():
+        spec, height, glyphs = built[sheet_name]
+        table = tables[table_name]
+        assert table["height"] == height and table["space"] == spec.space_width, table_name
+        for code, glyph in glyphs.items():
+            want = (glyph.advance, glyph.first_row, glyph.last_row)
+            assert table["glyphs"][code] == want, (table_name, chr(code), table["glyphs"][code], want)
+        print("%s (%s): glyph height %d, space %d" % (sheet_name, table_name, height,
+                                                     spec.space_width))
+    labels = list(FONT1_LIMITS.items())
+    advances = probe.text(GAME, [("font1", 0, 0, text) for text, _limit in labels])
+    for (text, limit), width in zip(labels, advances):
         print("  font1 %-15r %3d px (room %d)" % (text, width, limit))
         assert width < limit, text
-    for text in ("KELTA", "BOSKAN", "YOU WON!!!", "COMP WON~!", "DRAW~!", "GALLERY:",
-                 "Not Enough Wrestlers!"):
-        print("  fontB1 %-24r %3d px" % (text, fontb1.text_width(text)))
+    titles = ["KELTA", "BOSKAN", "YOU WON!!!", "COMP WON~!", "DRAW~!", "GALLERY:",
+              "Not Enough Wrestlers!"]
+    for text, width in zip(titles, probe.text(GAME, [("fontB1", 0, 0, t) for t in titles])):
+        print("  fontB1 %-24r %3d px" % (text, width))
     if preview:
-        can = Image.new("RGB", (640, 200))
-        font1.draw(can, 10, 10, "Fight Fought: 120")
-        font1.draw(can, 10, 36, "Rank:")
-        font1.draw(can, 56, 36, "7")
-        font1.draw(can, 10, 62, "Weight: 385   Height: 6'11   Biceps: 44   Fight Won: 98")
-        font1.draw(can, 10, 88, "The quick brown fox jumps over the lazy dog 0123456789 ~!@#$%^&*()")
-        fontb1.draw(can, 10, 110, "KELTA BOSKAN")
-        fontb1.draw(can, 10, 150, "COMP WON~! DRAW~!")
-        can.resize((1280, 400), Image.NEAREST).save(os.path.join(preview, "font_sample.png"))
-    return tables
+        page = os.path.join(preview, "font_sample.ppm")
+        probe.text(GAME, [
+            ("font1", 10, 10, "Fight Fought: 120"),
+            ("font1", 10, 36, "Rank:"),
+            ("font1", 56, 36, "7"),
+            ("font1", 10, 62, "Weight: 385   Height: 6'11   Biceps: 44   Fight Won: 98"),
+            ("font1", 10, 88, "The quick brown fox jumps over the lazy dog 0123456789 ~!@#$%^&*()"),
+            ("font1", 10, 104, "gjpqy_| [{(Quip)}] under_score jolly gypsy quay"),
+            ("fontB1", 10, 120, "KELTA BOSKAN"),
+            ("fontB1", 10, 160, "COMP WON~! gjpqy_|"),
+        ], page)
+        Image.open(page).crop((0, 0, 640, 200)).resize((1280, 400), Image.NEAREST).save(
+            os.path.join(preview, "font_sample.png"))
+        os.remove(page)
 
 
 def make_builtin_font(preview):
@@ -84,16 +97,19 @@ def make_builtin_font(preview):
         kb_fonts.render_builtin_strip(glyphs, lines, 3).save(os.path.join(preview, "font8_x3.png"))
 
 
-def make_data():
+def make_data(probe):
     roster = kb_roster.build_roster()
     kb_roster.check_roster(roster)
     data = kb_roster.roster_bytes(roster)
     write_bytes(os.path.join(DATA, "kelta_boskan_card.dat"), data)
     write_bytes(os.path.join(DATA, "kelta_boskan_card_2.dat"), data)
     write_bytes(os.path.join(DATA, "options.ini"), b"0,0,53,0,3\r\n")
-    print("roster: %d wrestlers; cards past each computer threshold:" % len(roster))
-    for label, count in kb_roster.threshold_report(roster):
-        print("  %-24s %2d" % (label, count))
+    # The game reads the files back and weighs every card by its opponent's rules.
+    rules, cards = probe.computer(GAME)
+    kb_roster.check_computer_rules(roster, rules, cards)
+    print("roster: %d wrestlers; cards for which each computer rule holds:" % len(roster))
+    for rule in rules:
+        print("  %2d %-36s %2d" % (rule["number"], rule["when"], rule["cards"]))
     return roster
 
 
@@ -140,16 +156,19 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--preview", metavar="DIR", help="write PNG previews to DIR")
     ap.add_argument("--only", choices=["fonts", "data", "sprites", "portraits"])
+    ap.add_argument("--build-dir", metavar="DIR",
+                    help="CMake build folder for tools/asset_probe.cpp (default build-assets)")
     args = ap.parse_args()
+    probe = Probe(args.build_dir)
     for folder in (SPRITES, DATA):
         os.makedirs(folder, exist_ok=True)
     if args.preview:
         os.makedirs(args.preview, exist_ok=True)
     only = args.only
     if only in (None, "fonts"):
-        make_fonts(args.preview)
+        make_fonts(probe, args.preview)
         make_builtin_font(args.preview)
-    roster = make_data() if only in (None, "data", "portraits") else None
+    roster = make_data(probe) if only in (None, "data", "portraits") else None
     if only in (None, "sprites"):
         make_sprites(args.preview)
     if only in (None, "portraits"):

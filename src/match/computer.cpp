@@ -6,29 +6,55 @@
 
 namespace kb {
 
+namespace {
+
+constexpr CardField kRankField{"rank", &Wrestler::rank};
+constexpr CardField kFoughtField{"fightsFought", &Wrestler::fightsFought};
+constexpr CardField kWonField{"fightsWon", &Wrestler::fightsWon};
+constexpr CardField kWeightField{"weight", &Wrestler::weight};
+constexpr CardField kFeetField{"heightFeet", &Wrestler::heightFeet};
+constexpr CardField kInchesField{"heightInches", &Wrestler::heightInches};
+constexpr CardField kBicepsField{"biceps", &Wrestler::biceps};
+
+constexpr Compare kAbove = Compare::above;
+constexpr Compare kBelow = Compare::below;
+
+}  // namespace
+
+// The first pass tests the height by the feet alone; the later ones need the inches too.
+const std::array<std::array<ComputerRule, kRulesPerPass>, kComputerPasses> kComputerRules = {{
+    {{
+        {Weight, {kWeightField, kAbove, 500}},
+        {Height, {kFeetField, kAbove, 6}},
+        {Rank, {kRankField, kBelow, 10}},
+        {Biceps, {kBicepsField, kAbove, 42}},
+        {FightsFought, {kFoughtField, kAbove, 140}},
+        {FightsWon, {kWonField, kAbove, 111}},
+    }},
+    {{
+        {Rank, {kRankField, kBelow, 15}},
+        {Weight, {kWeightField, kAbove, 380}},
+        {Height, {kFeetField, kAbove, 5}, CardBound{kInchesField, kAbove, 1}},
+        {FightsFought, {kFoughtField, kAbove, 130}},
+        {FightsWon, {kWonField, kAbove, 86}},
+        {Biceps, {kBicepsField, kAbove, 32}},
+    }},
+    {{
+        {Rank, {kRankField, kBelow, 20}},
+        {Weight, {kWeightField, kAbove, 300}},
+        {Height, {kFeetField, kAbove, 4}, CardBound{kInchesField, kAbove, 7}},
+        {FightsFought, {kFoughtField, kAbove, 90}},
+        {FightsWon, {kWonField, kAbove, 65}},
+        {Biceps, {kBicepsField, kAbove, 30}},
+    }},
+}};
+
 std::int32_t computerChoiceFor(const Wrestler& card) {
-    // Three passes with falling thresholds; the first pass looks at the feet alone.
-    if (card.weight > 500) return Weight;
-    if (card.heightFeet > 6) return Height;
-    if (card.rank < 10) return Rank;
-    if (card.biceps > 42) return Biceps;
-    if (card.fightsFought > 140) return FightsFought;
-    if (card.fightsWon > 111) return FightsWon;
-
-    if (card.rank < 15) return Rank;
-    if (card.weight > 380) return Weight;
-    if (card.heightFeet > 5 && card.heightInches > 1) return Height;
-    if (card.fightsFought > 130) return FightsFought;
-    if (card.fightsWon > 86) return FightsWon;
-    if (card.biceps > 32) return Biceps;
-
-    if (card.rank < 20) return Rank;
-    if (card.weight > 300) return Weight;
-    if (card.heightFeet > 4 && card.heightInches > 7) return Height;
-    if (card.fightsFought > 90) return FightsFought;
-    if (card.fightsWon > 65) return FightsWon;
-    if (card.biceps > 30) return Biceps;
-
+    for (const auto& pass : kComputerRules) {
+        for (const ComputerRule& rule : pass) {
+            if (rule.heldBy(card)) return rule.choice;
+        }
+    }
     return randomUpTo(kStatCount);
 }
 

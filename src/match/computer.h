@@ -1,14 +1,55 @@
-// The computer opponent's choice of statistic.
+// The computer opponent's choice of statistic, and the threshold rules it chooses by.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
+#include "match/match_state.h"
 #include "roster/wrestler.h"
 
 namespace kb {
 
-// The StatKind the computer picks for `card`, its own card in play, by its fixed list of
-// threshold rules; when no rule holds, randomUpTo(6), which takes one generator value.
+// A statistic of a card as the rules read it: its name in the card record, and where it is.
+struct CardField {
+    const char* name;
+    std::int32_t Wrestler::*value;
+};
+
+enum class Compare : char { above = '>', below = '<' };
+
+// One strict bound on a field of the computer's card.
+struct CardBound {
+    CardField field;
+    Compare compare;
+    std::int32_t limit;
+
+    constexpr bool heldBy(const Wrestler& card) const {
+        const std::int32_t v = card.*field.value;
+        return compare == Compare::above ? v > limit : v < limit;
+    }
+};
+
+// When its bound (and its second bound, if it has one) holds, the computer picks `choice`.
+struct ComputerRule {
+    StatKind choice;
+    CardBound bound;
+    std::optional<CardBound> alsoBound = std::nullopt;
+
+    constexpr bool heldBy(const Wrestler& card) const {
+        return bound.heldBy(card) && (!alsoBound || alsoBound->heldBy(card));
+    }
+};
+
+constexpr int kComputerPasses = 3;
+constexpr int kRulesPerPass = 6;
+
+// The rules in the order they are tried, in three passes with falling thresholds; the
+// first rule that holds decides. The asset tool lists them from here to size the roster.
+extern const std::array<std::array<ComputerRule, kRulesPerPass>, kComputerPasses> kComputerRules;
+
+// The StatKind the computer picks for `card`, its own card in play: the first of
+// kComputerRules that holds; when none does, randomUpTo(6), which takes one generator value.
 std::int32_t computerChoiceFor(const Wrestler& card);
 
 // Sets match.computerStat from the computer's card in play (column 1 of pile 2).
