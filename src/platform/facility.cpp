@@ -289,6 +289,21 @@ Image createImage(int width, int height) {
     return Image{index, slot.generation};
 }
 
+Image createFilledImage(int width, int height, std::uint32_t colour) {
+    Image image = createImage(width, height);
+    ImageSlot* slot = slotOf(image);
+    std::fill(slot->pixels.begin(), slot->pixels.end(), colour);
+    return image;
+}
+
+int loadBitmapIntoImage(const std::string& path, Image image) {
+    ImageSlot* slot = slotOf(image);
+    if (!slot || slot->pixels.empty()) return 1;
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(path, bytes)) return 1;
+    return decodeBitmap(bytes, slot->pixels.data(), slot->width, slot->height);
+}
+
 void destroyImage(Image& image) {
     if (ImageSlot* slot = slotOf(image)) {
         slot->alive = false;
