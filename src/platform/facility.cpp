@@ -290,9 +290,12 @@ Image createImage(int width, int height) {
 }
 
 Image createFilledImage(int width, int height, std::uint32_t colour) {
-    Image image = createImage(width, height);
+    // An empty image takes the slot; its pixels are then written once, in their colour.
+    Image image = createImage(0, 0);
     ImageSlot* slot = slotOf(image);
-    std::fill(slot->pixels.begin(), slot->pixels.end(), colour);
+    slot->width = std::max(width, 0);
+    slot->height = std::max(height, 0);
+    slot->pixels.assign(static_cast<std::size_t>(slot->width) * slot->height, colour);
     return image;
 }
 
