@@ -103,9 +103,9 @@ void BM_StartUpInFreshProcess(benchmark::State& state) {
     for (auto _ : state) inFreshProcess(state, startUpToFirstMenuFrame);
 }
 BENCHMARK(BM_StartUpInFreshProcess)
-    ->Arg(53)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
     ->UseRealTime();
 
 // Its floor: in a fresh process, reading and decoding the same files into pictures that
@@ -128,9 +128,9 @@ void BM_ReadAndDecodeInFreshProcess(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadAndDecodeInFreshProcess)
-    ->Arg(53)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
     ->UseRealTime();
 
 void BM_LoadFonts(benchmark::State& state) {

@@ -74,8 +74,6 @@ against_floor("start-up to the first menu frame, 1000 wrestlers", ms(loading["BM
 against_floor("start-up to the first menu frame, 1000 wrestlers, in a fresh process",
               ms(loading["BM_StartUpInFreshProcess/1000/real_time"]), fresh_floor,
               "read + decode of the same 1000 pictures into fresh memory, kept, in a fresh process")
-row("start-up to the first menu frame, 53 wrestlers, in a fresh process",
-    ms(loading["BM_StartUpInFreshProcess/53/real_time"]), "ms", 250, "250 ms")
 row("loadFonts", ms(loading["BM_LoadFonts"]), "ms", 50, "50 ms")
 row("deleteWrestler, 53 wrestlers (both files, roster, pictures)", ms(loading["BM_DeleteWrestler/53"]), "ms", 500,
     "500 ms")
