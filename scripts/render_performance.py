@@ -13,7 +13,11 @@ out = sys.argv[1]
 def load(name):
     with open(os.path.join(out, name)) as f:
         data = json.load(f)
-    return {b["name"]: b for b in data["benchmarks"]}, data["context"]
+    benchmarks = {b["name"]: b for b in data["benchmarks"]}
+    # A benchmark with its own minimum time carries it in its name; it is looked up without.
+    for b in data["benchmarks"]:
+        benchmarks.setdefault(re.sub(r"/min_time:[0-9.]+", "", b["name"]), b)
+    return benchmarks, data["context"]
 
 
 def ms(b):
