@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Installs what building, playing and testing the game need on Debian, skipping what is there.
+# Installs what the game needs on Debian, skipping what is there.
+#   scripts/install-deps.sh play   building and playing only (compiler, CMake, SDL2)
+#   scripts/install-deps.sh        also everything the tests, the fuzzing, the benchmarks and
+#                                  the package checks need (test libraries, clang, Xvfb and
+#                                  the X tools, ImageMagick, lintian, desktop-file-utils, AppStream)
 set -euo pipefail
-packages=(cmake g++ make pkg-config libsdl2-dev googletest libgtest-dev libbenchmark-dev
-          clang python3 xvfb xdotool openbox wmctrl x11-utils x11-apps imagemagick)
+play=(cmake g++ make pkg-config libsdl2-dev)
+test=(googletest libgtest-dev libbenchmark-dev clang python3 xvfb xdotool openbox wmctrl
+      x11-utils x11-apps imagemagick bc dpkg-dev lintian desktop-file-utils appstream)
+case "${1:-test}" in
+  play) packages=("${play[@]}") ;;
+  test) packages=("${play[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

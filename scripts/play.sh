@@ -3,7 +3,7 @@
 # shipped game folder (made once; later runs keep the player's roster and settings).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh play
 cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DKB_TESTS=OFF
 cmake --build build-play -j"$(nproc)" --target kelta-boskan
 if [ ! -d play ]; then

@@ -13,7 +13,11 @@ out = sys.argv[1]
 def load(name):
     with open(os.path.join(out, name)) as f:
         data = json.load(f)
-    return {b["name"]: b for b in data["benchmarks"]}, data["context"]
+    benchmarks = {b["name"]: b for b in data["benchmarks"]}
+    # A benchmark with its own minimum time carries it in its name; it is looked up without.
+    for b in data["benchmarks"]:
+        benchmarks.setdefault(re.sub(r"/min_time:[0-9.]+", "", b["name"]), b)
+    return benchmarks, data["context"]
 
 
 def ms(b):
@@ -57,21 +61,51 @@ row("loadBitmap of a card picture (read + decode)", ours, "ms", theirs,
     f"SDL_LoadBMP + convert to ARGB8888: {theirs:.3f} ms")
 row("start-up to the first menu frame, 53 wrestlers", ms(loading["BM_StartUpToFirstMenuFrame/53"]), "ms", 250, "250 ms")
 row("start-up to the first menu frame, 1000 wrestlers", ms(loading["BM_StartUpToFirstMenuFrame/1000"]), "ms", 2000, "2 s")
+# The floor of loading 1000 card pictures: reading and decoding the same files, nothing else.
+floor_pictures = ms(loading["BM_ReadAndDecodePictures/1000"])
+fresh_floor = ms(loading["BM_ReadAndDecodeInFreshProcess/1000/real_time"])
+
+
+def against_floor(what, value, floor, floor_text, cap=None):
+    limit = 2 * floor if cap is None else min(cap, 2 * floor)
+    cap_text = "" if cap is None else f", and {cap:.0f} ms"
+    row(f"{what} (ratio to floor {value / floor:.2f})", value, "ms", limit,
+        f"2 x floor = {2 * floor:.1f} ms{cap_text}; floor: {floor_text} {floor:.1f} ms")
+
+
+against_floor("start-up to the first menu frame, 1000 wrestlers", ms(loading["BM_StartUpToFirstMenuFrame/1000"]),
+              floor_pictures, "read + decode of the same 1000 pictures")
+against_floor("start-up to the first menu frame, 1000 wrestlers, in a fresh process",
+              ms(loading["BM_StartUpInFreshProcess/1000/real_time"]), fresh_floor,
+              "read + decode of the same 1000 pictures into fresh memory, kept, in a fresh process")
 row("loadFonts", ms(loading["BM_LoadFonts"]), "ms", 50, "50 ms")
-for n in (53, 1000):
-    row(f"deleteWrestler, {n} wrestlers (both files, roster, pictures)", ms(loading[f"BM_DeleteWrestler/{n}"]), "ms",
-        500, "500 ms")
-    row(f"add form's rewrite, {n} wrestlers", ms(loading[f"BM_AppendWrestler/{n}"]), "ms", 500, "500 ms")
+row("deleteWrestler, 53 wrestlers (both files, roster, pictures)", ms(loading["BM_DeleteWrestler/53"]), "ms", 500,
+    "500 ms")
+row("add form's rewrite, 53 wrestlers", ms(loading["BM_AppendWrestler/53"]), "ms", 500, "500 ms")
+against_floor("deleteWrestler, 1000 wrestlers (both files, roster, pictures)", ms(loading["BM_DeleteWrestler/1000"]),
+              floor_pictures, "read + decode of the 1000 pictures", 500)
+against_floor("add form's rewrite, 1000 wrestlers", ms(loading["BM_AppendWrestler/1000"]), floor_pictures,
+              "read + decode of the 1000 pictures", 500)
+row("restoring the shipped 53 over 1000 wrestlers", ms(loading["BM_RestoreShippedRoster/1000"]), "ms", 500, "500 ms")
 
 idle = open(os.path.join(out, "idle.txt")).read().strip().splitlines()
 memory = open(os.path.join(out, "memory.txt")).read().strip().splitlines()
+own_memory = open(os.path.join(out, "menu_memory.txt")).read().strip().splitlines()
 
 print("# Performance\n")
+load = os.getloadavg()[0]
 print(f"Measured on {cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}, commit {commit}, "
-      f"Release build. Render again with `scripts/bench.sh`.\n")
+      f"Release build, load average {load:.1f} at the end of the run. Render again with `scripts/bench.sh`.\n")
 print("| what | measured | limit | |")
 print("|---|---|---|---|")
 print("\n".join(rows))
+print("""
+Start-up and roster changes are measured in a process that keeps the memory it frees, as a running game
+does; the fresh-process rows fork a new process for each start, so that every page of the pictures is new
+to it, and compare it with reading and decoding the same pictures into fresh memory that is kept. A fresh
+process pays the kernel for each new 4 KB page of memory it touches (the page faults counted in the last
+section), and the floor pays the same for the pictures. Times are wall-clock; with other builds running on
+the machine they are longer than the CPU time in proportion to the load.""")
 print("\n## Idle cost of the real game under Xvfb (limit: 0.10 CPU s per wall s)\n")
 print("```")
 print("\n".join(idle))
@@ -82,4 +116,13 @@ print("their glyphs (a few hundred kilobytes), not 3.6 MB each. The peak residen
 print("libraries mapped from disk (under Xvfb, Mesa's software GL with LLVM, about 60 MB).\n")
 print("```")
 print("\n".join(memory))
+print("```")
+print("\n## The game's own memory at the main menu (headless backend, `bench/menu_memory`)\n")
+print("Limit: within 2 x what the game must hold, its pictures (one per wrestler and the logo, plus the four")
+print("pointer and arrow images) and its two pages. Counted with `mallinfo2` (heap in use plus heap blocks")
+print("from mmap), so the window system's libraries do not count. The rest is the C++ runtime and the")
+print("program-wide tables that exist before start-up (roster and card table entries), the headless double's")
+print("copy of the last page shown (on the window, SDL's texture plays that part) and the glyph tables.\n")
+print("```")
+print("\n".join(own_memory))
 print("```")

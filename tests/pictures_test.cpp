@@ -153,6 +153,39 @@ TEST_F(Pictures, WithoutTheMissingImageACardIsBlack) {
     }
 }
 
+TEST_F(Pictures, PictureThatBreaksOffKeepsItsRowsUnderTheFallback) {
+    // 120 x 180 stored bottom-up and cut after 90 rows: only the lower half (y 90 to 179) is
+    // drawn before the load fails and the fallback is drawn over it.
+    std::vector<std::uint8_t> half = solidBmp(120, 180, kOwnColour);
+    half.resize(54 + 90 * 120 * 3);
+    folder.write("sprites/half.bmp", half);
+    folder.write("sprites/card.bmp", solidBmp(120, 180, kOwnColour));
+
+    struct Case {
+        const char* fallback;
+        bool fallbackPresent;
+    };
+    for (const Case& c : {Case{"a 60 x 60 missing image", true}, Case{"no missing image", false}}) {
+        SCOPED_TRACE(c.fallback);
+        if (c.fallbackPresent) {
+            folder.write("sprites/missingimage.bmp", solidBmp(60, 60, kMissingColour));
+        } else {
+            std::filesystem::remove(folder.path() / "sprites" / "missingimage.bmp");
+        }
+        // A whole picture first, so that nothing of it may show through the next card.
+        setRoster({"card.bmp", "half.bmp"});
+        loadPictures();
+        const Seen seen(roster[2].picture);
+        const std::uint32_t corner = c.fallbackPresent ? kMissingColour : kBlack;
+        EXPECT_EQ(seen.countNot(0, 0, 59, 59, corner), 0);
+        EXPECT_EQ(seen.countNot(60, 0, 119, 89, kBlack), 0);
+        EXPECT_EQ(seen.countNot(0, 60, 59, 89, kBlack), 0);
+        EXPECT_EQ(seen.countNot(0, 90, 119, 179, kOwnColour), 0);
+        EXPECT_EQ(Seen(roster[1].picture).countNot(0, 0, 119, 179, kOwnColour), 0);
+        destroyImages(2);
+    }
+}
+
 TEST_F(Pictures, KeyColourPixelsAreNotDrawn) {
     // Left half of every picture is the key colour.
     auto halfKey = [](std::uint32_t colour) {

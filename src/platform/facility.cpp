@@ -299,6 +299,24 @@ Image createImage(int width, int height) {
     return Image{index, slot.generation};
 }
 
+Image createFilledImage(int width, int height, std::uint32_t colour) {
+    // An empty image takes the slot; its pixels are then written once, in their colour.
+    Image image = createImage(0, 0);
+    ImageSlot* slot = slotOf(image);
+    slot->width = std::max(width, 0);
+    slot->height = std::max(height, 0);
+    slot->pixels.assign(static_cast<std::size_t>(slot->width) * slot->height, colour);
+    return image;
+}
+
+int loadBitmapIntoImage(const std::string& path, Image image) {
+    ImageSlot* slot = slotOf(image);
+    if (!slot || slot->pixels.empty()) return 1;
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(path, bytes)) return 1;
+    return decodeBitmap(bytes, slot->pixels.data(), slot->width, slot->height);
+}
+
 void destroyImage(Image& image) {
     if (ImageSlot* slot = slotOf(image)) {
         slot->alive = false;

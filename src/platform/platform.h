@@ -72,8 +72,15 @@ struct Image {
 
 // A new width x height image, every pixel the key colour 0xFFFF00FF.
 Image createImage(int width, int height);
+// A new width x height image, every pixel the given colour.
+Image createFilledImage(int width, int height, std::uint32_t colour);
 // Releases the image; the handle is reset. Releasing a stale handle does nothing.
 void destroyImage(Image& image);
+// Draws the BMP file at `path` onto the image with its top-left pixel at (0, 0), cut at the
+// image's edges: the image ends up with exactly the pixels loadBitmap would leave in that
+// corner of a page holding the image, without touching the pages. Same result as
+// loadBitmap; a stale image draws nothing and gives a result other than 0.
+int loadBitmapIntoImage(const std::string& path, Image image);
 // Copies the work-page rectangle (x1, y1)-(x2, y2), corners included, into the image,
 // which takes the rectangle's size. A rectangle not wholly on the page captures nothing.
 void captureImage(int x1, int y1, int x2, int y2, Image image);

@@ -42,27 +42,29 @@ bool isPlainPictureName(const std::string& pictureFile) {
 }
 
 void loadPictures() {
-    // The work page is scratch space here: whatever a screen left on it (a message after a
-    // change of an empty roster, say) must not end up inside a picture that has no file.
-    clearPage();
+    // Each picture is decoded straight into its own image rather than onto the work page and
+    // captured from there: the image starts as the cleared page under the picture would be
+    // (opaque black), so it ends with the same pixels, at the cost of reading and decoding
+    // the file alone.
     const std::int32_t size = entriesUpTo(settings.rosterSize);
     for (std::int32_t i = 1; i <= size; ++i) {
         Wrestler& entry = roster[static_cast<std::size_t>(i)];
-        entry.picture = createImage(kCardPictureWidth, kCardPictureHeight);
+        entry.picture = createFilledImage(kCardPictureWidth, kCardPictureHeight, kBlack);
         // The game only reads pictures from its own folder; a name that would lead out of
         // it counts as a picture that does not load.
-        const bool loaded = isPlainPictureName(entry.pictureFile) &&
-                            loadBitmap(kPictureFolder + entry.pictureFile) == 0;
-        if (!loaded) loadBitmap(kMissingImagePath);
-        captureImage(0, 0, kCardPictureWidth - 1, kCardPictureHeight - 1, entry.picture);
-        clearPage();
+        const bool loaded =
+            isPlainPictureName(entry.pictureFile) &&
+            loadBitmapIntoImage(kPictureFolder + entry.pictureFile, entry.picture) == 0;
+        // A picture that broke off half-way keeps the rows it drew under the fallback.
+        if (!loaded) loadBitmapIntoImage(kMissingImagePath, entry.picture);
     }
 
-    logoImage = createImage(kCardPictureWidth, kCardPictureHeight);
-    loadBitmap(kLogoPath);
-    captureImage(0, 0, kCardPictureWidth - 1, kCardPictureHeight - 1, logoImage);
-    clearPage();
+    logoImage = createFilledImage(kCardPictureWidth, kCardPictureHeight, kBlack);
+    loadBitmapIntoImage(kLogoPath, logoImage);
 
+    // The sheet is cut into cells on the work page; whatever a screen left there must not
+    // end up inside a cell the sheet does not cover.
+    clearPage();
     // Cell 1 of the sheet is not used; cell 0 is the pressed pointer, cell 2 the normal one.
     loadBitmap(kPointerSheetPath);
     pointerImages[1] = captureCell(0 * kPointerCell);
