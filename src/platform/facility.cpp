@@ -519,6 +519,7 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) std::remove(temporary.c_str());
+    if (ok && hasBackend()) backend().filesChanged();
     return ok;
 }
 
