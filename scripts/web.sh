@@ -48,7 +48,12 @@ out=$(cd "$out" && pwd)
 mapfile -t sources < <(find src -name '*.cpp' ! -name sdl_backend.cpp ! -name headless.cpp | sort)
 flags=(-std=c++20 -O2 -Isrc -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
 
-# A source is compiled again when it, or any header, is newer than its object.
+# A source is compiled again when it, or any header, is newer than its object, or when the
+# flags changed.
+if [ "$(cat "$out/obj/flags" 2>/dev/null)" != "${flags[*]}" ]; then
+  rm -f "$out"/obj/*.o
+  echo "${flags[*]}" >"$out/obj/flags"
+fi
 object_of() { echo "$out/obj/$(echo "${1%.cpp}" | tr / _).o"; }
 newest_header=$(ls -t $(find src -name '*.h' -o -name '*.inc') | head -n1)
 stale=()

@@ -438,8 +438,19 @@ def run_test(browser, source, screenshot_path):
     wait_stored(browser, 'kelta_boskan_card.dat',
                 shipped_roster + b'"null","Zed Quorra",77,120,80,250,"6\'5",22\r\n',
                 'the typed wrestler is in the stored roster')
-    browser.wait_for(options_screen, 'the options screen after adding')
-    browser.click(250, 376)  # Back
+    options = browser.wait_for(options_screen, 'the options screen after adding')
+
+    # A save that fails says so on the screen, as on the desktop, and keeps the stored file.
+    stored_options = browser.stored('options.ini')
+    check(stored_options == shipped_options.replace(b',53,', b',54,') and
+          lit(options, 200, 405, 450, 425) == 0, 'the settings count 54, no message yet')
+    browser.evaluate('FS.chmod(%s, 0o555)' % json.dumps(DATA))  # the folder takes no new file
+    browser.click(250, 220)  # Always Start First
+    browser.click(250, 376)  # Back saves the settings
+    browser.wait_for(lambda p: lit(p, 200, 405, 450, 425) > 50, '"Could Not Save Settings!"')
+    check(True, 'a failed save shows "Could Not Save Settings!"')
+    browser.evaluate('FS.chmod(%s, 0o755)' % json.dumps(DATA))
+    check(browser.stored('options.ini') == stored_options, 'the stored settings did not change')
     wait_title(browser)
 
     # A short single-player match: two wrestlers, one card each, so the first round decides.
@@ -483,35 +494,77 @@ def run_test(browser, source, screenshot_path):
     check(browser.canvas() == page, 'the page stays still after Quit')
     browser.reload()
     wait_title(browser)
-    check(True, 'a reload starts the game again')
+    check(browser.evaluate('document.body.dataset.exitStatus') is None,
+          'a reload starts the game again')
+
+    # Escape on the title screen leaves, as on the desktop.
+    browser.key('Escape', 'Escape', vk=27)
+    deadline = time.time() + 10
+    while time.time() < deadline and browser.evaluate('document.body.dataset.exitStatus') is None:
+        time.sleep(0.1)
+    check(browser.evaluate('document.body.dataset.exitStatus') == '0', 'Escape ends the game with 0')
     check(not browser.errors, 'no errors in the page: %s' % browser.errors)
 
 
-def measure(browser, seconds):
-    start = time.time()
-    browser.load()
-    browser.wait_for(title_screen, 'the title screen', 60)
-    first_menu = time.time() - start
-    # The pointer away from the page, as a player who waits does.
-    time.sleep(3)
-    processes = [int(p) for p in subprocess.run(
-        ['pgrep', '-f', browser.profile], capture_output=True, text=True).stdout.split()]
+def measure(browser, seconds, loads=5):
+    """Prints the page's figures: load to the first menu frame and the browser's idle CPU."""
+    # The logo's first lit pixels, looked at in the page itself every few milliseconds; the
+    # time is the page's own clock, from the start of the navigation.
+    first_frame = """new Promise(done => { const look = () => {
+        const c = document.getElementById('canvas');
+        if (c && c.width === 640) {
+            const d = c.getContext('2d').getImageData(80, 30, 120, 180).data;
+            let n = 0;
+            for (let i = 0; i < d.length; i += 4) n += (d[i] | d[i + 1] | d[i + 2]) !== 0;
+            if (n > 2000) return done(performance.now());
+        }
+        setTimeout(look, 5);
+    }; look(); })"""
+    times = []
+    for n in range(loads):
+        if n == 0:
+            browser.load()
+        else:
+            browser.reload()
+        time.sleep(0.05)
+        times.append(browser.evaluate(first_frame, wait=True) / 1000)
+    browser.move(450, 400)  # the pointer over the page, still, as in the desktop figure
+    time.sleep(2)
+    parents = {}
+    for entry in os.listdir('/proc'):
+        if entry.isdigit():
+            try:
+                parents[int(entry)] = int(open('/proc/%s/stat' % entry).read().rsplit(')', 1)[1].split()[1])
+            except OSError:
+                pass
+    pids = [browser.process.pid]
+    for pid in sorted(parents):  # the browser and every process under it
+        p = pid
+        while p in parents and p not in pids and p > 1:
+            p = parents[p]
+        if p in pids and pid not in pids:
+            pids.append(pid)
 
     def cpu():
         total = 0
-        for pid in processes:
+        for pid in pids:
             try:
                 fields = open('/proc/%d/stat' % pid).read().rsplit(')', 1)[1].split()
                 total += int(fields[11]) + int(fields[12])
             except OSError:
                 pass
         return total / os.sysconf('SC_CLK_TCK')
-    used = cpu()
+
+    before = cpu()
     time.sleep(seconds)
-    used = cpu() - used
-    print('load to first menu frame: %.2f s (includes fetching the page from 127.0.0.1)' % first_menu)
-    print('idle CPU of the browser while the menu waits: %.1f %% of one core over %d s'
-          % (100 * used / seconds, seconds))
+    used = cpu() - before
+    later = sorted(times[1:])
+    print('load to first menu frame, first visit (fresh profile): %.2f s' % times[0])
+    if later:
+        print('load to first menu frame, reload (median of %d):       %.2f s'
+              % (len(later), later[len(later) // 2]))
+    print('idle CPU at the main menu, all %d Chromium processes:  %.4f CPU s per wall s (%d s)'
+          % (len(pids), used / seconds, seconds))
 
 
 def main():

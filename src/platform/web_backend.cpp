@@ -287,6 +287,11 @@ void prepareGameFolder() {
         copied |= fs::copy_file(entry.path(), own, e);
     }
     if (copied) syncData(false);
+    // The shipped files stay as shipped, whatever a path that strays there asks.
+    for (const auto& entry : fs::directory_iterator(kShippedData, e)) {
+        fs::permissions(entry.path(), fs::perms::owner_read, e);
+    }
+    fs::permissions(kShippedData, fs::perms::owner_read | fs::perms::owner_exec, e);
     if (::chdir(kGameFolder) != 0) kb_report("no game folder in the page");
 }
 
