@@ -545,9 +545,16 @@ def measure(browser, seconds, loads=5):
         if p in pids and pid not in pids:
             pids.append(pid)
 
-    def cpu():
+    def renderer(pid):
+        try:
+            return b'--type=renderer' in open('/proc/%d/cmdline' % pid, 'rb').read()
+        except OSError:
+            return False
+    renderers = [pid for pid in pids if renderer(pid)]
+
+    def cpu(which):
         total = 0
-        for pid in pids:
+        for pid in which:
             try:
                 fields = open('/proc/%d/stat' % pid).read().rsplit(')', 1)[1].split()
                 total += int(fields[11]) + int(fields[12])
@@ -555,9 +562,9 @@ def measure(browser, seconds, loads=5):
                 pass
         return total / os.sysconf('SC_CLK_TCK')
 
-    before = cpu()
+    before, before_page = cpu(pids), cpu(renderers)
     time.sleep(seconds)
-    used = cpu() - before
+    used, used_page = cpu(pids) - before, cpu(renderers) - before_page
     later = sorted(times[1:])
     print('load to first menu frame, first visit (fresh profile): %.2f s' % times[0])
     if later:
@@ -565,6 +572,8 @@ def measure(browser, seconds, loads=5):
               % (len(later), later[len(later) // 2]))
     print('idle CPU at the main menu, all %d Chromium processes:  %.4f CPU s per wall s (%d s)'
           % (len(pids), used / seconds, seconds))
+    print('  of which the page\'s renderer process:               %.4f CPU s per wall s'
+          % (used_page / seconds))
 
 
 def main():
