@@ -393,6 +393,15 @@ def run_test(browser, source, screenshot_path):
     if screenshot_path:
         open(screenshot_path, 'wb').write(shot_png)
 
+    # Off the page (on a bar) the pointer is nowhere: the game draws no pointer, not even
+    # at the page's edge.
+    browser.move(450, 400)
+    browser.wait_for(lambda p: lit(p, 450, 400, 475, 430) > 20, 'the pointer drawn at (450, 400)')
+    browser.call('Input.dispatchMouseEvent', type='mouseMoved', x=50, y=300)
+    browser.wait_for(lambda p: lit(p, 450, 400, 475, 430) == 0 and lit(p, 0, 230, 40, 270) == 0,
+                     'no pointer once it is on the bar')
+    check(True, 'a pointer over the black bars is off the page')
+
     # Delete a wrestler in the gallery; after a reload it is still gone.
     browser.click(250, 272)  # Options
     browser.wait_for(options_screen, 'the options screen')

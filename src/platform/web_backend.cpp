@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
