@@ -59,6 +59,9 @@ class Backend {
     // Moves the pointer to page pixel (x, y) and hides or shows the system pointer.
     virtual void setPointer(int x, int y, bool hidden) = 0;
     [[noreturn]] virtual void exitProgram(int status) = 0;
+    // Called after a data file was written whole, so that a backend whose files live
+    // elsewhere (the browser's storage) can keep them. Files on a disk need nothing.
+    virtual void filesChanged() {}
 };
 
 // The facility's own input state, which backends update.
@@ -71,6 +74,12 @@ bool hasBackend();
 
 // The SDL2 window (only the platform folder sees SDL itself).
 std::unique_ptr<Backend> makeSdlBackend(const std::string& windowTitle);
+
+// The backend of this build, defined by the one backend file the build links: the SDL2
+// window on the desktop, the canvas of the page in the browser. In the browser, making it
+// also loads the player's data folder from the browser's storage and enters the game
+// folder, so it comes before anything reads a file.
+std::unique_ptr<Backend> makeGameBackend(const std::string& windowTitle);
 
 // Test hook: the next `count` whole-file writes fail as if the disk were full.
 void failNextWrites(int count);

@@ -632,6 +632,7 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
         return false;
     }
     syncFolderOf(target);
+    if (hasBackend()) backend().filesChanged();
     return true;
 }
 

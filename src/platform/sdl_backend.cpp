@@ -464,4 +464,8 @@ std::unique_ptr<Backend> makeSdlBackend(const std::string& windowTitle) {
     return std::make_unique<SdlBackend>(windowTitle);
 }
 
+std::unique_ptr<Backend> makeGameBackend(const std::string& windowTitle) {
+    return makeSdlBackend(windowTitle);
+}
+
 }  // namespace kb

@@ -2,10 +2,10 @@
 #include "roster/records.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
-#include <system_error>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -269,11 +269,15 @@ double textToNumber(std::string_view text) {
         }
     }
 
-    const std::string_view number = text.substr(intStart, i - intStart);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    (void)end;
-    if (error == std::errc::result_out_of_range) {
+    // strtod rather than from_chars: some C++ libraries the game is built with have no
+    // floating-point from_chars. The game never sets a locale, so the decimal point is '.'.
+    const std::string number(text.substr(intStart, i - intStart));
+    double value = std::strtod(number.c_str(), nullptr);
+    bool hasNonZeroDigit = false;
+    for (std::size_t k = intStart; k < fracEnd; ++k)
+        hasNonZeroDigit |= text[k] >= '1' && text[k] <= '9';
+    // Out of a double's range: infinity for too large, zero for a number that is not zero.
+    if (std::isinf(value) || (value == 0.0 && hasNonZeroDigit)) {
         // Too large or too small for a double: find which from the leading digit's place.
         long long place = 0;
         bool found = false;
@@ -290,8 +294,6 @@ double textToNumber(std::string_view text) {
             }
         }
         value = found && place + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (error != std::errc{}) {
-        value = 0.0;
     }
     return negative ? -value : value;
 }

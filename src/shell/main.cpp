@@ -1,4 +1,5 @@
-// Entry point of KELTA BOSKAN: opens the real window and hands over to start-up.
+// Entry point of KELTA BOSKAN: makes the backend of this build, finds the game folder and
+// hands over to start-up.
 #include <cstdio>
 #include <string>
 
@@ -8,12 +9,13 @@
 
 int main() {
     // The game takes no command-line arguments; whatever is passed is ignored.
+    // The backend comes first: in a browser, making it is what puts the game folder there.
+    kb::installBackend(kb::makeGameBackend("KELTA BOSKAN"));
     std::string problem;
     if (kb::enterGameFolder(problem).empty()) {
         // Without its folder the game would only show a black window.
         std::fprintf(stderr, "KELTA BOSKAN cannot start: %s\n", problem.c_str());
         return 1;
     }
-    kb::installBackend(kb::makeSdlBackend("KELTA BOSKAN"));
     kb::startGame();
 }

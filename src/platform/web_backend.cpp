@@ -1,0 +1,498 @@
+// The browser page: a canvas for the page, DOM events into our input state, the player's
+// data folder kept in the browser's storage. Built only by the web build (Emscripten).
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+// The page's side: the canvas, full screen, the storage sync. Kept as written (the
+// formatter does not know JavaScript).
+// clang-format off
+EM_JS(void, kb_mount_storage, (const char* folder), {
+    FS.mount(IDBFS, {}, UTF8ToString(folder));
+});
+
+EM_JS(void, kb_start_sync, (int fromStorage), {
+    Module.kbSync = {busy: true, failed: false};
+    FS.syncfs(fromStorage !== 0, function (error) {
+        if (error) {
+            console.error('KELTA BOSKAN: the browser storage failed:', error);
+            Module.kbSync.failed = true;
+        }
+        Module.kbSync.busy = false;
+    });
+});
+
+EM_JS(int, kb_sync_busy, (), { return Module.kbSync.busy ? 1 : 0; });
+EM_JS(int, kb_sync_failed, (), { return Module.kbSync.failed ? 1 : 0; });
+
+EM_JS(void, kb_open_canvas, (int width, int height), {
+    var canvas = document.getElementById('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    var context = canvas.getContext('2d', {alpha: false});
+    context.fillStyle = 'black';
+    context.fillRect(0, 0, width, height);
+    Module.kbPage = {canvas: canvas, context: context, image: context.createImageData(width, height)};
+    // The right button belongs to the game, not to a browser menu.
+    canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+});
+
+EM_JS(int, kb_full_screen, (int wanted), {
+    var root = document.documentElement;
+    if (wanted) {
+        if (!document.fullscreenElement && root.requestFullscreen) {
+            root.requestFullscreen().catch(function () {});
+        }
+    } else if (document.fullscreenElement) {
+        document.exitFullscreen().catch(function () {});
+    }
+    return document.fullscreenElement ? 1 : 0;
+});
+
+EM_JS(void, kb_show_page, (const void* rgba, int bytes), {
+    var page = Module.kbPage;
+    page.image.data.set(HEAPU8.subarray(rgba, rgba + bytes));
+    page.context.putImageData(page.image, 0, 0);
+});
+
+EM_JS(void, kb_set_cursor, (int hidden), {
+    if (Module.kbPage) Module.kbPage.canvas.style.cursor = hidden ? 'none' : 'default';
+});
+
+// The page tells whoever looks (a player's developer tools, the browser test) that the
+// game has ended and how, as a process's exit status does.
+EM_JS(void, kb_ended, (int status), {
+    if (Module.kbPage) Module.kbPage.canvas.style.cursor = 'default';
+    document.body.dataset.exitStatus = String(status);
+});
+
+EM_JS(void, kb_report, (const char* text), { console.error('KELTA BOSKAN: ' + UTF8ToString(text)); });
+// clang-format on
+
+namespace kb {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game folder inside the page: the pictures are packed straight into its sprites
+// folder, its data folder is the browser's storage, and the shipped data files are packed
+// beside it, read only, to start a first visit from.
+constexpr const char* kGameFolder = "/kelta-boskan";
+constexpr const char* kDataFolder = "/kelta-boskan/data";
+constexpr const char* kShippedData = "/shipped/data";
+constexpr const char* kCanvas = "#canvas";
+
+// A game loop that polls without pausing would keep the browser from delivering events and
+// from showing the canvas; a poll this long after the last turn given to the browser
+// gives it one.
+constexpr double kLongestBusyMs = 16.0;
+
+// KeyboardEvent.code names the key's place on the keyboard, as a PC scan code does.
+struct KeyCode {
+    std::string_view code;
+    int scanCode;
+};
+constexpr KeyCode kSetOneCodes[] = {
+    {"Escape", 1},
+    {"Digit1", 2},
+    {"Digit2", 3},
+    {"Digit3", 4},
+    {"Digit4", 5},
+    {"Digit5", 6},
+    {"Digit6", 7},
+    {"Digit7", 8},
+    {"Digit8", 9},
+    {"Digit9", 10},
+    {"Digit0", 11},
+    {"Minus", 12},
+    {"Equal", 13},
+    {"Backspace", 14},
+    {"Tab", 15},
+    {"KeyQ", 16},
+    {"KeyW", 17},
+    {"KeyE", 18},
+    {"KeyR", 19},
+    {"KeyT", 20},
+    {"KeyY", 21},
+    {"KeyU", 22},
+    {"KeyI", 23},
+    {"KeyO", 24},
+    {"KeyP", 25},
+    {"BracketLeft", 26},
+    {"BracketRight", 27},
+    {"Enter", 28},
+    {"NumpadEnter", 28},
+    {"ControlLeft", 29},
+    {"ControlRight", 29},
+    {"KeyA", 30},
+    {"KeyS", 31},
+    {"KeyD", 32},
+    {"KeyF", 33},
+    {"KeyG", 34},
+    {"KeyH", 35},
+    {"KeyJ", 36},
+    {"KeyK", 37},
+    {"KeyL", 38},
+    {"Semicolon", 39},
+    {"Quote", 40},
+    {"Backquote", 41},
+    {"ShiftLeft", 42},
+    {"Backslash", 43},
+    {"KeyZ", 44},
+    {"KeyX", 45},
+    {"KeyC", 46},
+    {"KeyV", 47},
+    {"KeyB", 48},
+    {"KeyN", 49},
+    {"KeyM", 50},
+    {"Comma", 51},
+    {"Period", 52},
+    {"Slash", 53},
+    {"NumpadDivide", 53},
+    {"ShiftRight", 54},
+    {"NumpadMultiply", 55},
+    {"AltLeft", 56},
+    {"AltRight", 56},
+    {"Space", 57},
+    {"CapsLock", 58},
+    {"F1", 59},
+    {"F2", 60},
+    {"F3", 61},
+    {"F4", 62},
+    {"F5", 63},
+    {"F6", 64},
+    {"F7", 65},
+    {"F8", 66},
+    {"F9", 67},
+    {"F10", 68},
+    {"NumLock", 69},
+    {"ScrollLock", 70},
+    {"Home", 71},
+    {"Numpad7", 71},
+    {"ArrowUp", 72},
+    {"Numpad8", 72},
+    {"PageUp", 73},
+    {"Numpad9", 73},
+    {"NumpadSubtract", 74},
+    {"ArrowLeft", 75},
+    {"Numpad4", 75},
+    {"Numpad5", 76},
+    {"ArrowRight", 77},
+    {"Numpad6", 77},
+    {"NumpadAdd", 78},
+    {"End", 79},
+    {"Numpad1", 79},
+    {"ArrowDown", 80},
+    {"Numpad2", 80},
+    {"PageDown", 81},
+    {"Numpad3", 81},
+    {"Insert", 82},
+    {"Numpad0", 82},
+    {"Delete", 83},
+    {"NumpadDecimal", 83},
+    {"F11", 87},
+    {"F12", 88},
+};
+
+int setOneCode(std::string_view code) {
+    for (const KeyCode& k : kSetOneCodes) {
+        if (k.code == code) return k.scanCode;
+    }
+    return 0;
+}
+
+// Keys that never type a character: the cursor block and the function keys.
+bool hasNoCharacter(std::string_view key) {
+    if (key.size() >= 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') return true;
+    for (std::string_view k : {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End",
+                               "PageUp", "PageDown", "Insert", "Delete"}) {
+        if (key == k) return true;
+    }
+    return false;
+}
+
+// The code of a KeyboardEvent.key that is one character, or -1 for a named key ("Shift",
+// "Dead") or anything longer. UTF-8, as Emscripten hands it over.
+long singleCharacter(const char* key) {
+    const auto* p = reinterpret_cast<const unsigned char*>(key);
+    long code;
+    int length;
+    if (p[0] == 0) return -1;
+    if (p[0] < 0x80) {
+        code = p[0];
+        length = 1;
+    } else if ((p[0] & 0xE0) == 0xC0) {
+        code = p[0] & 0x1F;
+        length = 2;
+    } else if ((p[0] & 0xF0) == 0xE0) {
+        code = p[0] & 0x0F;
+        length = 3;
+    } else if ((p[0] & 0xF8) == 0xF0) {
+        code = p[0] & 0x07;
+        length = 4;
+    } else {
+        return -1;
+    }
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return -1;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    return p[length] == 0 ? code : -1;
+}
+
+int buttonBit(unsigned short button) {
+    switch (button) {
+        case 0:
+            return 1;  // left
+        case 1:
+            return 4;  // middle
+        case 2:
+            return 2;  // right
+        default:
+            return 0;
+    }
+}
+
+// Loads the data folder from the browser's storage (fromStorage) or saves it there, giving
+// the browser its turns until it is done. False when the browser reported an error.
+bool syncData(bool fromStorage) {
+    kb_start_sync(fromStorage ? 1 : 0);
+    while (kb_sync_busy()) emscripten_sleep(5);
+    return !kb_sync_failed();
+}
+
+// Brings the player's data folder in from the browser's storage. A first visit (or a file
+// the storage does not have yet) starts from the shipped file. Without the storage (a
+// browser that refuses it) the game still plays, from files kept for this visit only.
+void prepareGameFolder() {
+    std::error_code e;
+    fs::create_directories(kDataFolder, e);
+    kb_mount_storage(kDataFolder);
+    syncData(true);
+    bool copied = false;
+    for (const auto& entry : fs::directory_iterator(kShippedData, e)) {
+        const fs::path own = fs::path(kDataFolder) / entry.path().filename();
+        if (fs::exists(own, e)) continue;
+        copied |= fs::copy_file(entry.path(), own, e);
+    }
+    if (copied) syncData(false);
+    // The shipped files stay as shipped, whatever a path that strays there asks.
+    for (const auto& entry : fs::directory_iterator(kShippedData, e)) {
+        fs::permissions(entry.path(), fs::perms::owner_read, e);
+    }
+    fs::permissions(kShippedData, fs::perms::owner_read | fs::perms::owner_exec, e);
+    if (::chdir(kGameFolder) != 0) kb_report("no game folder in the page");
+}
+
+class WebBackend : public Backend {
+  public:
+    WebBackend() { prepareGameFolder(); }
+
+    bool open(bool fullscreen) override {
+        shownValid_ = false;
+        if (!opened_) {
+            opened_ = true;
+            kb_open_canvas(kPageWidth, kPageHeight);
+            listen();
+        }
+        // The page fills the browser window already; full screen is the browser's own,
+        // which a browser grants only soon after a click or key, so it may not be had.
+        return kb_full_screen(fullscreen ? 1 : 0) != 0;
+    }
+
+    void present(const std::uint32_t* pixels) override {
+        if (!opened_) return;
+        // A game waiting for a click shows the same page a hundred times a second; the
+        // canvas keeps what it was given, so an unchanged page costs one comparison.
+        const std::size_t bytes = sizeof(std::uint32_t) * kPageWidth * kPageHeight;
+        if (shownValid_ && std::memcmp(shown_.data(), pixels, bytes) == 0) return;
+        std::memcpy(shown_.data(), pixels, bytes);
+        shownValid_ = true;
+        // Our pixels are 0xAARRGGBB words, bytes B, G, R, A in memory; the canvas wants
+        // R, G, B, A bytes, and always opaque, as the window shows them.
+        for (std::size_t i = 0; i < shown_.size(); ++i) {
+            const std::uint32_t c = pixels[i];
+            rgba_[i] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+        }
+        kb_show_page(rgba_.data(), static_cast<int>(bytes));
+    }
+
+    void pumpEvents(InputState& in) override {
+        // Events reach the callbacks only while the browser has its turn.
+        if (emscripten_get_now() - lastTurnMs_ > kLongestBusyMs) giveTurn(0);
+        in.active = active_;
+    }
+
+    void sleepMs(int ms) override { giveTurn(ms); }
+
+    double clockSeconds() override {
+        // Wall-clock seconds, so that every start of the game seeds differently.
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        return std::chrono::duration<double>(now).count();
+    }
+
+    void setPointer(int x, int y, bool hidden) override {
+        // A page cannot move the system pointer; the game's idea of it moves, as on the
+        // desktop, until the real one moves.
+        kb_set_cursor(hidden ? 1 : 0);
+        InputState& in = facilityInput();
+        in.x = x;
+        in.y = y;
+    }
+
+    [[noreturn]] void exitProgram(int status) override {
+        // The page stays as the game left it (the shutdown lines); closing the tab or
+        // reloading it is up to the player. Every file was saved when it was written.
+        emscripten_html5_remove_all_event_listeners();
+        kb_ended(status);
+        for (;;) emscripten_sleep(3'600'000);
+    }
+
+    void filesChanged() override { syncData(false); }
+
+  private:
+    void giveTurn(int ms) {
+        emscripten_sleep(static_cast<unsigned>(std::max(ms, 0)));
+        lastTurnMs_ = emscripten_get_now();
+    }
+
+    void listen() {
+        void* self = this;
+        emscripten_set_mousemove_callback(kCanvas, self, true, onMouse);
+        emscripten_set_mousedown_callback(kCanvas, self, true, onMouse);
+        // A release anywhere counts, as it does for a window holding the pointer.
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, true, onMouse);
+        emscripten_set_mouseleave_callback(kCanvas, self, true, onMouse);
+        emscripten_set_touchstart_callback(kCanvas, self, true, onTouch);
+        emscripten_set_touchmove_callback(kCanvas, self, true, onTouch);
+        emscripten_set_touchend_callback(kCanvas, self, true, onTouch);
+        emscripten_set_touchcancel_callback(kCanvas, self, true, onTouch);
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, true, onKey);
+        emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, true, onKey);
+        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, true, onFocus);
+        emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, true, onFocus);
+    }
+
+    // Canvas CSS pixels to page pixels: the canvas is the page alone, scaled by the page's
+    // style, so the black bars around it are outside it.
+    static void setPosition(long cssX, long cssY, InputState& in) {
+        double width = 0;
+        double height = 0;
+        emscripten_get_element_css_size(kCanvas, &width, &height);
+        if (width <= 0 || height <= 0) {
+            in.x = in.y = -1;
+            return;
+        }
+        const int x = static_cast<int>(std::floor(static_cast<double>(cssX) * kPageWidth / width));
+        const int y =
+            static_cast<int>(std::floor(static_cast<double>(cssY) * kPageHeight / height));
+        if (x < 0 || y < 0 || x >= kPageWidth || y >= kPageHeight) {
+            in.x = in.y = -1;
+        } else {
+            in.x = x;
+            in.y = y;
+        }
+    }
+
+    static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+        InputState& in = facilityInput();
+        switch (type) {
+            case EMSCRIPTEN_EVENT_MOUSEMOVE:
+                setPosition(e->targetX, e->targetY, in);
+                return false;
+            case EMSCRIPTEN_EVENT_MOUSEDOWN:
+                setPosition(e->targetX, e->targetY, in);
+                in.pressButton(buttonBit(e->button));
+                return true;
+            case EMSCRIPTEN_EVENT_MOUSEUP:
+                in.releaseButton(buttonBit(e->button));
+                return false;
+            case EMSCRIPTEN_EVENT_MOUSELEAVE:
+                in.x = in.y = -1;
+                return false;
+            default:
+                return false;
+        }
+    }
+
+    // A finger is the left button; where it last touched stays the pointer's place, so
+    // that a tap's release is seen where it pressed.
+    static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+        InputState& in = facilityInput();
+        for (int i = 0; i < e->numTouches; ++i) {
+            const EmscriptenTouchPoint& t = e->touches[i];
+            if (!t.isChanged) continue;
+            setPosition(t.targetX, t.targetY, in);
+            break;
+        }
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) in.pressButton(1);
+        if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+            in.releaseButton(1);
+        }
+        return true;  // no scrolling, no zooming, no mouse events made up from the touch
+    }
+
+    static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+        InputState& in = facilityInput();
+        const int code = setOneCode(e->code);
+        // The browser's own shortcuts (reload, full screen, developer tools) stay its own.
+        const bool browserKey = e->ctrlKey || e->metaKey || e->altKey ||
+                                (e->key[0] == 'F' && e->key[1] >= '1' && e->key[1] <= '9');
+        if (type == EMSCRIPTEN_EVENT_KEYUP) {
+            if (code > 0) in.releaseKey(code);
+            return !browserKey;
+        }
+        if (code > 0) in.pressKey(code);
+        const std::string_view key = e->key;
+        if (key == "Backspace") {
+            in.pushKey("\x08");
+        } else if (key == "Enter") {
+            in.pushKey("\x0D");
+        } else if (key == "Escape") {
+            in.pushKey("\x1B");
+        } else if (hasNoCharacter(key)) {
+            if (code > 0) in.pushKey(std::string("\xFF") + static_cast<char>(code));
+        } else if (!e->ctrlKey && !e->metaKey) {
+            // Characters U+0020 to U+00FF keep their code, the rest go, as on the desktop.
+            const long c = singleCharacter(e->key);
+            if (c >= 0x20 && c <= 0xFF && c != 0x7F)
+                in.pushKey(std::string(1, static_cast<char>(c)));
+        }
+        return !browserKey;
+    }
+
+    static EM_BOOL onFocus(int type, const EmscriptenFocusEvent*, void* self) {
+        auto* backend = static_cast<WebBackend*>(self);
+        backend->active_ = type == EMSCRIPTEN_EVENT_FOCUS;
+        if (!backend->active_) facilityInput().releaseAll();
+        return false;
+    }
+
+    bool opened_ = false;
+    bool active_ = true;
+    double lastTurnMs_ = 0;
+    std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kPageWidth * kPageHeight);
+    std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPageWidth * kPageHeight);
+    bool shownValid_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeGameBackend(const std::string& /*windowTitle*/) {
+    // The page's own title names the game.
+    return std::make_unique<WebBackend>();
+}
+
+}  // namespace kb

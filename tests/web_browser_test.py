@@ -1,0 +1,624 @@
+#!/usr/bin/python3
+"""The web page of the game in Debian's headless Chromium, driven over the DevTools protocol.
+
+Serves the built folder on 127.0.0.1, opens it in a fresh browser profile and plays as a
+player does, with real pointer, touch and key events: the title screen on the canvas
+(pixel for pixel as the headless backend draws it, then as the browser shows it, scaled
+with black bars), a single-player match to the result, a wrestler added with the keyboard,
+a wrestler deleted in the gallery that is still gone after a reload, the defaults
+restored, and Quit. What the game keeps is read from the browser's storage itself.
+
+    web_browser_test.py SITE_FOLDER SOURCE_FOLDER [--screenshot PNG] [--measure SECONDS]
+
+--measure prints the page's figures instead (load to first menu frame, idle CPU).
+"""
+
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import socketserver
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+import zlib
+
+import websocket
+
+PAGE_W, PAGE_H = 640, 480
+VIEW_W, VIEW_H = 1000, 600  # wider than 4:3, so the page has bars left and right
+DATA = '/kelta-boskan/data'
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+    print('ok:', what, flush=True)
+
+
+# ---------------------------------------------------------------- pictures
+
+def read_bmp(path):
+    """A golden frame (24 or 32 bits, bottom-up) as rows of (r, g, b)."""
+    data = open(path, 'rb').read()
+    offset = struct.unpack_from('<I', data, 10)[0]
+    width, height = struct.unpack_from('<ii', data, 18)
+    bits = struct.unpack_from('<H', data, 28)[0]
+    step = bits // 8
+    stride = (width * step + 3) & ~3
+    rows = []
+    for y in range(abs(height)):
+        source_row = abs(height) - 1 - y if height > 0 else y
+        base = offset + source_row * stride
+        rows.append([(data[base + x * step + 2], data[base + x * step + 1], data[base + x * step])
+                     for x in range(width)])
+    return rows
+
+
+def read_png(data):
+    """An 8-bit RGB or RGBA PNG (what Chromium's screenshots are) as rows of (r, g, b)."""
+    assert data[:8] == b'\x89PNG\r\n\x1a\n'
+    pos, idat = 8, b''
+    while pos < len(data):
+        length, kind = struct.unpack_from('>I4s', data, pos)
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, colour = struct.unpack_from('>IIBB', body)
+            assert depth == 8 and colour in (2, 6), (depth, colour)
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + length
+    channels = 4 if colour == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    previous = bytearray(stride)
+    rows = []
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return rows
+
+
+def lit(page, x1, y1, x2, y2):
+    """How many pixels of the rectangle (corners included) are not black."""
+    return sum(1 for y in range(y1, y2 + 1) for x in range(x1, x2 + 1) if page[y][x] != (0, 0, 0))
+
+
+def region(page, x1, y1, x2, y2):
+    return [row[x1:x2 + 1] for row in page[y1:y2 + 1]]
+
+
+def differences(page, golden):
+    return sum(1 for y in range(PAGE_H) for x in range(PAGE_W) if page[y][x] != golden[y][x])
+
+
+# ---------------------------------------------------------------- the browser
+
+class Browser:
+    def __init__(self, url):
+        self.profile = tempfile.mkdtemp(prefix='kb-chromium-')
+        self.process = subprocess.Popen(
+            ['/usr/bin/chromium', '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
+             '--no-first-run', '--disable-background-networking', '--disable-component-update',
+             '--disable-sync', '--user-data-dir=' + self.profile, '--remote-debugging-port=0',
+             '--window-size=%d,%d' % (VIEW_W, VIEW_H), 'about:blank'],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, 'DevToolsActivePort')
+        for _ in range(300):
+            if os.path.exists(port_file) and open(port_file).read().count('\n') >= 1:
+                break
+            time.sleep(0.1)
+        port = int(open(port_file).read().split()[0])
+        targets = json.load(urllib.request.urlopen('http://127.0.0.1:%d/json' % port))
+        page = next(t for t in targets if t['type'] == 'page')
+        self.socket = websocket.create_connection(page['webSocketDebuggerUrl'], timeout=60,
+                                                  suppress_origin=True)
+        self.next_id = 0
+        self.errors = []
+        for domain in ('Page', 'Runtime', 'Log'):
+            self.call(domain + '.enable')
+        self.call('Emulation.setDeviceMetricsOverride', width=VIEW_W, height=VIEW_H,
+                  deviceScaleFactor=1, mobile=False)
+        self.url = url
+
+    def close(self):
+        try:
+            self.socket.close()
+        finally:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.socket.send(json.dumps({'id': self.next_id, 'method': method, 'params': params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get('id') == self.next_id:
+                if 'error' in message:
+                    raise Failure('%s: %s' % (method, message['error']))
+                return message.get('result', {})
+            self.event(message)
+
+    def event(self, message):
+        method = message.get('method')
+        params = message.get('params', {})
+        if method == 'Runtime.exceptionThrown':
+            self.errors.append(params['exceptionDetails'].get('text', '') + ' ' +
+                               str(params['exceptionDetails'].get('exception', {}).get('description')))
+        elif method == 'Runtime.consoleAPICalled' and params.get('type') == 'error':
+            self.errors.append(' '.join(str(a.get('value', a.get('description'))) for a in params['args']))
+        elif method == 'Log.entryAdded' and params['entry'].get('level') == 'error':
+            self.errors.append(params['entry'].get('text', ''))
+
+    def evaluate(self, expression, wait=False):
+        result = self.call('Runtime.evaluate', expression=expression, awaitPromise=wait,
+                           returnByValue=True)
+        if 'exceptionDetails' in result:
+            raise Failure('in the page: %s' % result['exceptionDetails'])
+        return result['result'].get('value')
+
+    def load(self):
+        self.call('Page.navigate', url=self.url)
+
+    def reload(self):
+        self.call('Page.reload', ignoreCache=False)
+
+    # --- what the page shows ---
+    def canvas(self):
+        """The canvas's own pixels, exactly as the game put them there."""
+        encoded = self.evaluate('''(() => {
+            const c = document.getElementById('canvas');
+            if (!c || c.width !== 640) return null;
+            const d = c.getContext('2d').getImageData(0, 0, 640, 480).data;
+            let s = '';
+            for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+            return btoa(s);
+        })()''')
+        if encoded is None:
+            return None
+        raw = base64.b64decode(encoded)
+        return [[tuple(raw[(y * PAGE_W + x) * 3:(y * PAGE_W + x) * 3 + 3]) for x in range(PAGE_W)]
+                for y in range(PAGE_H)]
+
+    def screenshot(self):
+        """What the browser shows in its window, as a PNG."""
+        return base64.b64decode(self.call('Page.captureScreenshot', format='png')['data'])
+
+    def wait_for(self, condition, what, seconds=15):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            page = self.canvas()
+            if page is not None and condition(page):
+                return page
+            time.sleep(0.1)
+        raise Failure('waited %d s for %s' % (seconds, what))
+
+    def rect(self):
+        return self.evaluate('''(() => { const r = document.getElementById('canvas')
+            .getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()''')
+
+    # --- input, in page pixels mapped to the window through the canvas's place ---
+    def where(self, x, y):
+        left, top, width, height = self.rect()
+        return left + (x + 0.5) * width / PAGE_W, top + (y + 0.5) * height / PAGE_H
+
+    def move(self, x, y):
+        cx, cy = self.where(x, y)
+        self.call('Input.dispatchMouseEvent', type='mouseMoved', x=cx, y=cy)
+        time.sleep(0.06)
+
+    def click(self, x, y):
+        cx, cy = self.where(x, y)
+        self.call('Input.dispatchMouseEvent', type='mouseMoved', x=cx, y=cy)
+        time.sleep(0.05)
+        self.call('Input.dispatchMouseEvent', type='mousePressed', x=cx, y=cy, button='left',
+                  buttons=1, clickCount=1)
+        time.sleep(0.05)
+        self.call('Input.dispatchMouseEvent', type='mouseReleased', x=cx, y=cy, button='left',
+                  buttons=0, clickCount=1)
+        time.sleep(0.08)
+
+    def tap(self, x, y):
+        cx, cy = self.where(x, y)
+        self.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': cx, 'y': cy}])
+        time.sleep(0.05)
+        self.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+        time.sleep(0.08)
+
+    def key(self, key, code, text=None, vk=0):
+        down = {'type': 'keyDown', 'key': key, 'code': code, 'windowsVirtualKeyCode': vk}
+        if text is not None:
+            down['text'] = text
+        self.call('Input.dispatchKeyEvent', **down)
+        time.sleep(0.03)
+        self.call('Input.dispatchKeyEvent', type='keyUp', key=key, code=code,
+                  windowsVirtualKeyCode=vk)
+        time.sleep(0.05)
+
+    def type(self, text):
+        for ch in text:
+            if ch.isdigit():
+                code = 'Digit' + ch
+            elif ch.isalpha():
+                code = 'Key' + ch.upper()
+            else:
+                code = {' ': 'Space', "'": 'Quote'}[ch]
+            self.key(ch, code, text=ch, vk=ord(ch.upper()) if ch.isalnum() else 0)
+
+    def enter(self):
+        self.key('Enter', 'Enter', text='\r', vk=13)
+
+    def backspace(self):
+        self.key('Backspace', 'Backspace', vk=8)
+
+    # --- the browser's storage, read and written as the page's own script would ---
+    def stored(self, name):
+        """A file of the player's data folder as IndexedDB holds it, or None."""
+        value = self.evaluate('''new Promise((done, failed) => {
+            const open = indexedDB.open(%s);
+            open.onerror = () => failed(String(open.error));
+            open.onsuccess = () => {
+                const db = open.result;
+                if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); return done(null); }
+                const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get(%s);
+                get.onsuccess = () => {
+                    db.close();
+                    const e = get.result;
+                    done(e && e.contents ? btoa(String.fromCharCode(...e.contents)) : null);
+                };
+                get.onerror = () => failed(String(get.error));
+            };
+        })''' % (json.dumps(DATA), json.dumps(DATA + '/' + name)), wait=True)
+        return None if value is None else base64.b64decode(value)
+
+    def store(self, name, data):
+        self.evaluate('''new Promise((done, failed) => {
+            const open = indexedDB.open(%s);
+            open.onerror = () => failed(String(open.error));
+            open.onsuccess = () => {
+                const db = open.result;
+                const t = db.transaction('FILE_DATA', 'readwrite');
+                const bytes = Uint8Array.from(atob(%s), c => c.charCodeAt(0));
+                t.objectStore('FILE_DATA').put(
+                    {timestamp: new Date(), mode: 0o100644, contents: bytes}, %s);
+                t.oncomplete = () => { db.close(); done(true); };
+                t.onerror = () => failed(String(t.error));
+            };
+        })''' % (json.dumps(DATA), json.dumps(base64.b64encode(data).decode()),
+                 json.dumps(DATA + '/' + name)), wait=True)
+
+
+# ---------------------------------------------------------------- the screens
+
+def title_screen(page):
+    return lit(page, 80, 30, 199, 209) > 2000 and lit(page, 200, 214, 320, 330) > 100
+
+
+def result_screen(page):
+    return lit(page, 40, 400, 200, 412) > 30 and lit(page, 20, 200, 139, 379) == 0
+
+
+def options_screen(page):
+    return lit(page, 210, 190, 280, 200) > 20 and lit(page, 200, 370, 240, 384) > 10
+
+
+def gallery_screen(page):
+    # the picture and the text column at rest, "Del Wrestler?" in its place
+    return lit(page, 420, 415, 520, 432) > 20 and lit(page, 160, 200, 260, 300) > 500
+
+
+COUNT = (80, 166, 400, 190)  # "No of wrestlers : N"
+
+
+def wait_title(browser, seconds=30):
+    return browser.wait_for(title_screen, 'the title screen', seconds)
+
+
+def wait_stored(browser, name, expected, what):
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        if browser.stored(name) == expected:
+            break
+        time.sleep(0.1)
+    check(browser.stored(name) == expected, what)
+
+
+# ---------------------------------------------------------------- the test
+
+def run_test(browser, source, screenshot_path):
+    golden = read_bmp(os.path.join(source, 'tests', 'golden', 'title_screen.bmp'))
+    shipped_roster = open(os.path.join(source, 'game', 'data', 'kelta_boskan_card.dat'), 'rb').read()
+    shipped_options = open(os.path.join(source, 'game', 'data', 'options.ini'), 'rb').read()
+
+    # First visit: the shipped roster, the title screen as the headless backend draws it.
+    browser.load()
+    wait_title(browser)
+    browser.move(260, 220)
+    page = browser.wait_for(lambda p: differences(p, golden) == 0,
+                            'the title screen equal to its golden frame (pointer on Single Player)')
+    check(True, 'title screen on the canvas equals tests/golden/title_screen.bmp')
+    check(browser.stored('kelta_boskan_card.dat') == shipped_roster and
+          browser.stored('options.ini') == shipped_options,
+          'a first visit keeps the shipped roster and settings in the browser storage')
+
+    # What the window shows: the page scaled to fit, black bars, whole pixels.
+    left, top, width, height = browser.rect()
+    check((left, top, width, height) == (100, 0, 800, 600),
+          'the canvas is the largest 4:3 box of the window, centred: %s' % [left, top, width, height])
+    shot_png = browser.screenshot()
+    shot = read_png(shot_png)
+    check(len(shot) == VIEW_H and len(shot[0]) == VIEW_W, 'the screenshot is the whole window')
+    check(lit(shot, 0, 0, 99, VIEW_H - 1) == 0 and lit(shot, 900, 0, VIEW_W - 1, VIEW_H - 1) == 0,
+          'the bars beside the page are black')
+    wrong = 0
+    for y in range(PAGE_H):
+        for x in range(PAGE_W):
+            # Each page pixel covers 1.25 window pixels; both window pixels whose centre lies
+            # inside it show its colour unmixed.
+            sx = int(100 + (x + 0.5) * 1.25)
+            sy = int((y + 0.5) * 1.25)
+            wrong += shot[sy][sx] != page[y][x]
+    check(wrong == 0, 'the window shows every page pixel unblended (%d differ)' % wrong)
+    if screenshot_path:
+        open(screenshot_path, 'wb').write(shot_png)
+
+    # Off the page (on a bar) the pointer is nowhere: the game draws no pointer, not even
+    # at the page's edge.
+    browser.move(450, 400)
+    browser.wait_for(lambda p: lit(p, 450, 400, 475, 430) > 20, 'the pointer drawn at (450, 400)')
+    browser.call('Input.dispatchMouseEvent', type='mouseMoved', x=50, y=300)
+    browser.wait_for(lambda p: lit(p, 450, 400, 475, 430) == 0 and lit(p, 0, 230, 40, 270) == 0,
+                     'no pointer once it is on the bar')
+    check(True, 'a pointer over the black bars is off the page')
+
+    # Delete a wrestler in the gallery; after a reload it is still gone.
+    browser.click(250, 272)  # Options
+    browser.wait_for(options_screen, 'the options screen')
+    browser.click(250, 324)  # Gallery
+    before = browser.wait_for(gallery_screen, 'the gallery')
+    count_53 = region(before, *COUNT)
+    check(lit(before, *COUNT) > 50, 'the gallery shows its count')
+    browser.click(460, 424)  # "Del Wrestler?": the first wrestler
+    after = browser.wait_for(lambda p: gallery_screen(p) and region(p, *COUNT) != count_53,
+                             'the count to change')
+    count_52 = region(after, *COUNT)
+    without_first = shipped_roster.split(b'\r\n', 1)[1]
+    wait_stored(browser, 'kelta_boskan_card.dat', without_first,
+                'the roster in the browser storage lost its first wrestler')
+    wait_stored(browser, 'options.ini', shipped_options.replace(b',53,', b',52,'),
+                'the settings in the browser storage count 52')
+    browser.reload()
+    wait_title(browser)
+    browser.click(250, 272)
+    browser.wait_for(options_screen, 'the options screen after the reload')
+    browser.click(250, 324)
+    browser.wait_for(lambda p: gallery_screen(p) and region(p, *COUNT) == count_52,
+                     'the gallery after the reload showing the lower count')
+    check(True, 'after a reload the gallery shows the count one lower')
+    browser.click(470, 174)  # "Restore To Defaults?"
+    browser.wait_for(lambda p: gallery_screen(p) and region(p, *COUNT) == count_53,
+                     'the count of the shipped roster again')
+    wait_stored(browser, 'kelta_boskan_card.dat', shipped_roster, 'the defaults restored in storage')
+    wait_stored(browser, 'options.ini', shipped_options, 'the settings count 53 again')
+    browser.click(100, 424)  # Back
+    browser.wait_for(options_screen, 'the options screen')
+
+    # A wrestler added with the keyboard: characters, Backspace, Enter.
+    browser.click(250, 350)  # Add New Wrestler
+    time.sleep(0.3)
+    browser.type('Zed Quorrax')
+    browser.backspace()
+    browser.enter()
+    for value in ('77', '120', '80', '250', "6'5", '22'):
+        browser.type(value)
+        browser.enter()
+    browser.enter()  # no picture: the default one
+    wait_stored(browser, 'kelta_boskan_card.dat',
+                shipped_roster + b'"null","Zed Quorra",77,120,80,250,"6\'5",22\r\n',
+                'the typed wrestler is in the stored roster')
+    options = browser.wait_for(options_screen, 'the options screen after adding')
+
+    # A save that fails says so on the screen, as on the desktop, and keeps the stored file.
+    stored_options = browser.stored('options.ini')
+    check(stored_options == shipped_options.replace(b',53,', b',54,') and
+          lit(options, 200, 405, 450, 425) == 0, 'the settings count 54, no message yet')
+    browser.evaluate('FS.chmod(%s, 0o555)' % json.dumps(DATA))  # the folder takes no new file
+    browser.click(250, 220)  # Always Start First
+    browser.click(250, 376)  # Back saves the settings
+    browser.wait_for(lambda p: lit(p, 200, 405, 450, 425) > 50, '"Could Not Save Settings!"')
+    check(True, 'a failed save shows "Could Not Save Settings!"')
+    browser.evaluate('FS.chmod(%s, 0o755)' % json.dumps(DATA))
+    check(browser.stored('options.ini') == stored_options, 'the stored settings did not change')
+    wait_title(browser)
+
+    # A short single-player match: two wrestlers, one card each, so the first round decides.
+    lines = shipped_roster.split(b'\r\n')
+    browser.store('kelta_boskan_card.dat', lines[0] + b'\r\n' + lines[1] + b'\r\n')
+    browser.store('options.ini', b'1,0,2,0,0\r\n')
+    browser.reload()
+    wait_title(browser)
+    browser.click(250, 220)  # Single Player
+    over = False
+    for _ in range(100):
+        browser.click(200, 233)  # the Rank line of the player's card
+        page = browser.canvas()
+        if result_screen(page):
+            over = True
+            break
+    check(over, 'a single-player match played with pointer clicks reaches the result screen')
+    browser.click(300, 300)
+    wait_title(browser)
+
+    # A finger is the left button: a tap on Credits.
+    browser.tap(250, 298)
+    browser.wait_for(lambda p: lit(p, 250, 10, 330, 25) > 20, 'the credits after a tap')
+    check(True, 'a tap opens the credits')
+    browser.tap(10, 10)
+    wait_title(browser)
+
+    # Quit: the three shutdown lines stay on a still page.
+    browser.click(250, 324)
+    deadline = time.time() + 10
+    while time.time() < deadline and browser.evaluate('document.body.dataset.exitStatus') is None:
+        time.sleep(0.1)
+    check(browser.evaluate('document.body.dataset.exitStatus') == '0', 'Quit ends the game with 0')
+    page = browser.canvas()
+    rows = [max([x for y in range(r * 8, r * 8 + 8) for x in range(PAGE_W) if page[y][x] != (0, 0, 0)]
+                or [-1]) for r in range(3)]
+    check(128 - 8 <= rows[0] < 128 and 168 - 8 <= rows[1] < 168 and 48 - 8 <= rows[2] < 48,
+          'the three shutdown lines, as long as "Destroyed Images", "Closed All Open Files" '
+          'and "Peace." (rightmost lit pixels %s)' % rows)
+    time.sleep(1.5)
+    check(browser.canvas() == page, 'the page stays still after Quit')
+    browser.reload()
+    wait_title(browser)
+    check(browser.evaluate('document.body.dataset.exitStatus') is None,
+          'a reload starts the game again')
+
+    # Escape on the title screen leaves, as on the desktop.
+    browser.key('Escape', 'Escape', vk=27)
+    deadline = time.time() + 10
+    while time.time() < deadline and browser.evaluate('document.body.dataset.exitStatus') is None:
+        time.sleep(0.1)
+    check(browser.evaluate('document.body.dataset.exitStatus') == '0', 'Escape ends the game with 0')
+    check(not browser.errors, 'no errors in the page: %s' % browser.errors)
+
+
+def measure(browser, seconds, loads=5):
+    """Prints the page's figures: load to the first menu frame and the browser's idle CPU."""
+    # The logo's first lit pixels, looked at in the page itself every few milliseconds; the
+    # time is the page's own clock, from the start of the navigation.
+    first_frame = """new Promise(done => { const look = () => {
+        const c = document.getElementById('canvas');
+        if (c && c.width === 640) {
+            const d = c.getContext('2d').getImageData(80, 30, 120, 180).data;
+            let n = 0;
+            for (let i = 0; i < d.length; i += 4) n += (d[i] | d[i + 1] | d[i + 2]) !== 0;
+            if (n > 2000) return done(performance.now());
+        }
+        setTimeout(look, 5);
+    }; look(); })"""
+    times = []
+    for n in range(loads):
+        if n == 0:
+            browser.load()
+        else:
+            browser.reload()
+        time.sleep(0.05)
+        times.append(browser.evaluate(first_frame, wait=True) / 1000)
+    browser.move(450, 400)  # the pointer over the page, still, as in the desktop figure
+    time.sleep(2)
+    parents = {}
+    for entry in os.listdir('/proc'):
+        if entry.isdigit():
+            try:
+                parents[int(entry)] = int(open('/proc/%s/stat' % entry).read().rsplit(')', 1)[1].split()[1])
+            except OSError:
+                pass
+    pids = [browser.process.pid]
+    for pid in sorted(parents):  # the browser and every process under it
+        p = pid
+        while p in parents and p not in pids and p > 1:
+            p = parents[p]
+        if p in pids and pid not in pids:
+            pids.append(pid)
+
+    def renderer(pid):
+        try:
+            return b'--type=renderer' in open('/proc/%d/cmdline' % pid, 'rb').read()
+        except OSError:
+            return False
+    renderers = [pid for pid in pids if renderer(pid)]
+
+    def cpu(which):
+        total = 0
+        for pid in which:
+            try:
+                fields = open('/proc/%d/stat' % pid).read().rsplit(')', 1)[1].split()
+                total += int(fields[11]) + int(fields[12])
+            except OSError:
+                pass
+        return total / os.sysconf('SC_CLK_TCK')
+
+    before, before_page = cpu(pids), cpu(renderers)
+    time.sleep(seconds)
+    used, used_page = cpu(pids) - before, cpu(renderers) - before_page
+    later = sorted(times[1:])
+    print('load to first menu frame, first visit (fresh profile): %.2f s' % times[0])
+    if later:
+        print('load to first menu frame, reload (median of %d):       %.2f s'
+              % (len(later), later[len(later) // 2]))
+    print('idle CPU at the main menu, all %d Chromium processes:  %.4f CPU s per wall s (%d s)'
+          % (len(pids), used / seconds, seconds))
+    print('  of which the page\'s renderer process:               %.4f CPU s per wall s'
+          % (used_page / seconds))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('site')
+    parser.add_argument('source')
+    parser.add_argument('--screenshot')
+    parser.add_argument('--measure', type=int, default=0)
+    args = parser.parse_args()
+
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+    handler = functools.partial(Quiet, directory=args.site)
+    server = socketserver.ThreadingTCPServer(('127.0.0.1', 0), handler)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
+
+    browser = Browser(url)
+    try:
+        if args.measure:
+            measure(browser, args.measure)
+        else:
+            run_test(browser, os.path.abspath(args.source), args.screenshot)
+            print('PASS')
+    except Failure as failure:
+        print('FAIL:', failure)
+        if browser.errors:
+            print('errors in the page:', browser.errors)
+        return 1
+    finally:
+        browser.close()
+        server.shutdown()
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

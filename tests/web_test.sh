@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the web page into FOLDER and plays it in headless Chromium (tests/web_browser_test.py).
+# Skips (status 77) only when Emscripten is missing and cannot be installed.
+set -u
+source_dir=$1
+out=$2
+if ! "$source_dir/scripts/web.sh" --build-only "$out"; then
+  if [ ! -x /usr/bin/emcc ]; then
+    echo "SKIPPED: emscripten is not installed and could not be installed (scripts/install-deps.sh)"
+    exit 77
+  fi
+  echo "the web build failed"
+  exit 1
+fi
+exec /usr/bin/python3 "$source_dir/tests/web_browser_test.py" "$out" "$source_dir"
