@@ -14,5 +14,6 @@ tests/xvfb_run.sh build-bench/bench/sdl_compare_bench --benchmark_min_time=0.5 \
 tests/xvfb_run.sh scripts/measure-idle.sh build-bench/kelta-boskan 30 >"$out/idle.txt" 2>/dev/null
 tests/xvfb_run.sh scripts/measure-memory.sh build-bench/kelta-boskan >"$out/memory.txt" 2>/dev/null
 for size in 53 1000; do build-bench/bench/menu_memory "$size"; done >"$out/menu_memory.txt"
-python3 scripts/render_performance.py "$out" >docs/performance.md
+python3 scripts/render_performance.py "$out" >"$out/performance.md"  # reads the web section of the old one
+mv "$out/performance.md" docs/performance.md
 cat docs/performance.md

@@ -126,3 +126,14 @@ print("copy of the last page shown (on the window, SDL's texture plays that part
 print("```")
 print("\n".join(own_memory))
 print("```")
+
+# The web page's figures come from scripts/measure-web.sh (a browser build and headless
+# Chromium); a desktop run keeps the section that script last wrote.
+try:
+    previous = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "performance.md")).read()
+    kept = re.search(r"<!-- web: .*?<!-- /web -->\n?", previous, re.S)
+    if kept:
+        print()
+        print(kept.group(0), end="")
+except OSError:
+    pass

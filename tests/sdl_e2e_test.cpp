@@ -125,9 +125,9 @@ bool titleScreen(const Shot& s) {
 class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override { folder_.copyShipped(); }
-    void settingsFile(const std::string& line) const {
-        folder_.write("data/options.ini", line + "\r\n");
-    }
+    // The settings line, with the roster file cut to the count it gives (the roster file
+    // is the roster).
+    void settingsFile(const std::string& line) const { folder_.useSettings(line); }
     std::string file(const std::string& name) const { return folder_.read(name); }
 
     test::GameFolder folder_;

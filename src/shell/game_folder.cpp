@@ -153,6 +153,13 @@ std::string enterGameFolderFor(const std::string& executableFolder, std::string&
 
 std::string enterGameFolder(std::string& problem) {
     std::error_code e;
+    // The working folder wins before anything else is asked (a browser page has no
+    // executable to look beside).
+    const fs::path current = fs::current_path(e);
+    if (!e && isGameFolder(current)) {
+        problem.clear();
+        return current.string();
+    }
     const fs::path executable = fs::read_symlink("/proc/self/exe", e);
     if (e) {
         problem = "cannot find where the program is: " + e.message();
