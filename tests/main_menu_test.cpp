@@ -228,6 +228,23 @@ TEST_F(MainMenu, CloseButtonInTheCreditsEndsTheProgram) {
     EXPECT_LT(headless_->nowMs(), 600);
 }
 
+// A match reports the close button to the menu, which ends the program through the same
+// shutdown as Quit: the pictures released and the three closing lines shown.
+TEST_F(MainMenu, CloseButtonInAMatchEndsTheProgramThroughShutdown) {
+    for (const int itemY : {220, 246}) {  // Single Player, Double Player
+        headless_ = &test::startHeadlessGame();
+        headless_->setTimeLimitMs(20000);
+        Snapshots shots(*headless_);
+        headless_->click(100, 250, itemY);
+        headless_->closeRequest(2500);
+        EXPECT_EQ(runMenu(), 0) << itemY;
+        EXPECT_LT(headless_->nowMs(), 2600) << itemY;
+        EXPECT_FALSE(imageAlive(logoImage)) << itemY;
+        EXPECT_GT(countLit(shots.last.data(), 0, 16, 47, 23), 10) << itemY;  // "Peace."
+        EXPECT_EQ(countLit(shots.last.data(), 0, 24, 639, 479), 0) << itemY;
+    }
+}
+
 TEST_F(MainMenu, GoldenTitleScreenAndCredits) {
     Snapshots shots(*headless_);
     headless_->moveTo(100, 260, 220);

@@ -429,19 +429,14 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     EXPECT_EQ(match.cardsLeft1, playerWon ? 2 : 0);
 }
 
-TEST_F(SinglePlayerMatch, TheCloseButtonEndsTheProgramThroughShutdown) {
+TEST_F(SinglePlayerMatch, TheCloseButtonAsksTheShellToClose) {
     HeadlessBackend& headless = start();
     headless.moveTo(0, kPile1LineX, lineY(1));
     headless.closeRequest(200);
     setUpMatch();
-    try {
-        runSinglePlayerMatch();
-        ADD_FAILURE() << "the match screen returned";
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 0);
-    }
+    EXPECT_EQ(runSinglePlayerMatch(), ScreenEnd::closeRequested);
     EXPECT_LT(now(), 260.0);
-    EXPECT_FALSE(imageAlive(logoImage));  // the pictures were released on the way out
+    EXPECT_TRUE(imageAlive(logoImage));  // only the shell ends the program
 }
 
 TEST_F(SinglePlayerMatch, CardsShowTheirOwnPicturesAfterAWrestlerIsDeleted) {

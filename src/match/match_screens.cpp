@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "font/font.h"
@@ -16,9 +17,9 @@
 #include "platform/platform.h"
 #include "roster/records.h"
 #include "roster/settings.h"
-#include "shell/startup.h"
 #include "ui/images.h"
 #include "ui/item_list.h"
+#include "ui/screen_end.h"
 
 namespace kb {
 
@@ -100,9 +101,9 @@ void waitForButtonsUp() {
     } while (mouse.mouseButtons > 0);
 }
 
-// The end of every match frame: pointer, show, move the cards, and the ways out. True when
-// the screen must return to the menu.
-bool finishFrame() {
+// The end of every match frame: pointer, show, move the cards, and the ways out. Empty
+// while the match goes on.
+std::optional<ScreenEnd> finishFrame() {
     drawPointer();
     copyPage();
     applyRoundOutcome();
@@ -110,11 +111,12 @@ bool finishFrame() {
         clearPage();
         menuHighlight = 0;
         waitForButtonsUp();
-        return true;
+        return ScreenEnd::left;
     }
-    if (readKey() == closeKey) shutdown();
+    if (readKey() == closeKey) return ScreenEnd::closeRequested;
     pauseFixed(kFramePauseMs);
-    return keyDown(kScanEscape);
+    if (keyDown(kScanEscape)) return ScreenEnd::left;
+    return std::nullopt;
 }
 
 int textWidth(const std::string& text, const GlyphTable& table, int spacing) {
@@ -129,7 +131,7 @@ int textWidth(const std::string& text, const GlyphTable& table, int spacing) {
 
 // A roster with fewer than two wrestlers of different ranks deals nobody a card, so there
 // is no match to play: say so for two seconds, or until a click or a key, and go back.
-void showNotEnoughWrestlers() {
+ScreenEnd showNotEnoughWrestlers() {
     const std::string message = "Not Enough Wrestlers!";
     const int x = std::max(0, (kPageWidth - textWidth(message, fontB1, 1)) / 2);
     for (int shownMs = 0; shownMs < kStartMessageMs; shownMs += kFramePauseMs) {
@@ -140,13 +142,14 @@ void showNotEnoughWrestlers() {
         copyPage();
         if (mouse.mouseButtons == kLeftButtonAlone) break;
         const std::string key = readKey();
-        if (key == closeKey) shutdown();
+        if (key == closeKey) return ScreenEnd::closeRequested;
         if (!key.empty()) break;
         pauseFixed(kFramePauseMs);
     }
     clearPage();
     menuHighlight = 0;
     waitForButtonsUp();
+    return ScreenEnd::left;
 }
 
 // The round's message by its outcome (a draw reads the same on every screen), held on
@@ -193,13 +196,10 @@ void playTwoPlayerChoice(std::int32_t clicked) {
 
 }  // namespace
 
-void runSinglePlayerMatch() {
+ScreenEnd runSinglePlayerMatch() {
     clearPage();
     match.matchMode = kSinglePlayerMode;
-    if (!matchCanStart()) {
-        showNotEnoughWrestlers();
-        return;
-    }
+    if (!matchCanStart()) return showNotEnoughWrestlers();
     chooseBeginner("You Begin!", "Computer Begins!");
 
     while (true) {
@@ -217,17 +217,14 @@ void runSinglePlayerMatch() {
         if (match.clickedStat >= 1 && match.clickedStat <= kStatCount) {
             playPlayerChoice(match.clickedStat);
         }
-        if (finishFrame()) return;
+        if (const std::optional<ScreenEnd> end = finishFrame()) return *end;
     }
 }
 
-void runTwoPlayerMatch() {
+ScreenEnd runTwoPlayerMatch() {
     clearPage();
     match.matchMode = kTwoPlayerMode;
-    if (!matchCanStart()) {
-        showNotEnoughWrestlers();
-        return;
-    }
+    if (!matchCanStart()) return showNotEnoughWrestlers();
     chooseBeginner("Player 1 Begins!", "Player 2 Begins!");
     // A fresh match hovers the Rank line, so that a pointer waiting between two lines
     // chooses it; when player 2 begins that is the Rank line of player 2's own card, not
@@ -254,7 +251,7 @@ void runTwoPlayerMatch() {
         if (match.clickedStat >= 1 && match.clickedStat <= 2 * kStatCount) {
             playTwoPlayerChoice(match.clickedStat);
         }
-        if (finishFrame()) return;
+        if (const std::optional<ScreenEnd> end = finishFrame()) return *end;
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include "font/font.h"
 #include "platform/platform.h"
-#include "shell/startup.h"
+#include "ui/screen_end.h"
 
 namespace kb {
 
@@ -48,7 +48,7 @@ void waitUntilNoButton() {
 
 }  // namespace
 
-void showCredits() {
+ScreenEnd showCredits() {
     clearPage();
     // The click that chose this screen must not also leave it.
     waitUntilNoButton();
@@ -58,10 +58,11 @@ void showCredits() {
     while (true) {
         readMouse();
         pause(2);
-        if (readKey() == closeKey) shutdown();
+        if (readKey() == closeKey) return ScreenEnd::closeRequested;
         if (mouse.mouseButtons == 1 || keyDown(kScanEscape)) break;
     }
     waitUntilNoButton();
+    return ScreenEnd::left;
 }
 
 }  // namespace kb

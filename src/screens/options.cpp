@@ -11,9 +11,9 @@
 #include "roster/settings.h"
 #include "screens/add_wrestler.h"
 #include "screens/gallery.h"
-#include "shell/main_menu.h"
 #include "ui/images.h"
 #include "ui/item_list.h"
+#include "ui/title_block.h"
 
 namespace kb {
 

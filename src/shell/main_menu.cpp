@@ -10,6 +10,8 @@
 #include "screens/options.h"
 #include "shell/startup.h"
 #include "ui/images.h"
+#include "ui/screen_end.h"
+#include "ui/title_block.h"
 
 namespace kb {
 
@@ -37,12 +39,12 @@ void waitForRelease() {
     } while (mouse.mouseButtons == 1);
 }
 
-void runMatch(void (*matchScreen)()) {
+void runMatch(ScreenEnd (*matchScreen)()) {
     printAt(25, 30, "Loading...");
     copyPage();
     setUpMatch();
     readSettings();
-    matchScreen();
+    if (matchScreen() == ScreenEnd::closeRequested) shutdown();
     menuHighlight = 0;
     clearPage();
     waitWhileEscapeHeld();
@@ -64,7 +66,7 @@ void act(std::int32_t item) {
             waitWhileEscapeHeld();
             break;
         case credits:
-            showCredits();
+            if (showCredits() == ScreenEnd::closeRequested) shutdown();
             menuHighlight = 0;
             waitWhileEscapeHeld();
             clearPage();
@@ -77,14 +79,6 @@ void act(std::int32_t item) {
 }
 
 }  // namespace
-
-void drawTitleBlock() {
-    drawImage(80, 30, logoImage, DrawMode::transparent);
-    drawText(210, 40, "KELTA", fontB1, 1, 1);
-    drawText(210, 80, "BOSKAN", fontB1, 1, 1);
-    drawText(210, 150, "Trump Card Game", font1, 1, 1);
-    drawText(210, 160, "Version 1.0", font1, 1, 1);
-}
 
 void runMainMenu() {
     clearPage();
