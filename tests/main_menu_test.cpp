@@ -245,6 +245,24 @@ TEST_F(MainMenu, CloseButtonInAMatchEndsTheProgramThroughShutdown) {
     }
 }
 
+// Back from a match the menu lights the item under the pointer and nothing else: none
+// while the pointer is away, whatever was clicked to start the match.
+TEST_F(MainMenu, BackFromAMatchOnlyTheItemUnderThePointerIsLit) {
+    Snapshots shots(*headless_);
+    headless_->click(100, 250, 220);  // "Single Player"
+    headless_->moveTo(300, 500, 400);
+    headless_->keyPress(2500, kScanEscape, "\x1B");
+    headless_->keyRelease(2600, kScanEscape);
+    shots.want(3000);
+    headless_->moveTo(3200, 250, 272);  // "Options"
+    shots.want(3500);
+    leaveAt(4000);
+    EXPECT_EQ(runMenu(), -1);
+    EXPECT_EQ(litArrowItem(shots.at(3000)), 0);
+    EXPECT_GT(countLit(shots.at(3000), 80, 30, 199, 209), 1000);  // the title block: the menu
+    EXPECT_EQ(litArrowItem(shots.at(3500)), 3);
+}
+
 TEST_F(MainMenu, GoldenTitleScreenAndCredits) {
     Snapshots shots(*headless_);
     headless_->moveTo(100, 260, 220);

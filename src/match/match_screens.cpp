@@ -12,6 +12,7 @@
 #include "match/computer.h"
 #include "match/deal.h"
 #include "match/match_state.h"
+#include "match/result_screen.h"
 #include "match/rounds.h"
 #include "match/stat_selection.h"
 #include "platform/platform.h"
@@ -106,7 +107,11 @@ void waitForButtonsUp() {
 std::optional<ScreenEnd> finishFrame() {
     drawPointer();
     copyPage();
-    applyRoundOutcome();
+    const std::int32_t winner = applyRoundOutcome();
+    if (winner != 0) {
+        showMatchResult(winner);
+        match.roundOutcome = 0;
+    }
     if (match.matchOver == 1) {
         clearPage();
         menuHighlight = 0;
@@ -194,10 +199,21 @@ void playTwoPlayerChoice(std::int32_t clicked) {
     showRoundOutcome("P 1 WON~!", "P 2 WON~!");
 }
 
+// A full screen is opened again for every match, so that a window the desktop took back
+// in the meantime is full screen again.
+void openMatchScreen() {
+    if (settings.fullscreen == 1) {
+        openScreen(kPageWidth, kPageHeight, 32, 2, 1);
+        setMouse(std::max(mouse.mouseX, 0), std::max(mouse.mouseY, 0), 0);
+        setPages(1, 0);
+    }
+    clearPage();
+}
+
 }  // namespace
 
 ScreenEnd runSinglePlayerMatch() {
-    clearPage();
+    openMatchScreen();
     match.matchMode = kSinglePlayerMode;
     if (!matchCanStart()) return showNotEnoughWrestlers();
     chooseBeginner("You Begin!", "Computer Begins!");
@@ -222,7 +238,7 @@ ScreenEnd runSinglePlayerMatch() {
 }
 
 ScreenEnd runTwoPlayerMatch() {
-    clearPage();
+    openMatchScreen();
     match.matchMode = kTwoPlayerMode;
     if (!matchCanStart()) return showNotEnoughWrestlers();
     chooseBeginner("Player 1 Begins!", "Player 2 Begins!");

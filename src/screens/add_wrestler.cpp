@@ -139,6 +139,7 @@ void addWrestler() {
                        addedWeight, addedHeightText, addedBiceps);
     switch (change) {
         case RosterChange::done:
+            clearPage();
             label(252, 100, "DONE!");
             copyPage();
             pause(1000);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "font/font.h"
 #include "match/card_face.h"
@@ -66,6 +68,18 @@ void reportFailure(RosterChange change) {
     pause(2000);
 }
 
+// The screen goes blank while a usable shipped copy replaces the roster.
+void restoreShippedRoster() {
+    const std::optional<std::vector<Wrestler>> shipped = readShippedRoster();
+    if (!shipped) {
+        reportFailure(RosterChange::shippedUnusable);
+        return;
+    }
+    clearPage();
+    copyPage();
+    reportFailure(replaceRoster(*shipped));
+}
+
 }  // namespace
 
 void showGallery() {
@@ -111,7 +125,9 @@ void showGallery() {
                 pressSpent = true;
                 pleaseWait();
                 // The wrestler shown goes, even where a hand-edited file holds his double.
-                reportFailure(deleteWrestler(galleryIndex));
+                const RosterChange change = deleteWrestler(galleryIndex);
+                if (change == RosterChange::done) clearPage();
+                reportFailure(change);
             }
         }
 
@@ -119,7 +135,7 @@ void showGallery() {
             hoverLook(textX + 120, 170, textX + 284, "RESTORE TO DEFAULTS?");
             if (pressed == 1) {
                 pleaseWait();
-                reportFailure(restoreDefaults());
+                restoreShippedRoster();
             }
         }
 

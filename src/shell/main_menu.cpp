@@ -42,6 +42,8 @@ void waitForRelease() {
 void runMatch(ScreenEnd (*matchScreen)()) {
     printAt(25, 30, "Loading...");
     copyPage();
+    clearPage();
+    menuHighlight = 1;
     setUpMatch();
     readSettings();
     if (matchScreen() == ScreenEnd::closeRequested) shutdown();
