@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "font/font.h"
 #include "platform/headless.h"
 #include "roster/settings.h"
 #include "screens/credits.h"
+#include "shell/screen_exits.h"
 #include "shell/startup.h"
 #include "test_support.h"
 #include "ui/images.h"
@@ -274,6 +278,42 @@ TEST_F(MainMenu, GoldenTitleScreenAndCredits) {
     runMenu();
     EXPECT_EQ(test::compareGolden("title_screen", shots.at(200)), "");
     EXPECT_EQ(test::compareGolden("credits", shots.at(500)), "");
+}
+
+// The close button in the options screen waits in the key buffer; back in the main menu it
+// ends the game, as the table of screen exits says.
+TEST_F(MainMenu, CloseButtonInTheOptionsEndsTheGameBackInTheMenu) {
+    headless_->click(100, 250, 272);  // "Options"
+    headless_->closeRequest(400);
+    headless_->moveTo(450, 600, 460);
+    headless_->tapKey(600, kScanEscape, "\x1B", 50);
+    EXPECT_EQ(runMenu(), 0);
+    EXPECT_GE(headless_->nowMs(), 650);  // not before the options screen was left
+    EXPECT_FALSE(imageAlive(logoImage));
+}
+
+// README.md shows players the same table of what Escape, the close button and a right
+// click do as the code holds, row for row.
+TEST(ScreenExits, TheReadmeTableIsTheTableInCode) {
+    std::ifstream readme(std::string(KB_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme);
+    std::vector<std::string> rows;
+    bool inTable = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line == "| screen | Escape | close button | right click |") {
+            inTable = true;
+        } else if (inTable && line.starts_with("| ")) {
+            rows.push_back(line);
+        } else if (inTable && !line.starts_with("|")) {
+            break;
+        }
+    }
+    ASSERT_EQ(rows.size(), kScreenExits.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ScreenExits& e = kScreenExits[i];
+        EXPECT_EQ(rows[i], std::string("| ") + e.screen + " | " + e.escape + " | " + e.closeButton +
+                               " | " + e.rightClick + " |");
+    }
 }
 
 TEST(StartUp, LoadingLineAloneThenMenuThenShutdownLines) {

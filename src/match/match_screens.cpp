@@ -21,6 +21,7 @@
 #include "ui/images.h"
 #include "ui/item_list.h"
 #include "ui/screen_end.h"
+#include "ui/waits.h"
 
 namespace kb {
 
@@ -32,7 +33,6 @@ constexpr std::int32_t kLeftButtonAlone = 1;
 
 constexpr int kStartMessageMs = 2000;
 constexpr int kFramePauseMs = 10;
-constexpr int kReleasePollMs = 2;
 constexpr int kMillisPerSecond = 1000;
 
 // Text column of each pile's card face; pile 1's card moves 20 pixels right when it is
@@ -93,15 +93,6 @@ void chooseBeginner(const std::string& player1Begins, const std::string& player2
     pause(kStartMessageMs);
 }
 
-// Until no button is down, so that the click that left a screen does not act on the next.
-// A pointer off the window holds no button of ours.
-void waitForButtonsUp() {
-    do {
-        readMouse();
-        pause(kReleasePollMs);
-    } while (mouse.mouseButtons > 0);
-}
-
 // The end of every match frame: pointer, show, move the cards, and the ways out. Empty
 // while the match goes on.
 std::optional<ScreenEnd> finishFrame() {
@@ -115,7 +106,8 @@ std::optional<ScreenEnd> finishFrame() {
     if (match.matchOver == 1) {
         clearPage();
         menuHighlight = 0;
-        waitForButtonsUp();
+        // The click that ended the match must not act on the menu.
+        waitUntilNoButtonDownOrPointerAway();
         return ScreenEnd::left;
     }
     if (readKey() == closeKey) return ScreenEnd::closeRequested;
@@ -153,7 +145,7 @@ ScreenEnd showNotEnoughWrestlers() {
     }
     clearPage();
     menuHighlight = 0;
-    waitForButtonsUp();
+    waitUntilNoButtonDownOrPointerAway();
     return ScreenEnd::left;
 }
 

@@ -6,6 +6,7 @@
 #include "font/font.h"
 #include "platform/platform.h"
 #include "ui/screen_end.h"
+#include "ui/waits.h"
 
 namespace kb {
 
@@ -39,19 +40,12 @@ constexpr std::array<CreditLine, 17> kCredits{{
     {"belong to their respective owners.", 150, 410, 1},
 }};
 
-void waitUntilNoButton() {
-    do {
-        readMouse();
-        pause(2);
-    } while (mouse.mouseButtons != 0 && mouse.mouseButtons != -1);
-}
-
 }  // namespace
 
 ScreenEnd showCredits() {
     clearPage();
     // The click that chose this screen must not also leave it.
-    waitUntilNoButton();
+    waitUntilNoButtonDownOrPointerAway();
     for (const CreditLine& line : kCredits)
         drawText(line.x, line.y, line.text, font1, line.spacing, 1);
     copyPage();
@@ -61,7 +55,7 @@ ScreenEnd showCredits() {
         if (readKey() == closeKey) return ScreenEnd::closeRequested;
         if (mouse.mouseButtons == 1 || keyDown(kScanEscape)) break;
     }
-    waitUntilNoButton();
+    waitUntilNoButtonDownOrPointerAway();
     return ScreenEnd::left;
 }
 

@@ -14,6 +14,7 @@
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "ui/images.h"
+#include "ui/waits.h"
 
 namespace kb {
 
@@ -35,13 +36,6 @@ std::int32_t rosterEntries() {
 
 bool inside(int value, int low, int high) {
     return value > low && value < high;
-}
-
-void waitForNoButton() {
-    do {
-        readMouse();
-        pause(2);
-    } while (mouse.mouseButtons != 0);
 }
 
 // The hover look of a clickable label: its capitals over a black box.
@@ -144,18 +138,18 @@ void showGallery() {
             if (pressed == 1) {
                 // Let go of the button here, or the screen underneath would take the
                 // same press as a click of its own.
-                waitForNoButton();
+                waitUntilNoButtonDown();
                 return;
             }
         }
 
         if (shown && y < kArrowsAbove) {
             if (pressed == 1 && inside(x, 110, 130)) {
-                waitForNoButton();
+                waitUntilNoButtonDown();
                 --galleryIndex;
             }
             if (mouse.mouseButtons == 1 && inside(mouse.mouseX, 450, 470)) {
-                waitForNoButton();
+                waitUntilNoButtonDown();
                 ++galleryIndex;
             }
         }

@@ -12,6 +12,7 @@
 #include "ui/images.h"
 #include "ui/screen_end.h"
 #include "ui/title_block.h"
+#include "ui/waits.h"
 
 namespace kb {
 
@@ -27,17 +28,6 @@ const std::array<MenuItem, 5> mainMenuItems{{
 namespace {
 
 enum MainMenuItem { singlePlayer = 1, doublePlayer, options, credits, quit };
-
-void waitWhileEscapeHeld() {
-    while (keyDown(kScanEscape)) pause(2);
-}
-
-void waitForRelease() {
-    do {
-        readMouse();
-        pause(2);
-    } while (mouse.mouseButtons == 1);
-}
 
 void runMatch(ScreenEnd (*matchScreen)()) {
     printAt(25, 30, "Loading...");
@@ -93,7 +83,7 @@ void runMainMenu() {
         updateItemList(mainMenuItems);
         if (mouse.mouseButtons == 1 && menuHighlight != 0) {
             // Every action waits for the release first, wherever the pointer goes meanwhile.
-            waitForRelease();
+            waitUntilLeftButtonReleased();
             act(menuHighlight);
         }
         // After an action this frame shows the pointer alone on the cleared page.
@@ -103,9 +93,7 @@ void runMainMenu() {
         pauseFixed(10);
         if (keyDown(kScanEscape)) break;
     }
-    do {
-        pause(2);
-    } while (keyDown(kScanEscape));
+    pauseThenWaitWhileEscapeHeld();
 }
 
 }  // namespace kb
