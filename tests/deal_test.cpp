@@ -275,8 +275,6 @@ TEST_F(DealTest, SetUpMatchReseedsRereadsSettingsAndDealsFromTheFile) {
     saveRoster(folder, 10);
     settings.rosterSize = 99;  // stale: the file decides
     makeCardTable(4);
-    drawLine(0, 0, 639, 479, 0xFF336699u, BoxKind::filled);
-    menuHighlight = 3;
     match.matchOver = 1;
     match.turn = 2;
     match.hoveredStat = 9;
@@ -287,38 +285,12 @@ TEST_F(DealTest, SetUpMatchReseedsRereadsSettingsAndDealsFromTheFile) {
 
     EXPECT_EQ(settings.rosterSize, 10);
     EXPECT_EQ(settings.cheaterMode, 1);
-    EXPECT_EQ(menuHighlight, 1);
     EXPECT_EQ(match.matchOver, 0);
     EXPECT_EQ(match.turn, 1);
     EXPECT_EQ(match.hoveredStat, 1);
     expectSoundDeal(5);
     EXPECT_EQ(dealtIndices(), referenceDeal(seed, 10, 5));
-    EXPECT_EQ(headless_->openCount(), opens);  // windowed: the screen is left as it is
-    EXPECT_EQ(workPage(), 1);
-    EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, kBlack), 640 * 480);
-}
-
-TEST_F(DealTest, FullScreenSettingReopensTheScreenEveryMatch) {
-    test::GameFolder folder;
-    folder.write("data/options.ini", std::string("1,1,6,0,3\r\n"));
-    makeRoster(6);
-    saveRoster(folder, 6);
-    for (int matchNumber = 1; matchNumber <= 2; ++matchNumber) {
-        const int opens = headless_->openCount();
-        setUpMatch();
-        EXPECT_EQ(headless_->openCount(), opens + 1);
-        EXPECT_TRUE(headless_->fullscreen());
-        EXPECT_TRUE(headless_->pointerHidden());
-        EXPECT_EQ(workPage(), 1);
-        EXPECT_EQ(visiblePage(), 0);
-        expectSoundDeal(3);
-    }
-    // Back to a window in the settings: a full screen stays full screen.
-    folder.write("data/options.ini", std::string("1,0,6,0,3\r\n"));
-    const int opens = headless_->openCount();
-    setUpMatch();
-    EXPECT_EQ(headless_->openCount(), opens);
-    EXPECT_TRUE(headless_->fullscreen());
+    EXPECT_EQ(headless_->openCount(), opens);  // the screen is the match screen's
 }
 
 TEST_F(DealTest, SetUpMatchWithTooFewWrestlersCannotStart) {

@@ -124,6 +124,60 @@ TEST_F(Gallery, AHeldPressDeletesOneWrestler) {
     EXPECT_TRUE(Look(80, 170, "No of wrestlers : 2").shownIn(shot(1700)));
 }
 
+// The frame after a delete starts from a blank page: nothing drawn before the delete (the
+// title, the card, "Please Wait...") is left in it, only the pointer.
+TEST_F(Gallery, TheFrameAfterADeleteHoldsNothingOfTheOldPage) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    const Look wait = printed(25, 30, "Please Wait...");
+    std::vector<std::uint32_t> waitFrame;
+    std::vector<std::uint32_t> nextFrame;
+    headless_->onPresent = [&](const std::uint32_t* page, double) {
+        std::vector<std::uint32_t>& keep = waitFrame.empty() ? waitFrame : nextFrame;
+        if (!nextFrame.empty() || (waitFrame.empty() && !wait.shownIn(page))) return;
+        keep.assign(page, page + kPageWidth * kPageHeight);
+    };
+    headless_->moveTo(400, kDeleteX, kDeleteY);
+    headless_->buttons(450, 1);
+    headless_->buttons(500, 0);
+    leaveAt(800);
+    showGallery();
+    ASSERT_FALSE(nextFrame.empty());
+    EXPECT_TRUE(Look(150, 100, "GALLERY:", fontB1).shownIn(waitFrame));
+    const int pointer =
+        countLit(nextFrame.data(), kDeleteX, kDeleteY, kDeleteX + 19, kDeleteY + 19);
+    EXPECT_GT(pointer, 0);
+    EXPECT_EQ(countLit(nextFrame.data(), 0, 0, 639, 479), pointer);
+    EXPECT_EQ(settings.rosterSize, 2);
+}
+
+// Restoring blanks the whole screen while a usable shipped copy replaces the roster (once
+// for every frame the press is held); an unusable one leaves the screen and the roster as
+// they were.
+TEST_F(Gallery, RestoreBlanksTheScreenOnlyForAUsableShippedCopy) {
+    struct Case {
+        const char* what;
+        bool shippedThere;
+        bool blanks;
+        std::int32_t sizeAfter;
+    };
+    for (const Case& c : {Case{"usable", true, true, 53}, Case{"missing", false, false, 3}}) {
+        SCOPED_TRACE(c.what);
+        start(kThreeWrestlers, "0,0,3,0,3\r\n");
+        if (!c.shippedThere) std::filesystem::remove(folder_.path() / kShippedPath);
+        int blank = 0;
+        headless_->onPresent = [&](const std::uint32_t* page, double) {
+            if (countLit(page, 0, 0, 639, 479) == 0) ++blank;
+        };
+        headless_->moveTo(300, 600, 460);
+        headless_->click(400, kRestoreX, kRestoreY);
+        headless_->moveTo(450, 600, 460);
+        leaveAt(3000);
+        showGallery();
+        EXPECT_EQ(blank > 0, c.blanks);
+        EXPECT_EQ(settings.rosterSize, c.sizeAfter);
+    }
+}
+
 TEST_F(Gallery, DeletingTheLastEntryShowsTheFirst) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
     headless_->click(400, kLeftArrowX, kArrowY);

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "font/font.h"
 #include "platform/headless.h"
 #include "roster/settings.h"
 #include "screens/credits.h"
+#include "shell/screen_exits.h"
 #include "shell/startup.h"
 #include "test_support.h"
 #include "ui/images.h"
@@ -228,6 +232,41 @@ TEST_F(MainMenu, CloseButtonInTheCreditsEndsTheProgram) {
     EXPECT_LT(headless_->nowMs(), 600);
 }
 
+// A match reports the close button to the menu, which ends the program through the same
+// shutdown as Quit: the pictures released and the three closing lines shown.
+TEST_F(MainMenu, CloseButtonInAMatchEndsTheProgramThroughShutdown) {
+    for (const int itemY : {220, 246}) {  // Single Player, Double Player
+        headless_ = &test::startHeadlessGame();
+        headless_->setTimeLimitMs(20000);
+        Snapshots shots(*headless_);
+        headless_->click(100, 250, itemY);
+        headless_->closeRequest(2500);
+        EXPECT_EQ(runMenu(), 0) << itemY;
+        EXPECT_LT(headless_->nowMs(), 2600) << itemY;
+        EXPECT_FALSE(imageAlive(logoImage)) << itemY;
+        EXPECT_GT(countLit(shots.last.data(), 0, 16, 47, 23), 10) << itemY;  // "Peace."
+        EXPECT_EQ(countLit(shots.last.data(), 0, 24, 639, 479), 0) << itemY;
+    }
+}
+
+// Back from a match the menu lights the item under the pointer and nothing else: none
+// while the pointer is away, whatever was clicked to start the match.
+TEST_F(MainMenu, BackFromAMatchOnlyTheItemUnderThePointerIsLit) {
+    Snapshots shots(*headless_);
+    headless_->click(100, 250, 220);  // "Single Player"
+    headless_->moveTo(300, 500, 400);
+    headless_->keyPress(2500, kScanEscape, "\x1B");
+    headless_->keyRelease(2600, kScanEscape);
+    shots.want(3000);
+    headless_->moveTo(3200, 250, 272);  // "Options"
+    shots.want(3500);
+    leaveAt(4000);
+    EXPECT_EQ(runMenu(), -1);
+    EXPECT_EQ(litArrowItem(shots.at(3000)), 0);
+    EXPECT_GT(countLit(shots.at(3000), 80, 30, 199, 209), 1000);  // the title block: the menu
+    EXPECT_EQ(litArrowItem(shots.at(3500)), 3);
+}
+
 TEST_F(MainMenu, GoldenTitleScreenAndCredits) {
     Snapshots shots(*headless_);
     headless_->moveTo(100, 260, 220);
@@ -239,6 +278,42 @@ TEST_F(MainMenu, GoldenTitleScreenAndCredits) {
     runMenu();
     EXPECT_EQ(test::compareGolden("title_screen", shots.at(200)), "");
     EXPECT_EQ(test::compareGolden("credits", shots.at(500)), "");
+}
+
+// The close button in the options screen waits in the key buffer; back in the main menu it
+// ends the game, as the table of screen exits says.
+TEST_F(MainMenu, CloseButtonInTheOptionsEndsTheGameBackInTheMenu) {
+    headless_->click(100, 250, 272);  // "Options"
+    headless_->closeRequest(400);
+    headless_->moveTo(450, 600, 460);
+    headless_->tapKey(600, kScanEscape, "\x1B", 50);
+    EXPECT_EQ(runMenu(), 0);
+    EXPECT_GE(headless_->nowMs(), 650);  // not before the options screen was left
+    EXPECT_FALSE(imageAlive(logoImage));
+}
+
+// README.md shows players the same table of what Escape, the close button and a right
+// click do as the code holds, row for row.
+TEST(ScreenExits, TheReadmeTableIsTheTableInCode) {
+    std::ifstream readme(std::string(KB_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme);
+    std::vector<std::string> rows;
+    bool inTable = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line == "| screen | Escape | close button | right click |") {
+            inTable = true;
+        } else if (inTable && line.starts_with("| ")) {
+            rows.push_back(line);
+        } else if (inTable && !line.starts_with("|")) {
+            break;
+        }
+    }
+    ASSERT_EQ(rows.size(), kScreenExits.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ScreenExits& e = kScreenExits[i];
+        EXPECT_EQ(rows[i], std::string("| ") + e.screen + " | " + e.escape + " | " + e.closeButton +
+                               " | " + e.rightClick + " |");
+    }
 }
 
 TEST(StartUp, LoadingLineAloneThenMenuThenShutdownLines) {

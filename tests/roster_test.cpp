@@ -128,7 +128,7 @@ class RosterFile : public ::testing::Test {
   protected:
     void SetUp() override {
         resetRosterState();
-        test::freshScreen();
+        headless = &test::freshScreen();
         baseImages = liveImageCount();
         folder.write("sprites/missingimage.bmp",
                      test::makeBmp(120, 180, 24, [](int, int) { return kMissingColour; }));
@@ -139,6 +139,8 @@ class RosterFile : public ::testing::Test {
         }
     }
     void TearDown() override { resetRosterState(); }
+
+    HeadlessBackend* headless = nullptr;
 
     // The game as start-up leaves it with these wrestlers in its files.
     void startWith(const std::vector<Wrestler>& list) {
@@ -383,26 +385,17 @@ TEST_F(RosterFile, DeletingOneOfADuplicatePairRemovesOnlyTheFirst) {
     EXPECT_EQ(roster[3].weight, 999);
 }
 
-TEST_F(RosterFile, DeleteClearsTheWorkPage) {
-    startWith(wrestlers(1, 2));
-    drawLine(0, 0, 639, 479, kWhite, BoxKind::filled);
-    ASSERT_EQ(deleteWrestler("Wrestler 1", 1), RosterChange::done);
-    EXPECT_EQ(test::countColour(pagePixels(workPage()), 0, 0, 639, 479, kBlack), 640 * 480);
-}
-
 // ---------------------------------------------------------------- restoring
 
 TEST_F(RosterFile, RestoreBringsBackTheShippedFiftyThree) {
     const std::vector<Wrestler> shipped = wrestlers(1, 53);
     folder.write(kShippedFile, lines(shipped));
     startWith({wrestler(58), wrestler(59)});
-    drawLine(0, 0, 639, 479, kWhite, BoxKind::filled);
-    copyPage();
+    const int presents = headless->presentCount();
 
     EXPECT_EQ(restoreDefaults(), RosterChange::done);
     expectRoster(shipped);
-    // The screen went blank while the roster was rewritten.
-    EXPECT_EQ(test::countColour(pagePixels(visiblePage()), 0, 0, 639, 479, kBlack), 640 * 480);
+    EXPECT_EQ(headless->presentCount(), presents);  // the gallery shows the change
 }
 
 TEST_F(RosterFile, RestoreRewritesTheShippedRecordsInTheWritersForm) {

@@ -9,6 +9,7 @@
 #include "block_font.h"
 #include "font/font.h"
 #include "match/match_state.h"
+#include "match/result_screen.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -146,7 +147,7 @@ TEST_F(RoundsTest, TheTakerPutsTheTakenCardThenItsOwnAtTheBottom) {
             match.turn = turnBefore;
             match.roundOutcome = c.outcome;
             const int presents = headless_->presentCount();
-            applyRoundOutcome();
+            EXPECT_EQ(applyRoundOutcome(), 0);
             EXPECT_EQ(pileNames(1, match.cardsLeft1), c.after1);
             EXPECT_EQ(pileNames(2, match.cardsLeft2), c.after2);
             EXPECT_EQ(match.turn, c.turn);
@@ -162,7 +163,7 @@ TEST_F(RoundsTest, NoPendingOutcomeChangesNothing) {
         setPiles("ABC", "XY");
         match.turn = 2;
         match.roundOutcome = outcome;
-        applyRoundOutcome();
+        EXPECT_EQ(applyRoundOutcome(), 0);
         EXPECT_EQ(match.roundOutcome, outcome);
         EXPECT_EQ(pileNames(1, match.cardsLeft1), "ABC");
         EXPECT_EQ(pileNames(2, match.cardsLeft2), "XY");
@@ -203,7 +204,13 @@ TEST_F(RoundsTest, ThePileThatRunsOutEndsTheMatchOnTheResultScreen) {
         headless.moveTo(start, 320, 240);
         headless.click(start + 100, 320, 240);
 
-        applyRoundOutcome();
+        const int presents = headless.presentCount();
+        const std::int32_t winner = applyRoundOutcome();
+        EXPECT_EQ(winner, c.outcome == 1 || c.outcome == 3 ? 1 : 2);
+        EXPECT_EQ(headless.presentCount(), presents);  // the rules show nothing
+        EXPECT_EQ(match.matchOver, 0);
+        EXPECT_EQ(match.roundOutcome, c.outcome);  // pending while the result is shown
+        showMatchResult(winner);                   // as the match screen does next
 
         const auto total = static_cast<std::int32_t>(c.pile1.size() + c.pile2.size());
         const bool player1Won = c.outcome == 1 || c.outcome == 3;
@@ -214,7 +221,6 @@ TEST_F(RoundsTest, ThePileThatRunsOutEndsTheMatchOnTheResultScreen) {
         EXPECT_EQ(pileNames(2, static_cast<std::int32_t>(c.pile2.size())), c.pile2);
         EXPECT_EQ(match.turn, 2);
         EXPECT_EQ(match.matchOver, 1);
-        EXPECT_EQ(match.roundOutcome, 0);
         EXPECT_GE(headless.nowMs(), start + 100);
 
         // The player saw the winner's headline.

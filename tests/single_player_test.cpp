@@ -1,6 +1,7 @@
 // Whole single-player matches on the headless backend, judged by the frames a player sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -429,19 +430,47 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     EXPECT_EQ(match.cardsLeft1, playerWon ? 2 : 0);
 }
 
-TEST_F(SinglePlayerMatch, TheCloseButtonEndsTheProgramThroughShutdown) {
+TEST_F(SinglePlayerMatch, TheCloseButtonAsksTheShellToClose) {
     HeadlessBackend& headless = start();
     headless.moveTo(0, kPile1LineX, lineY(1));
     headless.closeRequest(200);
     setUpMatch();
-    try {
-        runSinglePlayerMatch();
-        ADD_FAILURE() << "the match screen returned";
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 0);
-    }
+    EXPECT_EQ(runSinglePlayerMatch(), ScreenEnd::closeRequested);
     EXPECT_LT(now(), 260.0);
-    EXPECT_FALSE(imageAlive(logoImage));  // the pictures were released on the way out
+    EXPECT_TRUE(imageAlive(logoImage));  // only the shell ends the program
+}
+
+// Every match opens the full screen again when the settings ask for it; a window stays a
+// window, and a full screen is not given up by a match.
+TEST_F(SinglePlayerMatch, FullScreenSettingReopensTheScreenEveryMatch) {
+    HeadlessBackend& headless = start("1,1,6,0,3");
+    for (int matchNumber = 1; matchNumber <= 2; ++matchNumber) {
+        SCOPED_TRACE(matchNumber);
+        newCase("1,1,6,0,3");
+        headless.moveTo(now(), kAwayX, kAwayY);
+        headless.tapKey(now() + 50, kScanEscape, "\x1B", 20);
+        const int opens = headless.openCount();
+        setUpMatch();
+        EXPECT_EQ(headless.openCount(), opens);  // dealing opens nothing
+        EXPECT_EQ(runSinglePlayerMatch(), ScreenEnd::left);
+        EXPECT_EQ(headless.openCount(), opens + 1);
+        EXPECT_TRUE(headless.fullscreen());
+        EXPECT_TRUE(headless.pointerHidden());
+        EXPECT_EQ(workPage(), 1);
+        EXPECT_EQ(visiblePage(), 0);
+        // The match drawn on the new screen.
+        EXPECT_TRUE(
+            std::any_of(seen_.begin(), seen_.end(), [](const Seen& s) { return s.turnLine; }));
+        settle();
+    }
+    // Back to a window in the settings: a full screen stays full screen.
+    newCase("1,0,6,0,3");
+    headless.tapKey(now() + 50, kScanEscape, "\x1B", 20);
+    const int opens = headless.openCount();
+    setUpMatch();
+    runSinglePlayerMatch();
+    EXPECT_EQ(headless.openCount(), opens);
+    EXPECT_TRUE(headless.fullscreen());
 }
 
 TEST_F(SinglePlayerMatch, CardsShowTheirOwnPicturesAfterAWrestlerIsDeleted) {

@@ -368,19 +368,14 @@ TEST_F(TwoPlayerMatch, CheaterModeChangesNothing) {
     }
 }
 
-TEST_F(TwoPlayerMatch, TheCloseButtonEndsTheProgramThroughShutdown) {
+TEST_F(TwoPlayerMatch, TheCloseButtonAsksTheShellToClose) {
     HeadlessBackend& headless = start();
     headless.moveTo(0, kPile1LineX, lineY(1));
     headless.closeRequest(200);
     setUpMatch();
-    try {
-        runTwoPlayerMatch();
-        ADD_FAILURE() << "the match screen returned";
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 0);
-    }
+    EXPECT_EQ(runTwoPlayerMatch(), ScreenEnd::closeRequested);
     EXPECT_LT(now(), 260.0);
-    EXPECT_FALSE(imageAlive(logoImage));
+    EXPECT_TRUE(imageAlive(logoImage));  // only the shell ends the program
 }
 
 TEST_F(TwoPlayerMatch, OneWrestlerSaysNotEnoughWrestlersForTwoSeconds) {

@@ -9,13 +9,10 @@
 #include "platform/platform.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
-#include "ui/item_list.h"
 
 namespace kb {
 
 namespace {
-
-constexpr int kFullscreen = 1;
 
 void emptyPile(std::vector<Wrestler>& pile, std::int32_t lastColumn) {
     for (std::int32_t c = 1; c <= lastColumn; ++c) {
@@ -122,20 +119,13 @@ bool matchCanStart() {
 }
 
 void setUpMatch() {
-    clearPage();
     seedRandom(secondsNow());
-    menuHighlight = 1;
     match.matchOver = 0;
     match.hoveredStat = 1;
     match.turn = 1;
     match.cardsLeft1 = cardsPerPlayer(settings.rosterSize);
     match.cardsLeft2 = cardsPerPlayer(settings.rosterSize);
     readSettings();
-    if (settings.fullscreen == kFullscreen) {
-        openScreen(kPageWidth, kPageHeight, 32, 2, kFullscreen);
-        setMouse(std::max(mouse.mouseX, 0), std::max(mouse.mouseY, 0), 0);
-        setPages(1, 0);
-    }
     dealCards();
 }
 

@@ -1,15 +1,14 @@
-// Setting up a match: the match state, the settings, the screen mode and the deal.
+// Setting up a match: the match state, the settings and the deal.
 #pragma once
 
 #include <cstdint>
 
 namespace kb {
 
-// Starts every match: clears the work page, reseeds the generator from the clock, puts
-// menuHighlight to 1 and the match state to a fresh match, reads the settings again,
-// re-opens the full screen when that setting is 1, empties both piles and deals them.
-// On return both counts equal the cards dealt to each player (see dealCards) and the
-// work page is clear.
+// Starts every match: reseeds the generator from the clock, puts the match state to a
+// fresh match, reads the settings again, empties both piles and deals them. On return both
+// counts equal the cards dealt to each player (see dealCards). The screen is the match
+// screen's.
 void setUpMatch();
 
 // Deals both piles from roster entries 1 to settings.rosterSize, so that no two cards in

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "font/font.h"
@@ -11,14 +12,16 @@
 #include "match/computer.h"
 #include "match/deal.h"
 #include "match/match_state.h"
+#include "match/result_screen.h"
 #include "match/rounds.h"
 #include "match/stat_selection.h"
 #include "platform/platform.h"
 #include "roster/records.h"
 #include "roster/settings.h"
-#include "shell/startup.h"
 #include "ui/images.h"
 #include "ui/item_list.h"
+#include "ui/screen_end.h"
+#include "ui/waits.h"
 
 namespace kb {
 
@@ -30,7 +33,6 @@ constexpr std::int32_t kLeftButtonAlone = 1;
 
 constexpr int kStartMessageMs = 2000;
 constexpr int kFramePauseMs = 10;
-constexpr int kReleasePollMs = 2;
 constexpr int kMillisPerSecond = 1000;
 
 // Text column of each pile's card face; pile 1's card moves 20 pixels right when it is
@@ -91,30 +93,27 @@ void chooseBeginner(const std::string& player1Begins, const std::string& player2
     pause(kStartMessageMs);
 }
 
-// Until no button is down, so that the click that left a screen does not act on the next.
-// A pointer off the window holds no button of ours.
-void waitForButtonsUp() {
-    do {
-        readMouse();
-        pause(kReleasePollMs);
-    } while (mouse.mouseButtons > 0);
-}
-
-// The end of every match frame: pointer, show, move the cards, and the ways out. True when
-// the screen must return to the menu.
-bool finishFrame() {
+// The end of every match frame: pointer, show, move the cards, and the ways out. Empty
+// while the match goes on.
+std::optional<ScreenEnd> finishFrame() {
     drawPointer();
     copyPage();
-    applyRoundOutcome();
+    const std::int32_t winner = applyRoundOutcome();
+    if (winner != 0) {
+        showMatchResult(winner);
+        match.roundOutcome = 0;
+    }
     if (match.matchOver == 1) {
         clearPage();
         menuHighlight = 0;
-        waitForButtonsUp();
-        return true;
+        // The click that ended the match must not act on the menu.
+        waitUntilNoButtonDownOrPointerAway();
+        return ScreenEnd::left;
     }
-    if (readKey() == closeKey) shutdown();
+    if (readKey() == closeKey) return ScreenEnd::closeRequested;
     pauseFixed(kFramePauseMs);
-    return keyDown(kScanEscape);
+    if (keyDown(kScanEscape)) return ScreenEnd::left;
+    return std::nullopt;
 }
 
 int textWidth(const std::string& text, const GlyphTable& table, int spacing) {
@@ -129,7 +128,7 @@ int textWidth(const std::string& text, const GlyphTable& table, int spacing) {
 
 // A roster with fewer than two wrestlers of different ranks deals nobody a card, so there
 // is no match to play: say so for two seconds, or until a click or a key, and go back.
-void showNotEnoughWrestlers() {
+ScreenEnd showNotEnoughWrestlers() {
     const std::string message = "Not Enough Wrestlers!";
     const int x = std::max(0, (kPageWidth - textWidth(message, fontB1, 1)) / 2);
     for (int shownMs = 0; shownMs < kStartMessageMs; shownMs += kFramePauseMs) {
@@ -140,13 +139,14 @@ void showNotEnoughWrestlers() {
         copyPage();
         if (mouse.mouseButtons == kLeftButtonAlone) break;
         const std::string key = readKey();
-        if (key == closeKey) shutdown();
+        if (key == closeKey) return ScreenEnd::closeRequested;
         if (!key.empty()) break;
         pauseFixed(kFramePauseMs);
     }
     clearPage();
     menuHighlight = 0;
-    waitForButtonsUp();
+    waitUntilNoButtonDownOrPointerAway();
+    return ScreenEnd::left;
 }
 
 // The round's message by its outcome (a draw reads the same on every screen), held on
@@ -191,15 +191,23 @@ void playTwoPlayerChoice(std::int32_t clicked) {
     showRoundOutcome("P 1 WON~!", "P 2 WON~!");
 }
 
+// A full screen is opened again for every match, so that a window the desktop took back
+// in the meantime is full screen again.
+void openMatchScreen() {
+    if (settings.fullscreen == 1) {
+        openScreen(kPageWidth, kPageHeight, 32, 2, 1);
+        setMouse(std::max(mouse.mouseX, 0), std::max(mouse.mouseY, 0), 0);
+        setPages(1, 0);
+    }
+    clearPage();
+}
+
 }  // namespace
 
-void runSinglePlayerMatch() {
-    clearPage();
+ScreenEnd runSinglePlayerMatch() {
+    openMatchScreen();
     match.matchMode = kSinglePlayerMode;
-    if (!matchCanStart()) {
-        showNotEnoughWrestlers();
-        return;
-    }
+    if (!matchCanStart()) return showNotEnoughWrestlers();
     chooseBeginner("You Begin!", "Computer Begins!");
 
     while (true) {
@@ -217,17 +225,14 @@ void runSinglePlayerMatch() {
         if (match.clickedStat >= 1 && match.clickedStat <= kStatCount) {
             playPlayerChoice(match.clickedStat);
         }
-        if (finishFrame()) return;
+        if (const std::optional<ScreenEnd> end = finishFrame()) return *end;
     }
 }
 
-void runTwoPlayerMatch() {
-    clearPage();
+ScreenEnd runTwoPlayerMatch() {
+    openMatchScreen();
     match.matchMode = kTwoPlayerMode;
-    if (!matchCanStart()) {
-        showNotEnoughWrestlers();
-        return;
-    }
+    if (!matchCanStart()) return showNotEnoughWrestlers();
     chooseBeginner("Player 1 Begins!", "Player 2 Begins!");
     // A fresh match hovers the Rank line, so that a pointer waiting between two lines
     // chooses it; when player 2 begins that is the Rank line of player 2's own card, not
@@ -254,7 +259,7 @@ void runTwoPlayerMatch() {
         if (match.clickedStat >= 1 && match.clickedStat <= 2 * kStatCount) {
             playTwoPlayerChoice(match.clickedStat);
         }
-        if (finishFrame()) return;
+        if (const std::optional<ScreenEnd> end = finishFrame()) return *end;
     }
 }
 

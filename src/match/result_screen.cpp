@@ -7,22 +7,14 @@
 #include "match/match_state.h"
 #include "platform/platform.h"
 #include "ui/item_list.h"
+#include "ui/waits.h"
 
 namespace kb {
-
-namespace {
-constexpr std::int32_t kLeftButtonAlone = 1;
-}
 
 void showMatchResult(std::int32_t winner) {
     // The click that decided the last round may still be held; it must not leave this
     // screen before the player has even seen it.
-    // A pointer off the window (-1) holds nothing either; waiting for it to come back
-    // would spin the processor for nothing.
-    do {
-        readMouse();
-        if (mouse.mouseButtons > 0) pause(2);
-    } while (mouse.mouseButtons > 0);
+    waitUntilNoButtonDownOrPointerAway(FirstRead::pauseOnlyIfHeld);
 
     if (match.matchMode == 1) {
         clearPage();
@@ -35,10 +27,7 @@ void showMatchResult(std::int32_t winner) {
     drawText(40, 400, "Left Click to go to Menu..", font1, 1, 1);
     copyPage();
 
-    do {
-        readMouse();
-        pause(2);
-    } while (mouse.mouseButtons != kLeftButtonAlone);
+    waitUntilLeftButtonAlonePressed();
 
     menuHighlight = 0;
     match.matchOver = 1;

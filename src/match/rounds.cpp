@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "match/match_state.h"
-#include "match/result_screen.h"
 
 namespace kb {
 
@@ -75,12 +74,12 @@ std::int32_t moveRoundCards(std::int32_t outcome) {
     return 0;
 }
 
-void applyRoundOutcome() {
+std::int32_t applyRoundOutcome() {
     const std::int32_t outcome = match.roundOutcome;
-    if (outcome < 1 || outcome > 4) return;
+    if (outcome < 1 || outcome > 4) return 0;
     const std::int32_t winner = moveRoundCards(outcome);
-    if (winner != 0) showMatchResult(winner);
-    match.roundOutcome = 0;
+    if (winner == 0) match.roundOutcome = 0;
+    return winner;
 }
 
 }  // namespace kb

@@ -20,9 +20,10 @@ void compareStat(std::int32_t stat);
 // changes nothing and returns 0. roundOutcome itself is not touched.
 std::int32_t moveRoundCards(std::int32_t outcome);
 
-// Applies the pending match.roundOutcome (see moveRoundCards); when a pile has run out it
-// runs the result screen for the winner, which returns with matchOver 1. For outcomes 1
-// to 4 roundOutcome goes back to 0 afterwards; for any other value nothing happens.
-void applyRoundOutcome();
+// Applies the pending match.roundOutcome 1 to 4 (see moveRoundCards). While the match goes
+// on, roundOutcome goes back to 0 and 0 is returned. When a pile has run out the winner of
+// the match (1 or 2) is returned and roundOutcome stays pending until the match screen has
+// shown the result. Any other value changes nothing and returns 0.
+std::int32_t applyRoundOutcome();
 
 }  // namespace kb

@@ -4,13 +4,13 @@
 #include "match/card_face.h"
 #include "match/match_state.h"
 #include "platform/platform.h"
+#include "ui/waits.h"
 
 namespace kb {
 
 namespace {
 
 constexpr std::int32_t kLeftButtonAlone = 1;
-constexpr int kClickPollMs = 2;
 
 // The hot column of a card runs strictly between these x; its highlight box spans them.
 constexpr int kPile1ColumnLeft = 145;
@@ -76,10 +76,7 @@ std::int32_t takeStatClick() {
         return 0;
     }
     // The round is decided on the release, with the line that was under the press.
-    do {
-        readMouse();
-        pause(kClickPollMs);
-    } while (mouse.mouseButtons == kLeftButtonAlone);
+    waitUntilLeftButtonReleased();
     return match.hoveredStat;
 }
 

@@ -10,11 +10,6 @@
 
 namespace kb {
 
-Image logoImage;
-std::array<Image, 2> pointerImages;
-Image rightArrowImage;
-Image leftArrowImage;
-
 namespace {
 
 const std::string kPictureFolder = "sprites\\";

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -54,9 +55,8 @@ bool pathTaken(const std::string& gamePath) {
 // from it (which brings rosterSize and the settings file up to date), then the pictures of
 // the old roster swapped for new ones. Once the roster file is written the change is made:
 // the settings file only follows it, so its failure cannot undo or unsay the change.
-RosterChange commitRoster(const std::string& rosterText, bool clearAfterWrite) {
+RosterChange commitRoster(const std::string& rosterText) {
     if (!writeDataFile(kRosterPath, rosterText)) return RosterChange::writeFailed;
-    if (clearAfterWrite) clearPage();
     const std::int32_t oldSize = settings.rosterSize;
     readRoster();
     destroyImages(oldSize);
@@ -136,7 +136,7 @@ RosterChange deleteWrestler(std::int32_t entry) {
     const std::int32_t size = rosterEntries();
     if (entry < 1 || entry > size) return RosterChange::notFound;
     if (rosterFile.unreadable) return RosterChange::writeFailed;
-    return commitRoster(encodeEntries(1, size, entry) + rosterFile.overflow, true);
+    return commitRoster(encodeEntries(1, size, entry) + rosterFile.overflow);
 }
 
 RosterChange deleteWrestler(const std::string& name, std::int32_t rank) {
@@ -150,28 +150,34 @@ RosterChange deleteWrestler(const std::string& name, std::int32_t rank) {
     return RosterChange::notFound;
 }
 
-RosterChange restoreDefaults() {
+std::optional<std::vector<Wrestler>> readShippedRoster() {
     std::string text;
-    if (!readDataFile(kShippedRosterPath, text)) return RosterChange::shippedUnusable;
+    if (!readDataFile(kShippedRosterPath, text)) return std::nullopt;
     const std::vector<std::string_view> lines = recordLines(text);
     // A short shipped copy would put empty cards in place of the player's roster.
-    if (lines.size() < static_cast<std::size_t>(kShippedRosterSize))
-        return RosterChange::shippedUnusable;
+    if (lines.size() < static_cast<std::size_t>(kShippedRosterSize)) return std::nullopt;
     std::vector<Wrestler> shipped;
     shipped.reserve(kShippedRosterSize);
     for (std::int32_t i = 0; i < kShippedRosterSize; ++i) {
         ItemReader reader(lines[static_cast<std::size_t>(i)]);
         shipped.push_back(readRosterRecord(reader));
-        if (reader.itemsPastEnd() > 0) return RosterChange::shippedUnusable;
+        if (reader.itemsPastEnd() > 0) return std::nullopt;
     }
+    return shipped;
+}
 
-    clearPage();
-    copyPage();
-    // Restoring replaces the whole roster, so an unreadable roster file is no reason to
-    // refuse, and the records past the first thousand go with the rest.
+RosterChange replaceRoster(const std::vector<Wrestler>& wrestlers) {
+    // Replacing the whole roster, an unreadable roster file is no reason to refuse, and
+    // the records past the first thousand go with the rest.
     std::string out;
-    for (const Wrestler& w : shipped) writeRosterRecord(out, w);
-    return commitRoster(out, false);
+    for (const Wrestler& w : wrestlers) writeRosterRecord(out, w);
+    return commitRoster(out);
+}
+
+RosterChange restoreDefaults() {
+    const std::optional<std::vector<Wrestler>> shipped = readShippedRoster();
+    if (!shipped) return RosterChange::shippedUnusable;
+    return replaceRoster(*shipped);
 }
 
 RosterChange appendWrestler(const std::string& pictureFile, const std::string& name,
@@ -190,7 +196,7 @@ RosterChange appendWrestler(const std::string& pictureFile, const std::string& n
     writeIntItem(out, weight, false);
     writeStringItem(out, typedHeightText, false);
     writeIntItem(out, biceps, true);
-    return commitRoster(out + rosterFile.overflow, false);
+    return commitRoster(out + rosterFile.overflow);
 }
 
 void removeInterruptedSaves() {

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "roster/records.h"
 #include "roster/wrestler.h"
@@ -50,17 +52,21 @@ std::string heightText(std::int32_t feet, std::int32_t inches);
 void splitHeight(const std::string& text, std::int32_t& feet, std::int32_t& inches);
 
 // Removes roster entry `entry` (1 to rosterSize), rewrites the files and reloads the roster
-// and pictures. Clears the work page once the roster file is written. notFound when there
-// is no such entry; writeFailed, with nothing changed, when the roster file could not be
-// read or written.
+// and pictures. notFound when there is no such entry; writeFailed, with nothing changed,
+// when the roster file could not be read or written.
 RosterChange deleteWrestler(std::int32_t entry);
 // The same for the first entry whose name (exact bytes) and rank both match.
 RosterChange deleteWrestler(const std::string& name, std::int32_t rank);
 
-// Replaces the roster by the 53 records of "data\kelta_boskan_card_2.dat", rewritten
-// record by record, and sets rosterSize to 53. Blanks the screen (clearPage, copyPage)
-// before writing. shippedUnusable, with nothing changed, when the shipped copy is missing
-// or holds fewer than 53 complete records.
+// The first 53 records of the shipped copy "data\kelta_boskan_card_2.dat"; nothing when it
+// is missing or holds fewer than 53 complete records.
+std::optional<std::vector<Wrestler>> readShippedRoster();
+// Replaces the whole roster by `wrestlers`, rewritten record by record, even when the
+// roster file could not be read; writeFailed, with nothing changed, when it cannot be
+// written.
+RosterChange replaceRoster(const std::vector<Wrestler>& wrestlers);
+// readShippedRoster, then replaceRoster: rosterSize becomes 53. shippedUnusable, with
+// nothing changed, when the shipped copy is unusable.
 RosterChange restoreDefaults();
 
 // Appends a new wrestler, given as the eight items the add-wrestler form collected (the

@@ -10,6 +10,7 @@
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "screens/text_entry.h"
+#include "ui/waits.h"
 
 namespace kb {
 
@@ -43,7 +44,7 @@ bool rankTaken(std::int32_t rank) {
 // press does not also end the next field. False when the player cancelled.
 bool askValue(int target, int x, int y) {
     enterText(target, x, y);
-    while (keyDown(kScanEnter)) pause(1);
+    waitWhileEnterHeld();
     return entryCancelled != 1;
 }
 
@@ -139,6 +140,7 @@ void addWrestler() {
                        addedWeight, addedHeightText, addedBiceps);
     switch (change) {
         case RosterChange::done:
+            clearPage();
             label(252, 100, "DONE!");
             copyPage();
             pause(1000);

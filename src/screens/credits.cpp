@@ -5,7 +5,8 @@
 
 #include "font/font.h"
 #include "platform/platform.h"
-#include "shell/startup.h"
+#include "ui/screen_end.h"
+#include "ui/waits.h"
 
 namespace kb {
 
@@ -39,29 +40,23 @@ constexpr std::array<CreditLine, 17> kCredits{{
     {"belong to their respective owners.", 150, 410, 1},
 }};
 
-void waitUntilNoButton() {
-    do {
-        readMouse();
-        pause(2);
-    } while (mouse.mouseButtons != 0 && mouse.mouseButtons != -1);
-}
-
 }  // namespace
 
-void showCredits() {
+ScreenEnd showCredits() {
     clearPage();
     // The click that chose this screen must not also leave it.
-    waitUntilNoButton();
+    waitUntilNoButtonDownOrPointerAway();
     for (const CreditLine& line : kCredits)
         drawText(line.x, line.y, line.text, font1, line.spacing, 1);
     copyPage();
     while (true) {
         readMouse();
         pause(2);
-        if (readKey() == closeKey) shutdown();
+        if (readKey() == closeKey) return ScreenEnd::closeRequested;
         if (mouse.mouseButtons == 1 || keyDown(kScanEscape)) break;
     }
-    waitUntilNoButton();
+    waitUntilNoButtonDownOrPointerAway();
+    return ScreenEnd::left;
 }
 
 }  // namespace kb

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "font/font.h"
 #include "match/card_face.h"
@@ -12,6 +14,7 @@
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "ui/images.h"
+#include "ui/waits.h"
 
 namespace kb {
 
@@ -33,13 +36,6 @@ std::int32_t rosterEntries() {
 
 bool inside(int value, int low, int high) {
     return value > low && value < high;
-}
-
-void waitForNoButton() {
-    do {
-        readMouse();
-        pause(2);
-    } while (mouse.mouseButtons != 0);
 }
 
 // The hover look of a clickable label: its capitals over a black box.
@@ -64,6 +60,18 @@ void reportFailure(RosterChange change) {
     }
     copyPage();
     pause(2000);
+}
+
+// The screen goes blank while a usable shipped copy replaces the roster.
+void restoreShippedRoster() {
+    const std::optional<std::vector<Wrestler>> shipped = readShippedRoster();
+    if (!shipped) {
+        reportFailure(RosterChange::shippedUnusable);
+        return;
+    }
+    clearPage();
+    copyPage();
+    reportFailure(replaceRoster(*shipped));
 }
 
 }  // namespace
@@ -111,7 +119,9 @@ void showGallery() {
                 pressSpent = true;
                 pleaseWait();
                 // The wrestler shown goes, even where a hand-edited file holds his double.
-                reportFailure(deleteWrestler(galleryIndex));
+                const RosterChange change = deleteWrestler(galleryIndex);
+                if (change == RosterChange::done) clearPage();
+                reportFailure(change);
             }
         }
 
@@ -119,7 +129,7 @@ void showGallery() {
             hoverLook(textX + 120, 170, textX + 284, "RESTORE TO DEFAULTS?");
             if (pressed == 1) {
                 pleaseWait();
-                reportFailure(restoreDefaults());
+                restoreShippedRoster();
             }
         }
 
@@ -128,18 +138,18 @@ void showGallery() {
             if (pressed == 1) {
                 // Let go of the button here, or the screen underneath would take the
                 // same press as a click of its own.
-                waitForNoButton();
+                waitUntilNoButtonDown();
                 return;
             }
         }
 
         if (shown && y < kArrowsAbove) {
             if (pressed == 1 && inside(x, 110, 130)) {
-                waitForNoButton();
+                waitUntilNoButtonDown();
                 --galleryIndex;
             }
             if (mouse.mouseButtons == 1 && inside(mouse.mouseX, 450, 470)) {
-                waitForNoButton();
+                waitUntilNoButtonDown();
                 ++galleryIndex;
             }
         }

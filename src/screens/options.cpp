@@ -11,9 +11,10 @@
 #include "roster/settings.h"
 #include "screens/add_wrestler.h"
 #include "screens/gallery.h"
-#include "shell/main_menu.h"
 #include "ui/images.h"
 #include "ui/item_list.h"
+#include "ui/title_block.h"
+#include "ui/waits.h"
 
 namespace kb {
 
@@ -65,17 +66,6 @@ std::int32_t toggle(std::int32_t value) {
     return value == 0 ? 1 : 0;
 }
 
-void waitForNoButton() {
-    do {
-        readMouse();
-        pause(2);
-    } while (mouse.mouseButtons != 0);
-}
-
-void waitWhileEscapeHeld() {
-    while (keyDown(kScanEscape)) pause(2);
-}
-
 void switchScreenMode() {
     if (settings.fullscreen != 0 && settings.fullscreen != 1) return;
     settings.fullscreen = toggle(settings.fullscreen);
@@ -117,7 +107,7 @@ void showOptions() {
 
         if (mouse.mouseButtons == 1 && menuHighlight != 0) {
             // One action per press, taken when the button comes up.
-            waitForNoButton();
+            waitUntilNoButtonDown();
             switch (menuHighlight) {
                 case alwaysStartFirstItem:
                     settings.alwaysStartFirst = toggle(settings.alwaysStartFirst);

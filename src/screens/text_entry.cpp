@@ -4,6 +4,7 @@
 #include "font/font.h"
 #include "platform/platform.h"
 #include "roster/records.h"
+#include "ui/waits.h"
 
 namespace kb {
 
@@ -21,10 +22,6 @@ namespace {
 
 constexpr char kBackspace = 8;
 constexpr char kEscape = 27;
-
-void discardPendingKeys() {
-    while (!readKey().empty()) pause(1);
-}
 
 bool isAccepted(char c, int target) {
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

@@ -10,6 +10,9 @@
 #include "screens/options.h"
 #include "shell/startup.h"
 #include "ui/images.h"
+#include "ui/screen_end.h"
+#include "ui/title_block.h"
+#include "ui/waits.h"
 
 namespace kb {
 
@@ -26,23 +29,14 @@ namespace {
 
 enum MainMenuItem { singlePlayer = 1, doublePlayer, options, credits, quit };
 
-void waitWhileEscapeHeld() {
-    while (keyDown(kScanEscape)) pause(2);
-}
-
-void waitForRelease() {
-    do {
-        readMouse();
-        pause(2);
-    } while (mouse.mouseButtons == 1);
-}
-
-void runMatch(void (*matchScreen)()) {
+void runMatch(ScreenEnd (*matchScreen)()) {
     printAt(25, 30, "Loading...");
     copyPage();
+    clearPage();
+    menuHighlight = 1;
     setUpMatch();
     readSettings();
-    matchScreen();
+    if (matchScreen() == ScreenEnd::closeRequested) shutdown();
     menuHighlight = 0;
     clearPage();
     waitWhileEscapeHeld();
@@ -64,7 +58,7 @@ void act(std::int32_t item) {
             waitWhileEscapeHeld();
             break;
         case credits:
-            showCredits();
+            if (showCredits() == ScreenEnd::closeRequested) shutdown();
             menuHighlight = 0;
             waitWhileEscapeHeld();
             clearPage();
@@ -78,14 +72,6 @@ void act(std::int32_t item) {
 
 }  // namespace
 
-void drawTitleBlock() {
-    drawImage(80, 30, logoImage, DrawMode::transparent);
-    drawText(210, 40, "KELTA", fontB1, 1, 1);
-    drawText(210, 80, "BOSKAN", fontB1, 1, 1);
-    drawText(210, 150, "Trump Card Game", font1, 1, 1);
-    drawText(210, 160, "Version 1.0", font1, 1, 1);
-}
-
 void runMainMenu() {
     clearPage();
     readSettings();
@@ -97,7 +83,7 @@ void runMainMenu() {
         updateItemList(mainMenuItems);
         if (mouse.mouseButtons == 1 && menuHighlight != 0) {
             // Every action waits for the release first, wherever the pointer goes meanwhile.
-            waitForRelease();
+            waitUntilLeftButtonReleased();
             act(menuHighlight);
         }
         // After an action this frame shows the pointer alone on the cleared page.
@@ -107,9 +93,7 @@ void runMainMenu() {
         pauseFixed(10);
         if (keyDown(kScanEscape)) break;
     }
-    do {
-        pause(2);
-    } while (keyDown(kScanEscape));
+    pauseThenWaitWhileEscapeHeld();
 }
 
 }  // namespace kb

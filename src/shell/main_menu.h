@@ -14,8 +14,4 @@ extern const std::array<MenuItem, 5> mainMenuItems;
 // Quit and the close button end the program from inside.
 void runMainMenu();
 
-// The title block shared with the options screen: logo, "KELTA", "BOSKAN",
-// "Trump Card Game", "Version 1.0".
-void drawTitleBlock();
-
 }  // namespace kb

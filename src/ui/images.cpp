@@ -1,7 +1,13 @@
-// The pointer rule shared by every screen that shows the game's own pointer.
+// The program-wide pictures and the pointer rule shared by every screen that shows the
+// game's own pointer.
 #include "ui/images.h"
 
 namespace kb {
+
+Image logoImage;
+std::array<Image, 2> pointerImages;
+Image rightArrowImage;
+Image leftArrowImage;
 
 void drawPointer() {
     if (mouse.mouseButtons < 0) return;  // not over the active window: no pointer at all

@@ -1,0 +1,42 @@
+// Every wait of the game for a button or a key to come up or go down, by name.
+//
+// Each reads the mouse or the keyboard, pauses a few milliseconds (a key cuts no wait
+// short) and reads again until its condition holds. Which one a screen uses is behaviour:
+// a pointer off the window reads as no button at all (mouseButtons -1), and only some
+// waits let that end them.
+#pragma once
+
+namespace kb {
+
+// Until the left button alone is no longer down: another button, none, or the pointer off
+// the window ends it. Reads first, then pauses, every 2 ms.
+void waitUntilLeftButtonReleased();
+
+// Until no button is down over the window (mouseButtons 0); a pointer off the window keeps
+// waiting. Reads first, then pauses, every 2 ms.
+void waitUntilNoButtonDown();
+
+// How a release wait spends a read that already finds its condition met.
+enum class FirstRead {
+    thenPause,        // pauses 2 ms after every read, the first included
+    pauseOnlyIfHeld,  // returns at once when nothing is held on the first read
+};
+
+// Until no button is down or the pointer is off the window (mouseButtons 0 or -1).
+void waitUntilNoButtonDownOrPointerAway(FirstRead first = FirstRead::thenPause);
+
+// Until the left button alone is down (mouseButtons 1), read every 2 ms.
+void waitUntilLeftButtonAlonePressed();
+
+// While Escape is held, every 2 ms; returns at once when it is up.
+void waitWhileEscapeHeld();
+// At least one 2 ms pause, then on while Escape is held.
+void pauseThenWaitWhileEscapeHeld();
+
+// While Enter is held, every 1 ms; returns at once when it is up.
+void waitWhileEnterHeld();
+
+// Takes every key waiting in the key buffer, 1 ms apart, until it is empty.
+void discardPendingKeys();
+
+}  // namespace kb
