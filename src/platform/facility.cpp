@@ -57,9 +57,13 @@ Facility& facility() {
     return f;
 }
 
+// The installed backend is never torn down by the clean-up of exit(): when the X server has
+// gone, Xlib ends the program from inside a poll, and closing the window then would wait
+// for ever on the dead connection (a game spinning with no window). The program's own way
+// out closes the backend itself (endProgram).
 std::unique_ptr<Backend>& installedBackend() {
-    static std::unique_ptr<Backend> b;
-    return b;
+    static auto* const b = new std::unique_ptr<Backend>();
+    return *b;
 }
 
 std::uint32_t* work() {
