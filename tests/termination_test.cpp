@@ -26,10 +26,9 @@ constexpr int kRestY = 450;
 
 struct EndCase {
     const char* name;
-    // A settings file for the run, "" for the shipped one.
+    // A settings file for the run, "" for the shipped one; the roster file keeps as many of
+    // the shipped wrestlers as it counts (two: one round ends a match).
     const char* settings;
-    // The first two wrestlers of the shipped roster only, so that one round ends a match.
-    bool twoWrestlers;
     // Takes the game to its place; the request comes at `at`.
     std::function<void(ProgramRun&)> walk;
     double at;
@@ -39,57 +38,55 @@ struct EndCase {
 
 const std::vector<EndCase>& endCases() {
     static const std::vector<EndCase> cases{
-        {"MainMenu", "", false, [](ProgramRun&) {}, 400, Screen::mainMenu},
-        {"MainMenuWaitingForTheButtonsRelease", "", false,
+        {"MainMenu", "", [](ProgramRun&) {}, 400, Screen::mainMenu},
+        {"MainMenuWaitingForTheButtonsRelease", "",
          [](ProgramRun& run) {
              run.script().moveTo(200, 250, 272);
              run.script().buttons(200, 1);  // Options pressed and held: the menu waits
          },
          600, Screen::mainMenu},
-        {"Options", "", false, [](ProgramRun& run) { run.click(200, 250, 272); }, 600,
-         Screen::options},
-        {"Gallery", "", false,
+        {"Options", "", [](ProgramRun& run) { run.click(200, 250, 272); }, 600, Screen::options},
+        {"Gallery", "",
          [](ProgramRun& run) {
              run.click(200, 250, 272);
              run.click(400, 250, 324);
          },
          900, Screen::gallery},
-        {"AddFormWhileTyping", "", false,
+        {"AddFormWhileTyping", "",
          [](ProgramRun& run) {
              run.click(200, 250, 272);
              run.click(400, 250, 350);
              run.script().type(700, "Half A Na");
          },
          1100, Screen::addForm},
-        {"AddFormInARefusalsPause", "", false,
+        {"AddFormInARefusalsPause", "",
          [](ProgramRun& run) {
              run.click(200, 250, 272);
              run.click(400, 250, 350);
              run.enter(700, "Grendal Stoke");  // a name the roster holds: a 1 s refusal
          },
          1600, Screen::addForm},
-        {"Credits", "", false, [](ProgramRun& run) { run.click(200, 250, 298); }, 700,
-         Screen::credits},
-        {"SinglePlayerMatch", "", false,
+        {"Credits", "", [](ProgramRun& run) { run.click(200, 250, 298); }, 700, Screen::credits},
+        {"SinglePlayerMatch", "",
          [](ProgramRun& run) {
              run.click(200, 250, 220);
              run.script().type(500, "a");  // a key cuts the start message short
          },
          1000, Screen::singleMatch},
-        {"TwoPlayerMatch", "", false,
+        {"TwoPlayerMatch", "",
          [](ProgramRun& run) {
              run.click(200, 250, 246);
              run.script().type(500, "a");
          },
          1000, Screen::doubleMatch},
-        {"PauseAfterATurn", "1,0,53,0,5", false,
+        {"PauseAfterATurn", "1,0,53,0,5",
          [](ProgramRun& run) {
              run.click(200, 250, 220);
              run.script().type(500, "a");
              run.click(700, 200, 234);  // player 1 begins and picks the Rank line
          },
          2500, Screen::singleMatch},
-        {"ResultScreen", "1,0,2,0,0", true,
+        {"ResultScreen", "1,0,2,0,0",
          [](ProgramRun& run) {
              run.click(200, 250, 220);
              run.script().type(500, "a");
@@ -110,14 +107,7 @@ TEST_P(TerminationRequest, EndsPromptlyThroughTheShutdownWithStatusZero) {
     const EndCase& c = GetParam();
     test::GameFolder folder;
     folder.copyShipped();
-    if (*c.settings) {
-        folder.write("data/options.ini", std::string(c.settings) + "\r\n");
-        if (c.twoWrestlers) {
-            const std::string shipped = folder.read("data/kelta_boskan_card.dat");
-            const auto second = shipped.find('\n', shipped.find('\n') + 1);
-            folder.write("data/kelta_boskan_card.dat", shipped.substr(0, second + 1));
-        }
-    }
+    if (*c.settings) folder.useSettings(c.settings);
     const std::string rosterBefore = folder.read("data/kelta_boskan_card.dat");
     const std::vector<test::TextLook> closing = test::closingLineLooks();
 

@@ -32,11 +32,6 @@ struct RosterFileState {
 };
 RosterFileState rosterFile;
 
-// The entries that make up the roster now; never past the end of the table.
-std::int32_t rosterEntries() {
-    return std::clamp(settings.rosterSize, 0, kMaxRosterSize);
-}
-
 std::string encodeEntries(std::int32_t from, std::int32_t to, std::int32_t skipped = 0) {
     std::string out;
     for (std::int32_t i = from; i <= to; ++i) {
@@ -66,6 +61,10 @@ RosterChange commitRoster(const std::string& rosterText) {
 
 }  // namespace
 
+std::int32_t rosterEntries() {
+    return std::clamp(settings.rosterSize, 0, kMaxRosterSize);
+}
+
 std::string heightText(std::int32_t feet, std::int32_t inches) {
     return numberToText(feet) + "'" + numberToText(inches);
 }
@@ -91,13 +90,17 @@ Wrestler readRosterRecord(ItemReader& reader) {
 }
 
 void writeRosterRecord(std::string& out, const Wrestler& wrestler) {
+    writeRosterRecord(out, wrestler, heightText(wrestler.heightFeet, wrestler.heightInches));
+}
+
+void writeRosterRecord(std::string& out, const Wrestler& wrestler, const std::string& height) {
     writeStringItem(out, wrestler.pictureFile, false);
     writeStringItem(out, wrestler.name, false);
     writeIntItem(out, wrestler.rank, false);
     writeIntItem(out, wrestler.fightsFought, false);
     writeIntItem(out, wrestler.fightsWon, false);
     writeIntItem(out, wrestler.weight, false);
-    writeStringItem(out, heightText(wrestler.heightFeet, wrestler.heightInches), false);
+    writeStringItem(out, height, false);
     writeIntItem(out, wrestler.biceps, true);
 }
 
@@ -187,15 +190,16 @@ RosterChange appendWrestler(const std::string& pictureFile, const std::string& n
     const std::int32_t size = rosterEntries();
     if (size >= kMaxRosterSize) return RosterChange::rosterFull;
     if (rosterFile.unreadable) return RosterChange::writeFailed;
+    Wrestler added;
+    added.pictureFile = pictureFile;
+    added.name = name;
+    added.rank = rank;
+    added.fightsFought = fightsFought;
+    added.fightsWon = fightsWon;
+    added.weight = weight;
+    added.biceps = biceps;
     std::string out = encodeEntries(1, size);
-    writeStringItem(out, pictureFile, false);
-    writeStringItem(out, name, false);
-    writeIntItem(out, rank, false);
-    writeIntItem(out, fightsFought, false);
-    writeIntItem(out, fightsWon, false);
-    writeIntItem(out, weight, false);
-    writeStringItem(out, typedHeightText, false);
-    writeIntItem(out, biceps, true);
+    writeRosterRecord(out, added, typedHeightText);  // the height stays as it was typed
     return commitRoster(out + rosterFile.overflow);
 }
 

@@ -44,6 +44,10 @@ Wrestler readRosterRecord(ItemReader& reader);
 // Appends one roster record as a line of eight items; the height text is made from
 // heightFeet and heightInches (heightText).
 void writeRosterRecord(std::string& out, const Wrestler& wrestler);
+// The same with this height text instead (the add form stores the height as typed).
+void writeRosterRecord(std::string& out, const Wrestler& wrestler, const std::string& height);
+// The roster entries in use now, 1 to this; never past the end of the table.
+std::int32_t rosterEntries();
 
 // The height text of the file: feet, an apostrophe, inches ("6'5", "6'10", "0'0").
 std::string heightText(std::int32_t feet, std::int32_t inches);

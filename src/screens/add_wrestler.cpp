@@ -24,10 +24,6 @@ void label(int x, int y, const char* text) {
     drawText(x, y, text, font1, 1, 1);
 }
 
-std::int32_t rosterEntries() {
-    return std::clamp(settings.rosterSize, 0, kMaxRosterSize);
-}
-
 bool nameTaken(const std::string& name) {
     for (std::int32_t i = 1; i <= rosterEntries(); ++i)
         if (roster[static_cast<std::size_t>(i)].name == name) return true;

@@ -20,8 +20,7 @@ namespace kb {
 
 namespace {
 
-// Where the picture and the text column come to rest after sliding in.
-constexpr int kCardRestX = 160;
+// The picture slides in until it passes this column; the text column comes to rest here.
 constexpr int kCardStopBelow = 150;
 constexpr int kTextRestX = 300;
 constexpr int kSlideStep = 20;
@@ -29,10 +28,6 @@ constexpr int kPictureTop = 200;
 
 // The arrows are fixed columns of the screen above this line; they do not slide.
 constexpr int kArrowsAbove = 300;
-
-std::int32_t rosterEntries() {
-    return std::clamp(settings.rosterSize, 0, kMaxRosterSize);
-}
 
 bool inside(int value, int low, int high) {
     return value > low && value < high;
