@@ -3,12 +3,13 @@
 # main menu, at the options screen and in a match for a click. Usage (inside an X server,
 # e.g. tests/xvfb_run.sh scripts/measure-idle.sh BINARY SECONDS).
 set -euo pipefail
+. "$(dirname "$0")/game-window.sh"
 binary=$(realpath "$1"); seconds=${2:-30}
 folder=$(mktemp -d); trap 'rm -rf "$folder"; kill $pid 2>/dev/null || true' EXIT
 cp -r "$(dirname "$0")/../game/data" "$(dirname "$0")/../game/sprites" "$folder"/
 printf '1,0,53,0,1\r\n' >"$folder/data/options.ini"
 (cd "$folder" && exec "$binary") & pid=$!
-wid=$(xdotool search --sync --onlyvisible --name '^KELTA BOSKAN$' | head -n1)
+wid=$(game_window $pid)
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' /proc/$pid/stat; }
 measure() {

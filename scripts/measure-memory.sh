@@ -2,6 +2,7 @@
 # Peak memory of the real game sitting at the main menu, with the shipped roster and with
 # 1000 wrestlers. Usage (inside an X server): scripts/measure-memory.sh BINARY
 set -euo pipefail
+. "$(dirname "$0")/game-window.sh"
 binary=$(realpath "$1")
 for size in 53 1000; do
   folder=$(mktemp -d)
@@ -14,7 +15,7 @@ for size in 53 1000; do
     printf '1,0,%d,0,1\r\n' "$size" >"$folder/data/options.ini"
   fi
   (cd "$folder" && exec "$binary") & pid=$!
-  xdotool search --sync --onlyvisible --name '^KELTA BOSKAN$' >/dev/null
+  game_window $pid >/dev/null
   sleep 3
   peak=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
   anon=$(awk '/RssAnon/ {print $2}' /proc/$pid/status)

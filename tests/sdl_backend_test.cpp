@@ -46,8 +46,7 @@ class RealWindow : public ::testing::Test {
         installBackend(makeSdlBackend(kTitle));
         openScreen(640, 480, 32, 2, 0);
         setPages(1, 0);
-        window_ = run(std::string("xdotool search --sync --name '^") + kTitle + "$' | head -n1");
-        while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+        window_ = test::windowOf(getpid(), kTitle);
         std::system(("xdotool windowactivate --sync " + window_ + " >/dev/null 2>&1").c_str());
         setMouse(0, 0, 0);
     }

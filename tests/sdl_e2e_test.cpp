@@ -44,7 +44,7 @@ class Game {
                   static_cast<char*>(nullptr));
             _exit(98);
         }
-        window_ = run("xdotool search --sync --onlyvisible --name '^KELTA BOSKAN$' | head -n1");
+        window_ = test::windowOf(pid_, "KELTA BOSKAN");
         sh("xdotool windowactivate --sync " + window_ + " >/dev/null 2>&1");
     }
     ~Game() {

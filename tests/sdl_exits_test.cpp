@@ -132,18 +132,6 @@ std::vector<std::string> gameLines(const std::string& errors) {
     return lines;
 }
 
-// The window of the game on a display, or "" when none came within 20 seconds.
-std::string gameWindow(const std::string& display) {
-    for (int i = 0; i < 200; ++i) {
-        const std::string id =
-            run("DISPLAY=" + display +
-                " xdotool search --onlyvisible --name '^KELTA BOSKAN$' 2>/dev/null | head -n1");
-        if (!id.empty()) return id;
-        std::this_thread::sleep_for(100ms);
-    }
-    return "";
-}
-
 // Which screen a screenshot shows, told apart as the soak driver tells pages apart; the
 // pointer's square at (pointerX, pointerY) is left out.
 soak::Screen screenIn(const Shot& s, int pointerX, int pointerY) {
@@ -255,7 +243,7 @@ TEST_F(RealProgram, AnXServerThatGoesAwayEndsTheGamePromptly) {
     const std::string rosterBefore = folder_.read("data/kelta_boskan_card.dat");
     {
         Process game(KB_GAME_BINARY, folder_.path(), {{"DISPLAY", display}});
-        EXPECT_NE(gameWindow(display), "");
+        EXPECT_NE(test::windowOf(game.pid(), "KELTA BOSKAN", display), "");
         std::this_thread::sleep_for(500ms);
         kill(server, SIGKILL);
         waitpid(server, nullptr, 0);
@@ -283,7 +271,7 @@ TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZe
     ASSERT_NE(display, nullptr);
     for (const Case& c : cases) {
         Process game(KB_GAME_BINARY, folder_.path(), {});
-        const std::string window = gameWindow(display);
+        const std::string window = test::windowOf(game.pid(), "KELTA BOSKAN", display);
         ASSERT_NE(window, "") << c.name;
         sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
         move(window, 600, 450);
@@ -306,7 +294,7 @@ TEST_F(RealProgram, EscapeHeldInTheCreditsWhileThePointerLeavesLeavesOnlyTheCred
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(display, nullptr);
     Process game(KB_GAME_BINARY, folder_.path(), {});
-    const std::string window = gameWindow(display);
+    const std::string window = test::windowOf(game.pid(), "KELTA BOSKAN", display);
     ASSERT_NE(window, "");
     sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
     move(window, 600, 450);

@@ -1,11 +1,13 @@
 // For the tests on a real X server: running a command, and screenshots of a window.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kb::test {
@@ -21,6 +23,23 @@ inline std::string run(const std::string& command) {
     pclose(pipe);
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
+}
+
+// The visible window titled `title` that process `pid` opened (on `display`, or the one of the
+// environment when empty), or "" when none came within 20 seconds. Tied to the process, so a
+// window of an earlier run that the X server has not yet destroyed is never taken for it; a
+// search that meets a window as it goes away (xdotool then stops with BadWindow and prints
+// nothing) is simply made again.
+inline std::string windowOf(long pid, const std::string& title, const std::string& display = "") {
+    const std::string command = (display.empty() ? "" : "DISPLAY=" + display + " ") +
+                                "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                " --name '^" + title + "$' 2>/dev/null | head -n1";
+    for (int i = 0; i < 200; ++i) {
+        const std::string id = run(command);
+        if (!id.empty()) return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
 }
 
 // A screenshot: what a person sees of the window's inside.
