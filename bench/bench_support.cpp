@@ -13,6 +13,7 @@
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "shell/game_state.h"
+#include "shell/startup.h"
 
 namespace kb::bench {
 
@@ -47,7 +48,7 @@ ShippedFolder::~ShippedFolder() {
 HeadlessBackend& headlessStartUp() {
     HeadlessBackend& headless = installHeadless();
     resetGameState();
-    loadGameForTools();
+    loadGame(LoadFor::tools);
     return headless;
 }
 

@@ -150,8 +150,8 @@ void BM_DeleteWrestler(benchmark::State& state) {
         if (deleteWrestler(last.name, last.rank) != RosterChange::done)
             state.SkipWithError("delete failed");
         state.PauseTiming();
-        appendWrestler(last.pictureFile, last.name, last.rank, last.fightsFought, last.fightsWon,
-                       last.weight, heightText(last.heightFeet, last.heightInches), last.biceps);
+        appendWrestler({last.pictureFile, last.name, last.rank, last.fightsFought, last.fightsWon,
+                        last.weight, heightText(last.heightFeet, last.heightInches), last.biceps});
         state.ResumeTiming();
     }
 }
@@ -162,7 +162,7 @@ void BM_AppendWrestler(benchmark::State& state) {
     bench::ShippedFolder folder(static_cast<int>(state.range(0)) - 1);
     bench::headlessStartUp();
     for (auto _ : state) {
-        if (appendWrestler("null", "Newcomer", 5000, 10, 5, 200, "6'1", 20) != RosterChange::done)
+        if (appendWrestler({"null", "Newcomer", 5000, 10, 5, 200, "6'1", 20}) != RosterChange::done)
             state.SkipWithError("append failed");
         state.PauseTiming();
         deleteWrestler("Newcomer", 5000);

@@ -45,7 +45,7 @@ void BM_SdlPresentPage(benchmark::State& state) {
     std::uint32_t colour = 0xFF000000u;
     for (auto _ : state) {
         // A page that changes every frame, so that every present uploads and renders.
-        drawLine(100, 100, 300, 300, ++colour, BoxKind::filled);
+        drawBox(100, 100, 300, 300, ++colour, BoxKind::filled);
         readMouse();
         copyPage();
     }
@@ -54,7 +54,7 @@ BENCHMARK(BM_SdlPresentPage)->Unit(benchmark::kMicrosecond);
 
 // A game waiting for a click presents the same page again and again.
 void BM_SdlPresentUnchangedPage(benchmark::State& state) {
-    drawLine(100, 100, 300, 300, 0xFFFF0000u, BoxKind::filled);
+    drawBox(100, 100, 300, 300, 0xFFFF0000u, BoxKind::filled);
     copyPage();
     for (auto _ : state) {
         readMouse();

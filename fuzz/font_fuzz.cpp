@@ -29,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The last byte picks the pitch and sizing mode, so both fonts' layouts get explored.
     const std::uint8_t choice = size > 0 ? data[size - 1] : 0;
     const int pitch = (choice & 1) ? kb::kFontB1CellPitch : kb::kFont1CellPitch;
-    const int mode = (choice >> 1) % 3;
+    const auto sizing = (choice & 2) ? kb::GlyphSizing::fixedWidth : kb::GlyphSizing::proportional;
     static kb::GlyphTable table;
-    kb::loadFontSheet("sprites\\sheet.bmp", table, pitch, mode);
-    kb::drawText(600, 470, "Fight Fought: 120 ~!", table, 1, 1);
-    kb::drawText(-30, -10, std::string("\x1f\x80\x81\xff", 4), table, 10, 2);
+    kb::loadFontSheet("sprites\\sheet.bmp", table, pitch, sizing);
+    kb::drawText(600, 470, "Fight Fought: 120 ~!", table);
+    kb::drawText(-30, -10, std::string("\x1f\x80\x81\xff", 4), table, 10, kb::DrawMode::opaque);
     if (kb::liveImageCount() > 2 * kb::kGlyphSlots) __builtin_trap();  // glyphs must not leak
     return 0;
 }

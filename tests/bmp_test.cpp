@@ -29,7 +29,8 @@ std::uint32_t patternIndex(int x, int y) {
 const std::vector<std::uint32_t> kPalette{kBlack, kRed, kGreen, kBlue};
 
 void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 TEST(LoadBitmap, EveryAcceptedDepthDrawsThePictureTopDown) {
@@ -46,7 +47,7 @@ TEST(LoadBitmap, EveryAcceptedDepthDrawsThePictureTopDown) {
         const std::vector<std::uint32_t> palette =
             bits == 1 ? std::vector<std::uint32_t>{kBlue, kRed} : kPalette;
         folder.write("sprites/p.bmp", makeBmp(13, 7, bits, pixel, palette));
-        drawLine(0, 0, 639, 479, 0xFF123456u, BoxKind::filled);
+        drawBox(0, 0, 639, 479, 0xFF123456u, BoxKind::filled);
         EXPECT_EQ(loadBitmap("sprites\\p.bmp"), 0);
         EXPECT_EQ(readPixel(5, 0), kRed);
         EXPECT_EQ(readPixel(5, 6), kBlue);
@@ -77,16 +78,25 @@ TEST(LoadBitmap, RefusedFormsDrawNothing) {
         {"top-down height", [](auto& b) { put32(b, 22, 0xFFFFFFF9u); }},
         {"huge width", [](auto& b) { put32(b, 18, 0x7FFFFFFFu); }},
         {"huge height", [](auto& b) { put32(b, 22, 0x7FFFFFFFu); }},
-        {"65536 square", [](auto& b) { put32(b, 18, 65536); put32(b, 22, 65536); }},
+        {"65536 square",
+         [](auto& b) {
+             put32(b, 18, 65536);
+             put32(b, 22, 65536);
+         }},
         {"pixels past the end", [](auto& b) { put32(b, 10, 0xFFFFFF00u); }},
-        {"colour table past the end", [](auto& b) { put32(b, 46, 256); b.resize(60); }},
+        {"colour table past the end",
+         [](auto& b) {
+             put32(b, 46, 256);
+             b.resize(60);
+         }},
         {"empty", [](auto& b) { b.clear(); }},
         {"header only", [](auto& b) { b.resize(20); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> bytes = makeBmp(4, 4, 24, patternColour);
-        if (std::string(c.what) == "colour table past the end") bytes = makeBmp(4, 4, 8, patternIndex, kPalette);
+        if (std::string(c.what) == "colour table past the end")
+            bytes = makeBmp(4, 4, 8, patternIndex, kPalette);
         c.spoil(bytes);
         std::vector<std::uint32_t> page(640 * 480, kBlack);
         EXPECT_NE(decodeBitmap(bytes, page.data(), 640, 480), 0);
@@ -113,8 +123,9 @@ TEST(LoadBitmap, FileEndingEarlyDrawsTheRowsReadAndFails) {
 TEST(LoadBitmap, LargerPictureIsCutAtThePageAndMissingFileFails) {
     test::GameFolder folder;
     test::freshScreen();
-    folder.write("sprites/big.bmp",
-                 makeBmp(700, 500, 24, [](int x, int y) { return x == 639 || y == 479 ? kRed : kBlue; }));
+    folder.write("sprites/big.bmp", makeBmp(700, 500, 24, [](int x, int y) {
+                     return x == 639 || y == 479 ? kRed : kBlue;
+                 }));
     EXPECT_EQ(loadBitmap("sprites\\big.bmp"), 0);
     EXPECT_EQ(readPixel(639, 0), kRed);
     EXPECT_EQ(readPixel(0, 479), kRed);
@@ -125,8 +136,8 @@ TEST(LoadBitmap, LargerPictureIsCutAtThePageAndMissingFileFails) {
 }
 
 TEST(LoadBitmap, PaletteIndexBeyondTheTableIsBlackNotGarbage) {
-    std::vector<std::uint8_t> bytes = makeBmp(2, 1, 8, [](int x, int) { return x == 0 ? 1u : 200u; },
-                                              {kBlack, kRed});
+    std::vector<std::uint8_t> bytes =
+        makeBmp(2, 1, 8, [](int x, int) { return x == 0 ? 1u : 200u; }, {kBlack, kRed});
     std::vector<std::uint32_t> page(640 * 480, 0xFF121212u);
     EXPECT_EQ(decodeBitmap(bytes, page.data(), 640, 480), 0);
     EXPECT_EQ(page[0], kRed);

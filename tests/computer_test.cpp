@@ -317,7 +317,7 @@ TEST(ComputerChoice, LooksOnlyAtTheComputersOwnCardInPlay) {
     cardTable[1][1] = human;
     cardTable[2][1] = mine;
     cardTable[2][2] = underneath;
-    match.computerStat = 0;
+    match.computerStat = StatKind{};
     chooseComputerStat();
     EXPECT_EQ(match.computerStat, Rank);
     resetMatchState();

@@ -239,7 +239,7 @@ TEST_F(DealTest, PilesHaveRoomForARosterThatGrewSinceStartUp) {
     EXPECT_GE(cardTable[2].size(), 43u);
     // Pile 1 wins every round until it holds every card once.
     std::int32_t winner = 0;
-    while (winner == 0) winner = moveRoundCards(1);
+    while (winner == 0) winner = moveRoundCards(RoundOutcome::pile1Wins);
     EXPECT_EQ(winner, 1);
     EXPECT_EQ(match.cardsLeft1, 42);
     std::set<std::string> names;
@@ -275,9 +275,9 @@ TEST_F(DealTest, SetUpMatchReseedsRereadsSettingsAndDealsFromTheFile) {
     saveRoster(folder, 10);
     settings.rosterSize = 99;  // stale: the file decides
     makeCardTable(4);
-    match.matchOver = 1;
+    match.matchOver = true;
     match.turn = 2;
-    match.hoveredStat = 9;
+    match.hoveredStat = {2, FightsWon};
     const int opens = headless_->openCount();
 
     const auto seed = static_cast<double>(static_cast<long long>(secondsNow()));
@@ -285,9 +285,9 @@ TEST_F(DealTest, SetUpMatchReseedsRereadsSettingsAndDealsFromTheFile) {
 
     EXPECT_EQ(settings.rosterSize, 10);
     EXPECT_EQ(settings.cheaterMode, 1);
-    EXPECT_EQ(match.matchOver, 0);
+    EXPECT_FALSE(match.matchOver);
     EXPECT_EQ(match.turn, 1);
-    EXPECT_EQ(match.hoveredStat, 1);
+    EXPECT_EQ(match.hoveredStat, (StatLine{1, Rank}));
     expectSoundDeal(5);
     EXPECT_EQ(dealtIndices(), referenceDeal(seed, 10, 5));
     EXPECT_EQ(headless_->openCount(), opens);  // the screen is the match screen's

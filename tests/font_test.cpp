@@ -64,10 +64,10 @@ class FontSheetTest : public ::testing::Test {
   protected:
     void SetUp() override { test::freshScreen(); }
 
-    GlyphTable load(const Sheet& sheet, int mode = 1) {
+    GlyphTable load(const Sheet& sheet, GlyphSizing sizing = GlyphSizing::proportional) {
         sheet.writeTo(folder_, "f.bmp");
         GlyphTable table;
-        loadFontSheet("sprites\\f.bmp", table, kPitch, mode);
+        loadFontSheet("sprites\\f.bmp", table, kPitch, sizing);
         return table;
     }
 
@@ -162,12 +162,12 @@ TEST_F(FontSheetTest, OnlyTheFirstDifferingPixelOfEachMarkerRunCounts) {
     }
 }
 
-TEST_F(FontSheetTest, SizingModeTwoGivesEveryGlyphTheSpaceWidth) {
+TEST_F(FontSheetTest, FixedWidthSizingGivesEveryGlyphTheSpaceWidth) {
     Sheet sheet;
     sheet.metrics(3, 5);
     sheet.ink('C', 7, 1);
     sheet.ink('C', 2, 1);
-    const GlyphTable fixed = load(sheet, 2);
+    const GlyphTable fixed = load(sheet, GlyphSizing::fixedWidth);
     for (int code = 33; code <= 127; ++code) {
         EXPECT_EQ(fixed.widths[code - 32], 3) << code;
         EXPECT_EQ(imageWidth(fixed.glyphs[code - 32]), 3) << code;
@@ -177,11 +177,9 @@ TEST_F(FontSheetTest, SizingModeTwoGivesEveryGlyphTheSpaceWidth) {
               (std::vector<std::string>{".#.", "...", "...", "...", "..."}));
     EXPECT_EQ(fixed.widths[96], 0);
 
-    for (int mode : {0, 3, -1}) {
-        const GlyphTable proportional = load(sheet, mode);
-        EXPECT_EQ(proportional.widths['C' - 32], 7) << "mode " << mode;
-        EXPECT_EQ(proportional.widths['A' - 32], 1) << "mode " << mode;
-    }
+    const GlyphTable proportional = load(sheet, GlyphSizing::proportional);
+    EXPECT_EQ(proportional.widths['C' - 32], 7);
+    EXPECT_EQ(proportional.widths['A' - 32], 1);
 }
 
 TEST_F(FontSheetTest, AnyKeyColourWorksForTheScan) {
@@ -199,7 +197,7 @@ TEST_F(FontSheetTest, LeavesTheHiddenPageClearAndShownPageAlone) {
     sheet.metrics(3, 5);
     sheet.block('A', 3, 5, kInk);
     setPages(0, 0);
-    drawLine(0, 0, 639, 479, 0xFF445566u, BoxKind::filled);
+    drawBox(0, 0, 639, 479, 0xFF445566u, BoxKind::filled);
     load(sheet);
     EXPECT_EQ(workPage(), 1);
     EXPECT_EQ(visiblePage(), 0);
@@ -223,7 +221,7 @@ TEST_F(FontSheetTest, MissingSheetOrMissingMarkersLeaveTheTableEmpty) {
         GlyphTable table = load(good);
         const int liveBefore = liveImageCount();
         broken->writeTo(folder_, "f.bmp");
-        loadFontSheet("sprites\\f.bmp", table, kPitch, 1);
+        loadFontSheet("sprites\\f.bmp", table, kPitch);
         EXPECT_EQ(table.glyphHeight, 0);
         for (int slot = 0; slot < kGlyphSlots; ++slot) {
             EXPECT_EQ(table.widths[slot], 0);
@@ -234,14 +232,14 @@ TEST_F(FontSheetTest, MissingSheetOrMissingMarkersLeaveTheTableEmpty) {
     }
 
     GlyphTable missing = load(good);
-    loadFontSheet("sprites\\nothere.bmp", missing, kPitch, 1);
+    loadFontSheet("sprites\\nothere.bmp", missing, kPitch);
     EXPECT_EQ(missing.glyphHeight, 0);
     EXPECT_FALSE(imageAlive(missing.glyphs['A' - 32]));
     EXPECT_EQ(missing.widths['A' - 32], 0);
     EXPECT_EQ(workPage(), 1);
     EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, kBlack), 640 * 480);
     // Text in an empty table draws nothing and does not crash.
-    drawText(10, 10, "Hello", missing, 1, 1);
+    drawText(10, 10, "Hello", missing);
     EXPECT_EQ(test::countLit(pagePixels(1), 0, 0, 639, 479), 0);
 }
 
@@ -250,9 +248,9 @@ TEST_F(FontSheetTest, ReloadingATableReleasesItsOldGlyphs) {
     sheet.metrics(3, 5);
     sheet.writeTo(folder_, "f.bmp");
     GlyphTable table;
-    loadFontSheet("sprites\\f.bmp", table, kPitch, 1);
+    loadFontSheet("sprites\\f.bmp", table, kPitch);
     const int afterOne = liveImageCount();
-    loadFontSheet("sprites\\f.bmp", table, kPitch, 1);
+    loadFontSheet("sprites\\f.bmp", table, kPitch);
     EXPECT_EQ(liveImageCount(), afterOne);
 }
 
@@ -331,48 +329,61 @@ TEST_F(DrawTextTest, PenMovesByGlyphWidthPlusSpacing) {
     struct Case {
         std::string text;
         int spacing;
-        int mode;
+        DrawMode mode;
         std::string expected;
     };
+    constexpr DrawMode transparent = DrawMode::transparent;
     const std::vector<Case> cases = {
-        {"AB", 1, 1, "aaa.bbbbb"},
-        {"AB", 10, 1, "aaa..........bbbbb"},
-        {"A B", 1, 1, "aaa......bbbbb"},  // space: 4 blank pixels plus the spacing
-        {"A\tB", 1, 1, "aaa.bbbbb"},      // below 32: nothing drawn, the pen stays
+        {"AB", 1, transparent, "aaa.bbbbb"},
+        {"AB", 10, transparent, "aaa..........bbbbb"},
+        {"A B", 1, transparent, "aaa......bbbbb"},  // space: 4 blank pixels plus the spacing
+        {"A\tB", 1, transparent, "aaa.bbbbb"},      // below 32: nothing drawn, the pen stays
         {std::string("A\x01\x1F"
                      "B"),
-         1, 1, "aaa.bbbbb"},
+         1, transparent, "aaa.bbbbb"},
         {"A\x80"
          "B",
-         1, 1, "aaa..bbbbb"},  // 128: empty slot, the spacing alone
+         1, transparent, "aaa..bbbbb"},  // 128: empty slot, the spacing alone
         {"A\x81"
          "B",
-         10, 1, "aaa" + std::string(20, '.') + "bbbbb"},
+         10, transparent, "aaa" + std::string(20, '.') + "bbbbb"},
         {"A\x82\xC8\xFF"
          "B",
-         1, 1, "aaa.bbbbb"},  // above 129: nothing, the pen stays
-        {"CA", 1, 1, ".c.aaa"},
-        {"CA", 1, 2, "kc.aaa"},  // opaque: the key colour is copied too
-        {"CA", 1, 0, ".c.aaa"},
-        {"CA", 1, 3, ".c.aaa"},
-        {"", 1, 1, ""},
-        {"BA", -2, 1, "bbbaaa"},
+         1, transparent, "aaa.bbbbb"},  // above 129: nothing, the pen stays
+        {"CA", 1, transparent, ".c.aaa"},
+        {"CA", 1, DrawMode::opaque, "kc.aaa"},  // the key colour is copied too
+        {"", 1, transparent, ""},
+        {"BA", -2, transparent, "bbbaaa"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("text '" + c.text + "' spacing " + std::to_string(c.spacing) + " mode " +
-                     std::to_string(c.mode));
+        SCOPED_TRACE("text '" + c.text + "' spacing " + std::to_string(c.spacing) +
+                     (c.mode == DrawMode::opaque ? " opaque" : " transparent"));
         clearPage();
         drawText(kLeft, kTop, c.text, table_, c.spacing, c.mode);
         EXPECT_EQ(row(kTop), c.expected);
         EXPECT_EQ(row(kTop + 4), c.expected);
         EXPECT_EQ(row(kTop + 5), "");  // the glyph height is 5
         EXPECT_EQ(row(kTop - 1), "");
+
+        // textWidth is where the pen stands afterwards: a glyph drawn there continues the
+        // line exactly as the same glyph at the end of the text would.
+        clearPage();
+        drawText(kLeft + textWidth(c.text, table_, c.spacing), kTop, "B", table_, c.spacing,
+                 c.mode);
+        const auto pastTheText = [&c](const std::string& r) {
+            return r.size() > c.expected.size() ? r.substr(c.expected.size()) : std::string();
+        };
+        const std::string continued = pastTheText(row(kTop, kLeft, 80));
+        clearPage();
+        drawText(kLeft, kTop, c.text + "B", table_, c.spacing, c.mode);
+        EXPECT_EQ(pastTheText(row(kTop, kLeft, 80)), continued);
+        EXPECT_NE(continued, "");
     }
 }
 
 TEST_F(DrawTextTest, TextPastTheRightBorderIsCutNotWrapped) {
     clearPage();
-    drawText(630, kTop, "BBB", table_, 1, 1);
+    drawText(630, kTop, "BBB", table_);
     EXPECT_EQ(row(kTop, 630, 10), "bbbbb.bbbb");
     EXPECT_EQ(test::countLit(pagePixels(1), 0, kTop, 629, kTop + 10), 0);
     EXPECT_EQ(test::countLit(pagePixels(1), 0, kTop + 5, 639, 479), 0);
@@ -392,7 +403,7 @@ DrawnRows drawnRows(const std::string& text, const GlyphTable& table) {
     constexpr int kX = 20;
     constexpr int kY = 20;
     clearPage();
-    drawText(kX, kY, text, table, 1, 1);
+    drawText(kX, kY, text, table);
     DrawnRows rows;
     for (int y = 0; y < table.glyphHeight; ++y) {
         const int lit = test::countLit(pagePixels(workPage()), 0, kY + y, kPageWidth - 1, kY + y);

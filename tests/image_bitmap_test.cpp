@@ -30,7 +30,7 @@ struct Outcome {
 
 // The old way: a page holding kUnder, loadBitmap, then the top-left width x height captured.
 Outcome throughThePage(const std::string& path, int width, int height) {
-    drawLine(0, 0, kPageWidth - 1, kPageHeight - 1, kUnder, BoxKind::filled);
+    drawBox(0, 0, kPageWidth - 1, kPageHeight - 1, kUnder, BoxKind::filled);
     Outcome out;
     out.result = loadBitmap(path);
     Image image = createImage(width, height);
@@ -84,7 +84,7 @@ TEST(BitmapIntoImage, SamePixelsAndResultAsThePageAndACapture) {
         }
     }
     // The page is not used for it.
-    drawLine(0, 0, kPageWidth - 1, kPageHeight - 1, kUnder, BoxKind::filled);
+    drawBox(0, 0, kPageWidth - 1, kPageHeight - 1, kUnder, BoxKind::filled);
     Image image = createFilledImage(120, 180, kBlack);
     EXPECT_EQ(loadBitmapIntoImage("sprites\\big.bmp", image), 0);
     EXPECT_EQ(test::countColour(pagePixels(workPage()), 0, 0, 639, 479, kUnder), 640 * 480);

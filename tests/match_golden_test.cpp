@@ -40,7 +40,7 @@ TEST_F(MatchGolden, RoundOnShowWithBothCards) {
     headless.keyPress(300, kScanEscape, "");
     std::vector<std::uint32_t> roundFrame;
     headless.onPresent = [&](const std::uint32_t* frame, double) {
-        if (roundFrame.empty() && match.roundOutcome != 0)
+        if (roundFrame.empty() && match.roundOutcome != RoundOutcome::none)
             roundFrame.assign(frame, frame + kPageWidth * kPageHeight);
     };
     setUpMatch();
@@ -56,11 +56,11 @@ TEST_F(MatchGolden, ResultScreen) {
     headless.click(500, 300, 300);
     int framesAfterTheRound = 0;
     headless.onPresent = [&](const std::uint32_t*, double) {
-        if (match.roundOutcome != 0) ++framesAfterTheRound;
+        if (match.roundOutcome != RoundOutcome::none) ++framesAfterTheRound;
     };
     setUpMatch();
     runSinglePlayerMatch();
-    ASSERT_EQ(match.matchOver, 1);
+    ASSERT_TRUE(match.matchOver);
     // The round, the page cleared after it, then the result screen, shown last.
     EXPECT_EQ(framesAfterTheRound, 3);
     EXPECT_EQ(test::compareGolden("result_screen", headless.lastPresented().data()), "");

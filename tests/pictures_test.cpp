@@ -32,7 +32,7 @@ std::vector<std::uint8_t> solidBmp(int width, int height, std::uint32_t colour) 
 class Seen {
   public:
     explicit Seen(Image image) {
-        drawLine(0, 0, kPageWidth - 1, kPageHeight - 1, kPage, BoxKind::filled);
+        drawBox(0, 0, kPageWidth - 1, kPageHeight - 1, kPage, BoxKind::filled);
         drawImage(0, 0, image, DrawMode::transparent);
         page_.assign(pagePixels(workPage()), pagePixels(workPage()) + kPageWidth * kPageHeight);
         clearPage();
@@ -253,7 +253,7 @@ TEST_F(Pictures, MissingLogoAndPointerSheetGiveBlackImages) {
 TEST_F(Pictures, WorkPageIsLeftClearedAndEmptyRosterMakesOnlyTheFiveShared) {
     folder.write("sprites/ulo.bmp", solidBmp(120, 180, kLogoColour));
     folder.write("sprites/cursor.bmp", solidBmp(100, 20, kOwnColour));
-    drawLine(300, 300, 400, 400, kWhite, BoxKind::filled);
+    drawBox(300, 300, 400, 400, kWhite, BoxKind::filled);
     setRoster({});
     const int before = liveImageCount();
     loadPictures();
@@ -286,7 +286,7 @@ TEST_F(Pictures, DestroyImagesReleasesEverythingAndStaleCopiesDrawNothing) {
     const Wrestler staleCopy = roster[2];
     const Image staleLogo = logoImage;
 
-    drawLine(300, 300, 400, 400, kWhite, BoxKind::filled);
+    drawBox(300, 300, 400, 400, kWhite, BoxKind::filled);
     destroyImages(3);
     EXPECT_EQ(liveImageCount(), before);
     EXPECT_EQ(test::countColour(pagePixels(workPage()), 0, 0, 639, 479, kBlack), 640 * 480);
@@ -305,7 +305,7 @@ TEST_F(Pictures, DestroyImagesReleasesEverythingAndStaleCopiesDrawNothing) {
 TEST_F(Pictures, DestroyImagesWithNoCardsKeepsTheWorkPage) {
     setRoster({});
     loadPictures();
-    drawLine(300, 300, 300, 300, kWhite, BoxKind::filled);
+    drawBox(300, 300, 300, 300, kWhite, BoxKind::filled);
     destroyImages(0);
     EXPECT_EQ(readPixel(300, 300), kWhite);
     EXPECT_EQ(logoImage, Image{});

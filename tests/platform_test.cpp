@@ -30,8 +30,8 @@ TEST(Images, NewImageIsKeyColourTransparentDrawsNothingOpaqueDrawsMagenta) {
 
 TEST(Images, KeyColourIsSkippedWhateverItsAlpha) {
     freshScreen();
-    drawLine(0, 0, 0, 0, 0x00FF00FFu, BoxKind::filled);  // key colour with alpha 0
-    drawLine(1, 0, 1, 0, kRed, BoxKind::filled);
+    drawBox(0, 0, 0, 0, 0x00FF00FFu, BoxKind::filled);  // key colour with alpha 0
+    drawBox(1, 0, 1, 0, kRed, BoxKind::filled);
     Image img = createImage(2, 1);
     captureImage(0, 0, 1, 0, img);
     clearPage();
@@ -42,7 +42,7 @@ TEST(Images, KeyColourIsSkippedWhateverItsAlpha) {
 
 TEST(Images, CaptureTakesBothCornersAndRefusesRectanglesOffThePage) {
     freshScreen();
-    drawLine(100, 50, 103, 52, kRed, BoxKind::filled);
+    drawBox(100, 50, 103, 52, kRed, BoxKind::filled);
     Image img = createImage(1, 1);
     captureImage(100, 50, 103, 52, img);
     EXPECT_EQ(imageWidth(img), 4);
@@ -66,7 +66,7 @@ TEST(Images, CaptureTakesBothCornersAndRefusesRectanglesOffThePage) {
 
 TEST(Images, DrawingIsCutAtThePageEdges) {
     freshScreen();
-    drawLine(0, 0, 9, 9, kRed, BoxKind::filled);
+    drawBox(0, 0, 9, 9, kRed, BoxKind::filled);
     Image img = createImage(1, 1);
     captureImage(0, 0, 9, 9, img);
     clearPage();
@@ -84,7 +84,7 @@ TEST(Images, ReleasedImageNeverDrawsEvenWhenItsSlotIsReused) {
     destroyImage(first);
     EXPECT_EQ(first, Image{});
     Image second = createImage(4, 4);  // takes the same slot
-    drawLine(0, 0, 3, 3, kRed, BoxKind::filled);
+    drawBox(0, 0, 3, 3, kRed, BoxKind::filled);
     captureImage(0, 0, 3, 3, second);
     clearPage();
     drawImage(50, 50, stale, DrawMode::opaque);
@@ -97,15 +97,15 @@ TEST(Images, ReleasedImageNeverDrawsEvenWhenItsSlotIsReused) {
 
 TEST(Boxes, OutlineAndFilledIncludeBothCornersAndAreCut) {
     freshScreen();
-    drawLine(10, 10, 14, 13, kRed, BoxKind::outline);
+    drawBox(10, 10, 14, 13, kRed, BoxKind::outline);
     EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, kRed), 2 * 5 + 2 * 2);
     EXPECT_EQ(readPixel(14, 13), kRed);
     EXPECT_EQ(readPixel(12, 11), kBlack);
     clearPage();
-    drawLine(14, 13, 10, 10, kRed, BoxKind::filled);
+    drawBox(14, 13, 10, 10, kRed, BoxKind::filled);
     EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, kRed), 20);
     clearPage();
-    drawLine(630, 470, 700, 500, 0, BoxKind::filled);
+    drawBox(630, 470, 700, 500, 0, BoxKind::filled);
     EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, 0), 10 * 10);
 }
 
@@ -113,7 +113,7 @@ TEST(Pages, ReadPixelOutsideIsMinusOneAndCopyShowsTheWorkPage) {
     HeadlessBackend& headless = freshScreen();
     for (auto [x, y] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{640, 0}, std::pair{0, 480}})
         EXPECT_EQ(readPixel(x, y), 0xFFFFFFFFu);
-    drawLine(1, 1, 1, 1, kRed, BoxKind::filled);
+    drawBox(1, 1, 1, 1, kRed, BoxKind::filled);
     EXPECT_EQ(pixelAt(headless.lastPresented(), 1, 1), kBlack);
     copyPage();
     EXPECT_EQ(pixelAt(headless.lastPresented(), 1, 1), kRed);

@@ -31,7 +31,7 @@ class ResultScreenTest : public ::testing::Test {
         makeBlockFont(font1);
         makeBlockFont(fontB1);
         // What the match screen left on the work page.
-        drawLine(0, 0, 639, 479, kOldFrame, BoxKind::filled);
+        drawBox(0, 0, 639, 479, kOldFrame, BoxKind::filled);
         headless_->moveTo(0, 320, 240);
         headless_->onPresent = [this](const std::uint32_t*, double ms) {
             presentedAt_.push_back(ms);
@@ -48,10 +48,10 @@ class ResultScreenTest : public ::testing::Test {
         if (cleared) {
             clearPage();
         } else {
-            drawLine(0, 0, 639, 479, kOldFrame, BoxKind::filled);
+            drawBox(0, 0, 639, 479, kOldFrame, BoxKind::filled);
         }
-        if (!headline.empty()) drawText(40, 100, headline, fontB1, 1, 1);
-        drawText(40, 400, "Left Click to go to Menu..", font1, 1, 1);
+        if (!headline.empty()) drawText(40, 100, headline, fontB1);
+        drawText(40, 400, "Left Click to go to Menu..");
         return {pagePixels(1), pagePixels(1) + 640 * 480};
     }
 
@@ -61,27 +61,29 @@ class ResultScreenTest : public ::testing::Test {
 
 TEST_F(ResultScreenTest, NamesTheWinnerByMatchMode) {
     struct Case {
-        std::int32_t mode;
+        MatchMode mode;
         std::int32_t winner;
         std::string headline;
         bool cleared;
     };
+    using enum MatchMode;
     const std::vector<Case> cases = {
-        {1, 1, "YOU WON!!!", true},
-        {1, 2, "YOU LOSE!!!", true},
-        {2, 1, "PLAYER 1 WON!!!", true},
-        {2, 2, "PLAYER 2 WON!!!", true},
-        {1, 3, "", true},
-        {0, 1, "", false},
-        {3, 2, "", false},
+        {againstComputer, 1, "YOU WON!!!", true},
+        {againstComputer, 2, "YOU LOSE!!!", true},
+        {twoPlayers, 1, "PLAYER 1 WON!!!", true},
+        {twoPlayers, 2, "PLAYER 2 WON!!!", true},
+        {againstComputer, 3, "", true},
+        {none, 1, "", false},
+        {static_cast<MatchMode>(3), 2, "", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(c.mode) + " winner " + std::to_string(c.winner));
+        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(c.mode)) + " winner " +
+                     std::to_string(c.winner));
         SetUp();
         match.matchMode = c.mode;
         headless_->click(100, 320, 240);
         showMatchResult(c.winner);
-        EXPECT_EQ(match.matchOver, 1);
+        EXPECT_TRUE(match.matchOver);
         EXPECT_EQ(menuHighlight, 0);
         // One page was shown, and it stayed until the click.
         ASSERT_EQ(presentedAt_.size(), 1u);
@@ -93,7 +95,7 @@ TEST_F(ResultScreenTest, NamesTheWinnerByMatchMode) {
 }
 
 TEST_F(ResultScreenTest, AHeldButtonMustBeReleasedAndPressedAgain) {
-    match.matchMode = 1;
+    match.matchMode = MatchMode::againstComputer;
     headless_->buttons(0, 1);    // still held from the last round's click
     headless_->buttons(300, 0);  // released
     headless_->click(600, 320, 240);
@@ -102,15 +104,15 @@ TEST_F(ResultScreenTest, AHeldButtonMustBeReleasedAndPressedAgain) {
     ASSERT_EQ(presentedAt_.size(), 1u);
     EXPECT_GE(presentedAt_[0], 300);
     EXPECT_GE(headless_->nowMs(), 600);
-    EXPECT_EQ(match.matchOver, 1);
+    EXPECT_TRUE(match.matchOver);
 }
 
 TEST_F(ResultScreenTest, AHeldButtonAloneNeverLeaves) {
-    match.matchMode = 1;
+    match.matchMode = MatchMode::againstComputer;
     headless_->buttons(0, 1);
     headless_->buttons(300, 0);
     EXPECT_THROW(showMatchResult(2), ScriptTimeout);
-    EXPECT_EQ(match.matchOver, 0);
+    EXPECT_FALSE(match.matchOver);
 }
 
 TEST_F(ResultScreenTest, OnlyTheLeftButtonAloneLeaves) {
@@ -147,12 +149,12 @@ TEST_F(ResultScreenTest, OnlyTheLeftButtonAloneLeaves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        match.matchMode = 2;
+        match.matchMode = MatchMode::twoPlayers;
         c.script(*headless_);
         headless_->click(1000, 320, 240);
         showMatchResult(2);
         EXPECT_GE(headless_->nowMs(), 1000);
-        EXPECT_EQ(match.matchOver, 1);
+        EXPECT_TRUE(match.matchOver);
         TearDown();
     }
 }

@@ -302,7 +302,7 @@ TEST_F(RosterFile, StaleCountInTheSettingsFileLosesNoWrestler) {
         readRoster();
         loadPictures();
         ASSERT_EQ(settings.rosterSize, 5) << settingsFile;
-        ASSERT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24),
+        ASSERT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24}),
                   RosterChange::done);
         EXPECT_EQ(folder.read(kRosterFile), lines(wrestlers(1, 5)) + line(wrestler(9)))
             << settingsFile;
@@ -442,7 +442,7 @@ TEST_F(RosterFile, RestoreWithAMissingOrShortShippedCopyChangesNothing) {
 
 TEST_F(RosterFile, AppendingAddsOneLineLast) {
     startWith(wrestlers(1, 3));
-    EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'10", 24),
+    EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'10", 24}),
               RosterChange::done);
     Wrestler added = wrestler(9);
     added.heightFeet = 6;
@@ -453,13 +453,13 @@ TEST_F(RosterFile, AppendingAddsOneLineLast) {
 
 TEST_F(RosterFile, AppendedHeightIsStoredAsTypedAndSplitOnReading) {
     startWith({});
-    ASSERT_EQ(appendWrestler("null", "Typed", 4, 10, 5, 200, "65", 20), RosterChange::done);
+    ASSERT_EQ(appendWrestler({"null", "Typed", 4, 10, 5, 200, "65", 20}), RosterChange::done);
     EXPECT_EQ(folder.read(kRosterFile), "\"null\",\"Typed\",4,10,5,200,\"65\",20\r\n");
     EXPECT_EQ(roster[1].heightFeet, 6);
     EXPECT_EQ(roster[1].heightInches, 0);
     EXPECT_EQ(shownColour(roster[1].picture), kMissingColour);
 
-    ASSERT_EQ(appendWrestler("", "No Height", 5, 0, 0, 0, "", 0), RosterChange::done);
+    ASSERT_EQ(appendWrestler({"", "No Height", 5, 0, 0, 0, "", 0}), RosterChange::done);
     EXPECT_EQ(settings.rosterSize, 2);
     EXPECT_EQ(roster[2].name, "No Height");
     EXPECT_EQ(roster[2].rank, 5);
@@ -476,7 +476,7 @@ TEST_F(RosterFile, AppendingToAFullRosterIsRefused) {
     readSettings();
     readRoster();
     const Snapshot before = snapshot(folder);
-    EXPECT_EQ(appendWrestler("x.bmp", "One Too Many", 1001, 1, 1, 1, "6'0", 1),
+    EXPECT_EQ(appendWrestler({"x.bmp", "One Too Many", 1001, 1, 1, 1, "6'0", 1}),
               RosterChange::rosterFull);
     expectUnchanged(before, folder);
 }
@@ -497,7 +497,7 @@ TEST_F(RosterFile, FailedRosterWriteLosesNothing) {
     expectUnchanged(before, folder);
 
     failNextWrites(1);
-    EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1),
+    EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}),
               RosterChange::writeFailed);
     expectUnchanged(before, folder);
 
@@ -514,7 +514,7 @@ TEST_F(RosterFile, FailedSettingsWriteKeepsTheChange) {
     // after the roster file was written (this holds for root as well).
     fs::create_directory(fs::path(kSettingsFile).string() + ".new");
     EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::done);
-    EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24),
+    EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24}),
               RosterChange::done);
     const std::vector<Wrestler> now = {wrestler(1), wrestler(2), wrestler(4), wrestler(5),
                                        wrestler(9)};
@@ -541,7 +541,7 @@ TEST_F(RosterFile, UnreadableRosterFileIsNeverWrittenOver) {
         readRoster();
         loadPictures();
         EXPECT_EQ(settings.rosterSize, 0);
-        EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1),
+        EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}),
                   RosterChange::writeFailed);
         EXPECT_EQ(deleteWrestler(1), RosterChange::notFound);
         fs::permissions(kRosterFile, fs::perms::owner_read | fs::perms::owner_write);
@@ -565,7 +565,7 @@ TEST_F(RosterFile, RecordsPastTheThousandthStayInTheFile) {
     readRoster();
     loadPictures();
     ASSERT_EQ(settings.rosterSize, kMaxRosterSize);
-    EXPECT_EQ(appendWrestler("x.bmp", "One Too Many", 5000, 1, 1, 1, "6'0", 1),
+    EXPECT_EQ(appendWrestler({"x.bmp", "One Too Many", 5000, 1, 1, 1, "6'0", 1}),
               RosterChange::rosterFull);
 
     ASSERT_EQ(deleteWrestler(2), RosterChange::done);
@@ -596,7 +596,7 @@ TEST_F(RosterFile, ReadOnlyFolderLosesNothing) {
         fs::permissions(folder.path() / "data", fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::writeFailed);
         EXPECT_EQ(restoreDefaults(), RosterChange::writeFailed);
-        EXPECT_EQ(appendWrestler("p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1),
+        EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}),
                   RosterChange::writeFailed);
         expectUnchanged(before, folder);
     });

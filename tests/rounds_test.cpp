@@ -59,12 +59,13 @@ class RoundsTest : public ::testing::Test {
 TEST_F(RoundsTest, CompareStatSetsTheOutcome) {
     struct Case {
         std::string what;
-        std::int32_t stat;
+        StatKind stat;
         std::int32_t turn;
         Wrestler p;
         Wrestler q;
-        std::int32_t outcome;
+        RoundOutcome outcome;
     };
+    using enum RoundOutcome;
     auto with = [](auto set) {
         Wrestler w;
         set(w);
@@ -82,20 +83,22 @@ TEST_F(RoundsTest, CompareStatSetsTheOutcome) {
     auto won = [&](int v) { return with([v](Wrestler& w) { w.fightsWon = v; }); };
     auto biceps = [&](int v) { return with([v](Wrestler& w) { w.biceps = v; }); };
     const std::vector<Case> cases = {
-        {"rank 3 beats rank 7", Rank, 1, rank(3), rank(7), 1},
-        {"rank 7 loses to rank 3", Rank, 1, rank(7), rank(3), 2},
-        {"equal ranks never draw", Rank, 1, rank(5), rank(5), 2},
-        {"6'5 loses to 6'10 on the inches", Height, 1, height(6, 5), height(6, 10), 2},
-        {"7'0 beats 6'11 on the feet", Height, 2, height(7, 0), height(6, 11), 1},
-        {"6'5 against 6'5 in player 1's turn", Height, 1, height(6, 5), height(6, 5), 3},
-        {"weight 250 against 250 in player 2's turn", Weight, 2, weight(250), weight(250), 4},
-        {"higher weight wins", Weight, 1, weight(251), weight(250), 1},
-        {"fights fought", FightsFought, 2, fought(99), fought(100), 2},
-        {"negative fights fought", FightsFought, 1, fought(-5), fought(3), 2},
-        {"fights won", FightsWon, 2, won(60), won(5), 1},
-        {"fights won draw", FightsWon, 1, won(60), won(60), 3},
-        {"biceps", Biceps, 1, biceps(22), biceps(23), 2},
-        {"biceps draw in player 2's turn", Biceps, 2, biceps(22), biceps(22), 4},
+        {"rank 3 beats rank 7", Rank, 1, rank(3), rank(7), pile1Wins},
+        {"rank 7 loses to rank 3", Rank, 1, rank(7), rank(3), pile2Wins},
+        {"equal ranks never draw", Rank, 1, rank(5), rank(5), pile2Wins},
+        {"6'5 loses to 6'10 on the inches", Height, 1, height(6, 5), height(6, 10), pile2Wins},
+        {"7'0 beats 6'11 on the feet", Height, 2, height(7, 0), height(6, 11), pile1Wins},
+        {"6'5 against 6'5 in player 1's turn", Height, 1, height(6, 5), height(6, 5),
+         drawInPlayer1sTurn},
+        {"weight 250 against 250 in player 2's turn", Weight, 2, weight(250), weight(250),
+         drawInPlayer2sTurn},
+        {"higher weight wins", Weight, 1, weight(251), weight(250), pile1Wins},
+        {"fights fought", FightsFought, 2, fought(99), fought(100), pile2Wins},
+        {"negative fights fought", FightsFought, 1, fought(-5), fought(3), pile2Wins},
+        {"fights won", FightsWon, 2, won(60), won(5), pile1Wins},
+        {"fights won draw", FightsWon, 1, won(60), won(60), drawInPlayer1sTurn},
+        {"biceps", Biceps, 1, biceps(22), biceps(23), pile2Wins},
+        {"biceps draw in player 2's turn", Biceps, 2, biceps(22), biceps(22), drawInPlayer2sTurn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,7 +109,7 @@ TEST_F(RoundsTest, CompareStatSetsTheOutcome) {
         cardTable[1][2] = rank(1);
         cardTable[2][2] = rank(1);
         match.turn = c.turn;
-        match.roundOutcome = 0;
+        match.roundOutcome = none;
         compareStat(c.stat);
         EXPECT_EQ(match.roundOutcome, c.outcome);
     }
@@ -114,13 +117,14 @@ TEST_F(RoundsTest, CompareStatSetsTheOutcome) {
 
 TEST_F(RoundsTest, CompareStatOutsideOneToSixChangesNothing) {
     setPiles("A", "X");
-    for (std::int32_t stat : {0, 7, -1, 12}) {
-        match.roundOutcome = 2;
+    for (std::int32_t code : {0, 7, -1, 12}) {
+        const auto stat = static_cast<StatKind>(code);
+        match.roundOutcome = RoundOutcome::pile2Wins;
         compareStat(stat);
-        EXPECT_EQ(match.roundOutcome, 2) << stat;
-        match.roundOutcome = 0;
+        EXPECT_EQ(match.roundOutcome, RoundOutcome::pile2Wins) << code;
+        match.roundOutcome = RoundOutcome::none;
         compareStat(stat);
-        EXPECT_EQ(match.roundOutcome, 0) << stat;
+        EXPECT_EQ(match.roundOutcome, RoundOutcome::none) << code;
     }
 }
 
@@ -128,21 +132,23 @@ TEST_F(RoundsTest, TheTakerPutsTheTakenCardThenItsOwnAtTheBottom) {
     struct Case {
         std::string pile1;
         std::string pile2;
-        std::int32_t outcome;
+        RoundOutcome outcome;
         std::string after1;
         std::string after2;
         std::int32_t turn;
     };
+    using enum RoundOutcome;
     const std::vector<Case> cases = {
-        {"ABC", "XY", 1, "BCXA", "Y", 1}, {"ABC", "XY", 3, "BCXA", "Y", 2},
-        {"AB", "XYZ", 2, "B", "YZAX", 2}, {"AB", "XYZ", 4, "B", "YZAX", 1},
-        {"ABC", "XY", 2, "BC", "YAX", 2}, {"ABC", "XY", 4, "BC", "YAX", 1},
-        {"A", "XY", 1, "XA", "Y", 1},     {"AB", "X", 2, "B", "AX", 2},
+        {"ABC", "XY", pile1Wins, "BCXA", "Y", 1}, {"ABC", "XY", drawInPlayer1sTurn, "BCXA", "Y", 2},
+        {"AB", "XYZ", pile2Wins, "B", "YZAX", 2}, {"AB", "XYZ", drawInPlayer2sTurn, "B", "YZAX", 1},
+        {"ABC", "XY", pile2Wins, "BC", "YAX", 2}, {"ABC", "XY", drawInPlayer2sTurn, "BC", "YAX", 1},
+        {"A", "XY", pile1Wins, "XA", "Y", 1},     {"AB", "X", pile2Wins, "B", "AX", 2},
     };
     for (const Case& c : cases) {
         for (std::int32_t turnBefore : {1, 2}) {
             SCOPED_TRACE(c.pile1 + " against " + c.pile2 + ", outcome " +
-                         std::to_string(c.outcome) + ", turn before " + std::to_string(turnBefore));
+                         std::to_string(static_cast<int>(c.outcome)) + ", turn before " +
+                         std::to_string(turnBefore));
             setPiles(c.pile1, c.pile2);
             match.turn = turnBefore;
             match.roundOutcome = c.outcome;
@@ -151,15 +157,16 @@ TEST_F(RoundsTest, TheTakerPutsTheTakenCardThenItsOwnAtTheBottom) {
             EXPECT_EQ(pileNames(1, match.cardsLeft1), c.after1);
             EXPECT_EQ(pileNames(2, match.cardsLeft2), c.after2);
             EXPECT_EQ(match.turn, c.turn);
-            EXPECT_EQ(match.roundOutcome, 0);
-            EXPECT_EQ(match.matchOver, 0);
+            EXPECT_EQ(match.roundOutcome, none);
+            EXPECT_FALSE(match.matchOver);
             EXPECT_EQ(headless_->presentCount(), presents);  // no screen in a round that goes on
         }
     }
 }
 
 TEST_F(RoundsTest, NoPendingOutcomeChangesNothing) {
-    for (std::int32_t outcome : {0, 5, -1}) {
+    for (std::int32_t code : {0, 5, -1}) {
+        const auto outcome = static_cast<RoundOutcome>(code);
         setPiles("ABC", "XY");
         match.turn = 2;
         match.roundOutcome = outcome;
@@ -178,17 +185,23 @@ TEST_F(RoundsTest, ThePileThatRunsOutEndsTheMatchOnTheResultScreen) {
         std::string what;
         std::string pile1;
         std::string pile2;
-        std::int32_t outcome;
-        std::int32_t mode;
+        RoundOutcome outcome;
+        MatchMode mode;
         std::string headline;
     };
+    using enum RoundOutcome;
+    constexpr MatchMode computer = MatchMode::againstComputer;
+    constexpr MatchMode twoPlayers = MatchMode::twoPlayers;
     const std::vector<Case> cases = {
-        {"one card loses the round", "A", "XY", 2, 1, "YOU LOSE!!!"},
-        {"one card, a draw in the other's turn", "A", "XY", 4, 1, "YOU LOSE!!!"},
-        {"a draw in player 1's turn takes the last card", "AB", "X", 3, 1, "YOU WON!!!"},
-        {"player 1 takes the last card", "AB", "X", 1, 2, "PLAYER 1 WON!!!"},
-        {"player 2 takes the last card", "A", "X", 2, 2, "PLAYER 2 WON!!!"},
-        {"a draw in player 2's turn takes the last card", "A", "XYZ", 4, 2, "PLAYER 2 WON!!!"},
+        {"one card loses the round", "A", "XY", pile2Wins, computer, "YOU LOSE!!!"},
+        {"one card, a draw in the other's turn", "A", "XY", drawInPlayer2sTurn, computer,
+         "YOU LOSE!!!"},
+        {"a draw in player 1's turn takes the last card", "AB", "X", drawInPlayer1sTurn, computer,
+         "YOU WON!!!"},
+        {"player 1 takes the last card", "AB", "X", pile1Wins, twoPlayers, "PLAYER 1 WON!!!"},
+        {"player 2 takes the last card", "A", "X", pile2Wins, twoPlayers, "PLAYER 2 WON!!!"},
+        {"a draw in player 2's turn takes the last card", "A", "XYZ", drawInPlayer2sTurn,
+         twoPlayers, "PLAYER 2 WON!!!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,27 +219,27 @@ TEST_F(RoundsTest, ThePileThatRunsOutEndsTheMatchOnTheResultScreen) {
 
         const int presents = headless.presentCount();
         const std::int32_t winner = applyRoundOutcome();
-        EXPECT_EQ(winner, c.outcome == 1 || c.outcome == 3 ? 1 : 2);
+        const bool player1Won = c.outcome == pile1Wins || c.outcome == drawInPlayer1sTurn;
+        EXPECT_EQ(winner, player1Won ? 1 : 2);
         EXPECT_EQ(headless.presentCount(), presents);  // the rules show nothing
-        EXPECT_EQ(match.matchOver, 0);
+        EXPECT_FALSE(match.matchOver);
         EXPECT_EQ(match.roundOutcome, c.outcome);  // pending while the result is shown
         showMatchResult(winner);                   // as the match screen does next
 
         const auto total = static_cast<std::int32_t>(c.pile1.size() + c.pile2.size());
-        const bool player1Won = c.outcome == 1 || c.outcome == 3;
         EXPECT_EQ(match.cardsLeft1, player1Won ? total : 0);
         EXPECT_EQ(match.cardsLeft2, player1Won ? 0 : total);
         // No card moved and the turn stayed.
         EXPECT_EQ(pileNames(1, static_cast<std::int32_t>(c.pile1.size())), c.pile1);
         EXPECT_EQ(pileNames(2, static_cast<std::int32_t>(c.pile2.size())), c.pile2);
         EXPECT_EQ(match.turn, 2);
-        EXPECT_EQ(match.matchOver, 1);
+        EXPECT_TRUE(match.matchOver);
         EXPECT_GE(headless.nowMs(), start + 100);
 
         // The player saw the winner's headline.
         clearPage();
-        drawText(40, 100, c.headline, fontB1, 1, 1);
-        drawText(40, 400, "Left Click to go to Menu..", font1, 1, 1);
+        drawText(40, 100, c.headline, fontB1);
+        drawText(40, 400, "Left Click to go to Menu..");
         const std::vector<std::uint32_t> expected(pagePixels(1), pagePixels(1) + 640 * 480);
         EXPECT_TRUE(headless.lastPresented() == expected);
         EXPECT_GT(test::countLit(headless.lastPresented().data(), 40, 100, 400, 108), 100);

@@ -54,7 +54,7 @@ class RealWindow : public ::testing::Test {
     // Draws a red box at (100, 100)-(199, 149) and shows it.
     static void showRedBox() {
         clearPage();
-        drawLine(100, 100, 199, 149, kRed, BoxKind::filled);
+        drawBox(100, 100, 199, 149, kRed, BoxKind::filled);
         copyPage();
     }
 
@@ -145,7 +145,7 @@ TEST_F(RealWindow, LargerWindowScalesThePageAndBarsAreOutside) {
 
 TEST_F(RealWindow, FullScreenKeepsImagesAndMapsThePointer) {
     Image img = createImage(10, 10);
-    drawLine(0, 0, 9, 9, kRed, BoxKind::filled);
+    drawBox(0, 0, 9, 9, kRed, BoxKind::filled);
     captureImage(0, 0, 9, 9, img);
     openScreen(640, 480, 32, 2, 1);
     setMouse(0, 0, 0);
@@ -172,7 +172,7 @@ TEST_F(RealWindow, FullScreenKeepsImagesAndMapsThePointer) {
         readMouse();
         clearPage();
         drawImage(100, 100, img, DrawMode::transparent);
-        drawLine(0, 0, 0, 0, 0xFF000000u + static_cast<std::uint32_t>(frame), BoxKind::filled);
+        drawBox(0, 0, 0, 0, 0xFF000000u + static_cast<std::uint32_t>(frame), BoxKind::filled);
         copyPage();
         shot = screenshot(window_);
         if (shot.width == 640 && shot.at(105, 105) == kRed) break;

@@ -140,7 +140,7 @@ soak::Screen screenIn(const Shot& s, int pointerX, int pointerY) {
     for (int y = 0; y < kPageHeight; ++y)
         for (int x = 0; x < kPageWidth; ++x)
             page[static_cast<std::size_t>(y) * kPageWidth + x] = s.at(x, y);
-    return soak::classifyPage(page.data(), pointerX, pointerY, 1);
+    return soak::classifyPage(page.data(), pointerX, pointerY, MatchMode::againstComputer);
 }
 
 class RealProgram : public ::testing::Test {

@@ -49,7 +49,7 @@ using test::stampOf;
 struct Seen {
     double ms = 0;
     std::int32_t turn = 0;
-    std::int32_t outcome = 0;  // roundOutcome pending while it was shown
+    std::int32_t outcome = 0;  // the code of the round outcome pending while it was shown
     std::int32_t left1 = 0;
     std::int32_t left2 = 0;
     Wrestler card1;  // the cards in play
@@ -111,7 +111,7 @@ class SinglePlayerMatch : public ::testing::Test {
         Seen s;
         s.ms = ms;
         s.turn = match.turn;
-        s.outcome = match.roundOutcome;
+        s.outcome = static_cast<std::int32_t>(match.roundOutcome);
         s.left1 = match.cardsLeft1;
         s.left2 = match.cardsLeft2;
         s.turnLine = labels_.turnLineShown(frame, s.turn);
@@ -177,9 +177,9 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
     EXPECT_TRUE(
         shows(last_.data(), 40, 100, stampOf(playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1)));
     EXPECT_FALSE(seen_.back().turnLine);
-    EXPECT_EQ(match.matchOver, 1);
+    EXPECT_TRUE(match.matchOver);
     EXPECT_EQ(menuHighlight, 0);
-    EXPECT_EQ(match.roundOutcome, 0);
+    EXPECT_EQ(match.roundOutcome, RoundOutcome::none);
     EXPECT_GT(returnedAt, seen_.back().ms);
 
     int playerRounds = 0;
@@ -268,7 +268,7 @@ TEST_F(SinglePlayerMatch, TheBeginnerIsAnnouncedAloneAndTheComputerPlaysAtOnce) 
             EXPECT_EQ(firstFrame.message, expectedMessage(2, firstFrame.outcome));
             EXPECT_TRUE(firstFrame.pile2Picture);
             ASSERT_EQ(firstFrame.boxes.size(), 1u);
-            EXPECT_EQ(firstFrame.boxes[0], match.computerStat + 6);
+            EXPECT_EQ(firstFrame.boxes[0], match.computerStat + kStatCount);  // on pile 2's card
             EXPECT_TRUE(seen_[2].pointerOnly);
             EXPECT_NE(match.cardsLeft1, 26);  // and carried out before Escape was seen
         } else {
@@ -404,10 +404,10 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     EXPECT_LT(cleared.ms, 700.0);  // not after the three seconds
     EXPECT_LT(returnedAt, 700.0);
     // The round was carried out before the screen left.
-    EXPECT_EQ(match.roundOutcome, 0);
+    EXPECT_EQ(match.roundOutcome, RoundOutcome::none);
     EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
     EXPECT_EQ(match.cardsLeft1, rounds[0].outcome == 1 ? 27 : 25);
-    EXPECT_EQ(match.matchOver, 0);
+    EXPECT_FALSE(match.matchOver);
     settle();
 
     // The same in the last round: the result screen still comes, and waits for its click.
@@ -426,7 +426,7 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     EXPECT_TRUE(shows(last_.data(), 40, 400, stampOf("Left Click to go to Menu..", font1)));
     EXPECT_LT(seen_.back().ms - t0, 700.0);  // shown as soon as Escape cut the pause
     EXPECT_GE(now() - t0, 1530.0);           // left after the click's release
-    EXPECT_EQ(match.matchOver, 1);
+    EXPECT_TRUE(match.matchOver);
     EXPECT_EQ(match.cardsLeft1, playerWon ? 2 : 0);
 }
 
@@ -529,7 +529,7 @@ TEST_F(SinglePlayerMatch, TooFewWrestlersSayNotEnoughWrestlersAndGoBack) {
         }
         EXPECT_TRUE(shows(first_.data(), (kPageWidth - message.width) / 2, 200, message));
         EXPECT_EQ(menuHighlight, 0);
-        EXPECT_EQ(match.matchOver, 0);
+        EXPECT_FALSE(match.matchOver);
     }
 }
 
@@ -544,7 +544,7 @@ TEST_F(SinglePlayerMatch, FromTheMainMenuToTheResultAndBack) {
     const std::vector<Seen> rounds = roundsOnShow(seen_);
     ASSERT_EQ(rounds.size(), 1u);
     EXPECT_GE(rounds[0].ms, 400.0);
-    EXPECT_EQ(match.matchOver, 1);
+    EXPECT_TRUE(match.matchOver);
     // Back on the title screen after the match.
     EXPECT_TRUE(shows(last_.data(), 210, 40, stampOf("KELTA", fontB1)));
 }

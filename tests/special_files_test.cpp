@@ -110,7 +110,7 @@ TEST_P(ReadWholeFile, AsAPictureDrawsNothingAndFails) {
     test::GameFolder folder;
     c.make(folder.path() / "sprites" / "picture.bmp");
     test::freshScreen();
-    drawLine(0, 0, 639, 479, 0xFF102030u, BoxKind::filled);
+    drawBox(0, 0, 639, 479, 0xFF102030u, BoxKind::filled);
     EXPECT_NE(loadBitmap("sprites\\picture.bmp"), 0);
     EXPECT_EQ(test::countColour(pagePixels(workPage()), 0, 0, 639, 479, 0xFF102030u), 640 * 480);
 }

@@ -26,11 +26,9 @@ bool isBlack(std::uint32_t c) {
 // whatever its alpha).
 bool showsText(const std::uint32_t* frame, int x, int y, const std::string& text,
                int rows = font1.glyphHeight) {
-    int width = 0;
-    for (unsigned char c : text)
-        if (c >= 32 && c < 32 + kGlyphSlots) width += font1.widths[c - 32] + 1;
+    const int width = textWidth(text);
     clearPage();
-    drawText(x, y, text, font1, 1, 1);
+    drawText(x, y, text);
     const std::uint32_t* drawn = pagePixels(workPage());
     int lit = 0;
     for (int py = y; py < y + rows && py < kPageHeight; ++py)
@@ -68,9 +66,10 @@ class TextEntry : public ::testing::Test {
     }
 
     // The field, then the wait for Enter's release that the form makes after each field.
-    void enter(int target, int x = 100, int y = 50) {
-        enterText(target, x, y);
+    std::optional<std::string> enter(FieldKind kind = FieldKind::plain, int x = 100, int y = 50) {
+        std::optional<std::string> typed = enterText(x, y, kind);
         while (keyDown(kScanEnter)) pause(1);
+        return typed;
     }
 
     std::vector<std::string> chars(const std::string& text) {
@@ -83,18 +82,19 @@ class TextEntry : public ::testing::Test {
     HeadlessBackend* headless_ = nullptr;
 };
 
-TEST_F(TextEntry, TextFieldsKeepTheAcceptedCharacters) {
+TEST_F(TextEntry, FieldsKeepTheAcceptedCharacters) {
     struct Case {
-        int target;
+        FieldKind kind;
         std::vector<std::string> keys;
-        std::string stored;
+        std::string typed;
     };
+    using enum FieldKind;
     const std::vector<Case> cases{
-        {NameEntry, chars("Ab3 '"), "Ab3 '"},
-        {NameEntry, chars("\b"), ""},  // Backspace on an empty field
-        {NameEntry, chars("ab\b"), "a"},
-        {NameEntry, chars(",-.\"x;"), "x"},  // punctuation is ignored
-        {NameEntry,
+        {plain, chars("Ab3 '"), "Ab3 '"},
+        {plain, chars("\b"), ""},  // Backspace on an empty field
+        {plain, chars("ab\b"), "a"},
+        {plain, chars(",-.\"x;"), "x"},  // punctuation is ignored
+        {plain,
          {"\xE9", "\x80", "z",
           "\xFF"
           "H",
@@ -102,92 +102,35 @@ TEST_F(TextEntry, TextFieldsKeepTheAcceptedCharacters) {
           "K",
           "\r", "\t"},
          "z"},
-        {NameEntry, chars("pic.bmp"), "picbmp"},          // no full stop in a name
-        {PictureFileEntry, chars("pic.bmp"), "pic.bmp"},  // but in a picture file name
-        {HeightEntry, chars("6'10"), "6'10"},
-        {HeightEntry, chars("6'1\b\b5 "), "65 "},
+        {plain, chars("pic.bmp"), "picbmp"},      // no full stop in a plain field
+        {fileName, chars("pic.bmp"), "pic.bmp"},  // but in a file name
+        {plain, chars("6'10"), "6'10"},
+        {plain, chars("6'1\b\b5 "), "65 "},
+        {plain, chars("4.5"), "45"},
+        {plain, chars("1 2"), "1 2"},
+        {plain, {}, ""},
     };
     for (const Case& c : cases) {
-        addedName = addedPictureFile = addedHeightText = "before";
         script(headless_->nowMs() + 20, c.keys);
-        enter(c.target);
-        const std::string& stored = c.target == NameEntry          ? addedName
-                                    : c.target == PictureFileEntry ? addedPictureFile
-                                                                   : addedHeightText;
-        EXPECT_EQ(stored, c.stored) << "target " << c.target << ", case " << &c - cases.data();
-        EXPECT_EQ(entryCancelled, 0);
-        // The other text fields are left alone.
-        EXPECT_EQ(addedName.size() + addedPictureFile.size() + addedHeightText.size(),
-                  stored.size() + 12);
+        EXPECT_EQ(enter(c.kind), c.typed) << "case " << &c - cases.data();
     }
 }
 
-TEST_F(TextEntry, NumericFieldsStoreTheLeadingNumber) {
-    struct Case {
-        int target;
-        std::string typed;
-        std::int32_t stored;
-    };
-    const std::vector<Case> cases{
-        {RankEntry, "120", 120},
-        {RankEntry, "", 0},
-        {FightsFoughtEntry, "abc", 0},
-        {FightsWonEntry, "'", 0},
-        {WeightEntry, "12ab", 12},
-        {BicepsEntry, "1e3", 1000},
-        {BicepsEntry, "007", 7},
-        {RankEntry, "1 2", 1},
-        {WeightEntry, "99999999999", 2147483647},
-        {RankEntry, "4.5", 45},  // no full stop outside a picture file name
-    };
-    std::int32_t* fields[] = {
-        nullptr,         nullptr,      nullptr, &addedRank,  &addedFightsFought,
-        &addedFightsWon, &addedWeight, nullptr, &addedBiceps};
-    for (const Case& c : cases) {
-        for (std::int32_t* f : fields)
-            if (f) *f = -5;
-        script(headless_->nowMs() + 20, chars(c.typed));
-        enter(c.target);
-        for (int target = 3; target <= 8; ++target) {
-            if (!fields[target]) continue;
-            EXPECT_EQ(*fields[target], target == c.target ? c.stored : -5)
-                << "typed \"" << c.typed << "\" into target " << c.target << ", field " << target;
-        }
-    }
-}
-
-TEST_F(TextEntry, ATargetOutsideTheFormStoresNothing) {
-    clearAddedWrestler();
-    script(headless_->nowMs() + 20, chars("77"));
-    enter(9);
-    EXPECT_EQ(addedRank + addedFightsFought + addedFightsWon + addedWeight + addedBiceps, 0);
-    EXPECT_TRUE(addedName.empty() && addedPictureFile.empty() && addedHeightText.empty());
-}
-
-TEST_F(TextEntry, EscapeCancelsAndKeepsThePreviousValue) {
-    addedName = "Kept";
+TEST_F(TextEntry, EscapeCancelsAndTheNextFieldWorksAsEver) {
     script(headless_->nowMs() + 20, {"a", "b", "\x1B"}, false);
-    enter(NameEntry);
-    EXPECT_EQ(entryCancelled, 1);
-    EXPECT_EQ(addedName, "Kept");
-    // The next entry starts uncancelled and works as ever.
-    addedRank = 3;
+    EXPECT_EQ(enter(), std::nullopt);
     script(headless_->nowMs() + 20, {"7"});
-    enter(RankEntry);
-    EXPECT_EQ(entryCancelled, 0);
-    EXPECT_EQ(addedRank, 7);
+    EXPECT_EQ(enter(), "7");
 }
 
 TEST_F(TextEntry, HoldsAtMostAHundredCharacters) {
     std::string typed;
     for (int i = 0; i < 130; ++i) typed += static_cast<char>('a' + i % 26);
     script(headless_->nowMs() + 20, chars(typed));
-    enter(NameEntry, 0, 50);
-    EXPECT_EQ(addedName, typed.substr(0, kEntryLimit));
+    EXPECT_EQ(enter(FieldKind::plain, 0, 50), typed.substr(0, kEntryLimit));
     // A Backspace at the limit still works, and room is made for one more.
     script(headless_->nowMs() + 20, chars(typed.substr(0, 100) + "\b" + "XY"));
-    enter(NameEntry, 0, 50);
-    EXPECT_EQ(addedName, typed.substr(0, 99) + "X");
+    EXPECT_EQ(enter(FieldKind::plain, 0, 50), typed.substr(0, 99) + "X");
 }
 
 TEST_F(TextEntry, KeysWaitingBeforeOrAfterTheFieldAreThrownAway) {
@@ -198,21 +141,19 @@ TEST_F(TextEntry, KeysWaitingBeforeOrAfterTheFieldAreThrownAway) {
     // Keys typed together with Enter come after the text shown last.
     headless_->tapKey(t + 100, kScanEnter, "\r", 40);
     headless_->type(t + 100, "cd", 0);
-    enter(NameEntry);
-    EXPECT_EQ(addedName, "ab");
+    EXPECT_EQ(enter(), "ab");
     EXPECT_EQ(readKey(), "");
 }
 
 TEST_F(TextEntry, DrawsOnlyItsOwnLineAndShowsEveryPass) {
     // A white page around the field shows what the field's black line covers.
-    drawLine(0, 0, 639, 479, kWhite, BoxKind::filled);
+    drawBox(0, 0, 639, 479, kWhite, BoxKind::filled);
     std::optional<std::vector<std::uint32_t>> whileTyping;
     const double t = headless_->nowMs() + 20;
     headless_->type(t, "Hi", 100);
     headless_->at(t + 50, [&](InputState&) { whileTyping = headless_->lastPresented(); });
     headless_->tapKey(t + 300, kScanEnter, "\r", 40);
-    enter(NameEntry);
-    EXPECT_EQ(addedName, "Hi");
+    EXPECT_EQ(enter(), "Hi");
 
     ASSERT_TRUE(whileTyping);
     EXPECT_TRUE(showsText(whileTyping->data(), 100, 50, "H", 11));

@@ -46,7 +46,7 @@ using test::stampOf;
 struct Seen {
     double ms = 0;
     std::int32_t turn = 0;
-    std::int32_t outcome = 0;  // roundOutcome pending while it was shown
+    std::int32_t outcome = 0;  // the code of the round outcome pending while it was shown
     std::int32_t left1 = 0;
     std::int32_t left2 = 0;
     Wrestler card1;  // the cards in play
@@ -126,7 +126,7 @@ class TwoPlayerMatch : public ::testing::Test {
         Seen s;
         s.ms = ms;
         s.turn = match.turn;
-        s.outcome = match.roundOutcome;
+        s.outcome = static_cast<std::int32_t>(match.roundOutcome);
         s.left1 = match.cardsLeft1;
         s.left2 = match.cardsLeft2;
         s.turnLine = labels_.turnLineShown(frame, s.turn);
@@ -189,7 +189,7 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
     EXPECT_TRUE(match.cardsLeft1 == 0 || match.cardsLeft2 == 0);
     EXPECT_TRUE(shows(last_.data(), 40, 100,
                       stampOf("PLAYER " + std::to_string(winner) + " WON!!!", fontB1)));
-    EXPECT_EQ(match.matchOver, 1);
+    EXPECT_TRUE(match.matchOver);
     EXPECT_EQ(menuHighlight, 0);
 
     std::array<int, 3> rounds{};

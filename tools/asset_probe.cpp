@@ -30,6 +30,7 @@
 #include "roster/settings.h"
 #include "roster/wrestler.h"
 #include "shell/game_state.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -84,18 +85,6 @@ void printFonts() {
     }
 }
 
-// How far drawText moves the pen over `text`: each glyph's width plus the spacing.
-int penAdvance(std::string_view text, const kb::GlyphTable& table) {
-    int advance = 0;
-    for (const char c : text) {
-        const int slot = static_cast<unsigned char>(c) - kb::kFirstGlyphCode;
-        if (slot >= 0 && slot < kb::kGlyphSlots) {
-            advance += table.widths[static_cast<std::size_t>(slot)] + kSpacing;
-        }
-    }
-    return advance;
-}
-
 bool writePpm(const std::string& path, const std::uint32_t* page) {
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << kb::kPageWidth << " " << kb::kPageHeight << "\n255\n";
@@ -123,8 +112,8 @@ int drawLines(const std::string& picture) {
         std::string text;
         std::getline(fields, text);
         const kb::GlyphTable& table = *tableNamed(font);
-        kb::drawText(x, y, text, table, kSpacing, 1);
-        std::cout << "advance " << penAdvance(text, table) << "\n";
+        kb::drawText(x, y, text, table, kSpacing);
+        std::cout << "advance " << kb::textWidth(text, table, kSpacing) << "\n";
     }
     if (!picture.empty() && !writePpm(picture, kb::pagePixels(kb::workPage()))) {
         std::cerr << "asset_probe: cannot write " << picture << "\n";
@@ -183,7 +172,7 @@ int main(int argc, char** argv) {
     }
     kb::installHeadless();
     kb::resetGameState();
-    kb::loadGameForTools();
+    kb::loadGame(kb::LoadFor::tools);
 
     if (command == "fonts") printFonts();
     if (command == "computer") printComputerRules();

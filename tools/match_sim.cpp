@@ -52,7 +52,7 @@ int loadRoster(const std::string& path) {
     return count;
 }
 
-using Chooser = std::function<std::int32_t(const Wrestler& card)>;
+using Chooser = std::function<kb::StatKind(const Wrestler& card)>;
 
 struct WrestlerTally {
     long played = 0;
@@ -99,10 +99,11 @@ Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& 
             const Wrestler& card1 = kb::cardTable[1][1];
             const Wrestler& card2 = kb::cardTable[2][1];
             const int chooser = kb::match.turn;
-            const std::int32_t stat = chooser == 1 ? chooser1(card1) : chooser2(card2);
+            const kb::StatKind stat = chooser == 1 ? chooser1(card1) : chooser2(card2);
             kb::compareStat(stat);
-            const std::int32_t outcome = kb::match.roundOutcome;
-            const bool draw = outcome == 3 || outcome == 4;
+            const kb::RoundOutcome outcome = kb::match.roundOutcome;
+            const bool draw = outcome == kb::RoundOutcome::drawInPlayer1sTurn ||
+                              outcome == kb::RoundOutcome::drawInPlayer2sTurn;
 
             WrestlerTally& w1 = report.wrestlers[static_cast<std::size_t>(byRank.at(card1.rank))];
             WrestlerTally& w2 = report.wrestlers[static_cast<std::size_t>(byRank.at(card2.rank))];
@@ -112,15 +113,15 @@ Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& 
                 ++w1.drawn;
                 ++w2.drawn;
             } else {
-                ++(outcome == 1 ? w1 : w2).won;
+                ++(outcome == kb::RoundOutcome::pile1Wins ? w1 : w2).won;
             }
             StatTally& s = report.stats[stat];
             ++s.chosen;
             if (draw) ++s.drawn;
-            if (outcome == chooser) ++s.won;
+            if (static_cast<int>(outcome) == chooser) ++s.won;  // pile n wins is code n
 
             winner = kb::moveRoundCards(outcome);
-            kb::match.roundOutcome = 0;
+            kb::match.roundOutcome = kb::RoundOutcome::none;
         }
         if (winner == 0) {
             ++report.unfinished;
@@ -179,7 +180,9 @@ int main(int argc, char** argv) {
                 rosterSize, folder.c_str(), kb::cardsPerPlayer(rosterSize), matches);
 
     const Chooser rules = [](const Wrestler& card) { return kb::computerChoiceFor(card); };
-    const Chooser random = [](const Wrestler&) { return kb::randomUpTo(kStatCount); };
+    const Chooser random = [](const Wrestler&) {
+        return static_cast<kb::StatKind>(kb::randomUpTo(kStatCount));
+    };
 
     Report bothRules = play(rosterSize, matches, 1, rules, rules);
     Report bothRandom = play(rosterSize, matches, 1'000'000, random, random);

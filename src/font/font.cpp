@@ -10,8 +10,6 @@ namespace {
 
 constexpr int kGridColumns = 12;
 constexpr int kGridRows = 8;
-constexpr int kSizingProportional = 1;
-constexpr int kSizingFixed = 2;
 constexpr int kNotFound = -1;
 
 void releaseGlyphs(GlyphTable& table) {
@@ -39,6 +37,12 @@ int scanGlyphWidth(int cellLeft, int cellTop, int cellPitch, int glyphHeight, st
     return 1;
 }
 
+// The table slot of a character, or -1 for one the tables have no slot for.
+int slotOf(char c) {
+    const int slot = static_cast<unsigned char>(c) - kFirstGlyphCode;
+    return slot >= 0 && slot < kGlyphSlots ? slot : -1;
+}
+
 Image captureGlyph(int left, int top, int width, int height) {
     Image glyph = createImage(width, height);
     captureImage(left, top, left + width - 1, top + height - 1, glyph);
@@ -47,10 +51,8 @@ Image captureGlyph(int left, int top, int width, int height) {
 
 }  // namespace
 
-void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch, int sizingMode) {
-    if (sizingMode != kSizingProportional && sizingMode != kSizingFixed) {
-        sizingMode = kSizingProportional;
-    }
+void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch,
+                   GlyphSizing sizing) {
     releaseGlyphs(table);
     setPages(1, 0);
     clearPage();
@@ -74,7 +76,7 @@ void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch
                 const int cellLeft = column * cellPitch;
                 const int cellTop = row * cellPitch;
                 int width = scanGlyphWidth(cellLeft, cellTop, cellPitch, table.glyphHeight, key);
-                if (sizingMode == kSizingFixed) width = spaceWidth;
+                if (sizing == GlyphSizing::fixedWidth) width = spaceWidth;
                 if (g == 0) {
                     // The space is always exactly the space width, whatever its cell holds.
                     table.glyphs[0] = captureGlyph(1, 1, spaceWidth, table.glyphHeight);
@@ -90,8 +92,8 @@ void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch
 }
 
 void loadFonts() {
-    loadFontSheet("sprites\\24bitFNT1.bmp", font1, kFont1CellPitch, kSizingProportional);
-    loadFontSheet("sprites\\24bitBFNT1.bmp", fontB1, kFontB1CellPitch, kSizingProportional);
+    loadFontSheet("sprites\\24bitFNT1.bmp", font1, kFont1CellPitch);
+    loadFontSheet("sprites\\24bitBFNT1.bmp", fontB1, kFontB1CellPitch);
 }
 
 void resetFonts() {
@@ -99,16 +101,24 @@ void resetFonts() {
     fontB1 = GlyphTable{};
 }
 
-void drawText(int x, int y, std::string_view text, const GlyphTable& table, int spacing, int mode) {
-    const DrawMode drawMode = mode == 2 ? DrawMode::opaque : DrawMode::transparent;
-    const std::size_t length = text.size();
+void drawText(int x, int y, std::string_view text, const GlyphTable& table, int spacing,
+              DrawMode mode) {
     int pen = x;
-    for (std::size_t i = 0; i < length; ++i) {
-        const int index = static_cast<unsigned char>(text[i]) - kFirstGlyphCode;
-        if (index < 0 || index >= kGlyphSlots) continue;
-        drawImage(pen, y, table.glyphs[index], drawMode);
-        pen += table.widths[index] + spacing;
+    for (const char c : text) {
+        const int slot = slotOf(c);
+        if (slot < 0) continue;
+        drawImage(pen, y, table.glyphs[static_cast<std::size_t>(slot)], mode);
+        pen += table.widths[static_cast<std::size_t>(slot)] + spacing;
     }
+}
+
+int textWidth(std::string_view text, const GlyphTable& table, int spacing) {
+    int width = 0;
+    for (const char c : text) {
+        const int slot = slotOf(c);
+        if (slot >= 0) width += table.widths[static_cast<std::size_t>(slot)] + spacing;
+    }
+    return width;
 }
 
 }  // namespace kb

@@ -29,13 +29,17 @@ extern GlyphTable fontB1;  // big title and message font, cell pitch 49
 constexpr int kFont1CellPitch = 23;
 constexpr int kFontB1CellPitch = 49;
 
-// Fills `table` from the font sheet `fileName` ("sprites\..."), whose grid has cells of
-// cellPitch pixels. sizingMode 2 gives every glyph of codes 33 to 127 the space width;
-// any other mode gives each glyph its scanned width. The sheet is scanned on the hidden
-// page: on return page 1 is the work page, page 0 the visible one, and the work page is
-// clear. A sheet that is missing, or lacks its space-width or height marker, leaves the
-// table empty. Images the table held before are released.
-void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch, int sizingMode);
+// How a sheet's glyphs are sized: each by the ink the scan finds in its cell, or every
+// glyph of codes 33 to 127 as wide as the space.
+enum class GlyphSizing { proportional, fixedWidth };
+
+// Fills `table` from the font sheet `fileName` ("sprites\...") whose grid has cells of
+// cellPitch pixels. The sheet is scanned on the hidden page: on return page 1 is the work
+// page, page 0 the visible one, and the work page is clear. A sheet that is missing, or
+// lacks its space-width or height marker, leaves the table empty. Images the table held
+// before are released.
+void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch,
+                   GlyphSizing sizing = GlyphSizing::proportional);
 
 // Start-up: "sprites\24bitFNT1.bmp" into font1, then "sprites\24bitBFNT1.bmp" into fontB1.
 void loadFonts();
@@ -45,10 +49,14 @@ void loadFonts();
 void resetFonts();
 
 // Draws `text` on the work page, its first glyph's top-left corner at (x, y). After each
-// glyph the pen moves by the glyph's width plus `spacing`. mode 2 copies every pixel of
-// a glyph; any other mode skips the key colour. Codes 128 and 129 draw nothing and move
-// the pen by `spacing`; codes below 32 or above 129 draw nothing and leave the pen where
-// it is.
-void drawText(int x, int y, std::string_view text, const GlyphTable& table, int spacing, int mode);
+// glyph the pen moves by the glyph's width plus `spacing`. Opaque copies every pixel of a
+// glyph; transparent skips the key colour. Codes 128 and 129 draw nothing and move the pen
+// by `spacing`; codes below 32 or above 129 draw nothing and leave the pen where it is.
+// Most of the game's text is font1, spacing 1, transparent.
+void drawText(int x, int y, std::string_view text, const GlyphTable& table = font1, int spacing = 1,
+              DrawMode mode = DrawMode::transparent);
+
+// How far drawText moves the pen over `text`.
+int textWidth(std::string_view text, const GlyphTable& table = font1, int spacing = 1);
 
 }  // namespace kb

@@ -38,7 +38,7 @@ int onPageX(std::int64_t x) {
 }
 
 void drawNumber(int x, int y, std::int32_t value) {
-    drawText(x, y, std::to_string(value), font1, 1, 1);
+    drawText(x, y, std::to_string(value));
 }
 
 }  // namespace
@@ -82,8 +82,8 @@ void drawStatBar(int x, int y, std::int32_t value, std::int32_t barKind) {
     std::int64_t penX = x;
     // Segments only ever move right, so none after the page's right edge can show.
     for (std::int64_t n = 1; n <= big && penX < kPageWidth; ++n, penX += kSegmentPitch) {
-        drawLine(onPageX(penX), y, onPageX(penX + kSegmentWidth - 1), y + kSegmentHeight - 1,
-                 segmentColour(n), BoxKind::filled);
+        drawBox(onPageX(penX), y, onPageX(penX + kSegmentWidth - 1), y + kSegmentHeight - 1,
+                segmentColour(n), BoxKind::filled);
     }
     penX = static_cast<std::int64_t>(x) + kSegmentPitch * std::max<std::int64_t>(big, 0);
     std::int64_t nextSegment = std::max<std::int64_t>(big, 0) + 1;
@@ -99,26 +99,26 @@ void drawStatBar(int x, int y, std::int32_t value, std::int32_t barKind) {
     // Each small segment is two pixels wide and one pixel on from the last: together one
     // strip small + 1 pixels wide.
     if (small >= 1) {
-        drawLine(onPageX(penX), y, onPageX(penX + small), y + kSegmentHeight - 1,
-                 segmentColour(nextSegment), BoxKind::filled);
+        drawBox(onPageX(penX), y, onPageX(penX + small), y + kSegmentHeight - 1,
+                segmentColour(nextSegment), BoxKind::filled);
     }
 }
 
 void drawCardStats(int x, const Wrestler& wrestler) {
-    drawText(x, 200, wrestler.name, font1, 1, 1);
-    drawText(x, 230, "Rank:", font1, 1, 1);
+    drawText(x, 200, wrestler.name);
+    drawText(x, 230, "Rank:");
     drawNumber(x + 46, 230, wrestler.rank);
-    drawText(x, 260, "Fight Fought:", font1, 1, 1);
+    drawText(x, 260, "Fight Fought:");
     drawNumber(x + 100, 260, wrestler.fightsFought);
-    drawText(x, 290, "Fight Won:", font1, 1, 1);
+    drawText(x, 290, "Fight Won:");
     drawNumber(x + 74, 290, wrestler.fightsWon);
-    drawText(x, 320, "Weight:", font1, 1, 1);
+    drawText(x, 320, "Weight:");
     drawNumber(x + 52, 320, wrestler.weight);
-    drawText(x, 350, "Height:", font1, 1, 1);
+    drawText(x, 350, "Height:");
     drawNumber(x + 52, 350, wrestler.heightFeet);
-    drawText(x + 60, 350, "'", font1, 1, 1);
+    drawText(x + 60, 350, "'");
     drawNumber(x + 68, 350, wrestler.heightInches);
-    drawText(x, 380, "Biceps:", font1, 1, 1);
+    drawText(x, 380, "Biceps:");
     drawNumber(x + 52, 380, wrestler.biceps);
 
     drawStatBar(x, 275, wrestler.fightsFought, FightsFoughtBar);
@@ -130,8 +130,8 @@ void drawCardStats(int x, const Wrestler& wrestler) {
 }
 
 void drawCardFace(int x, int pile) {
-    drawText(50, 180, "Player 1", font1, 1, 1);
-    drawText(526, 180, "Player 2", font1, 1, 1);
+    drawText(50, 180, "Player 1");
+    drawText(526, 180, "Player 2");
     if (pile != 1 && pile != 2) return;
     ensurePileRoom(1);
     drawCardStats(x, cardTable[pile][1]);

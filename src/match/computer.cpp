@@ -49,13 +49,13 @@ const std::array<std::array<ComputerRule, kRulesPerPass>, kComputerPasses> kComp
     }},
 }};
 
-std::int32_t computerChoiceFor(const Wrestler& card) {
+StatKind computerChoiceFor(const Wrestler& card) {
     for (const auto& pass : kComputerRules) {
         for (const ComputerRule& rule : pass) {
             if (rule.heldBy(card)) return rule.choice;
         }
     }
-    return randomUpTo(kStatCount);
+    return static_cast<StatKind>(randomUpTo(kStatCount));
 }
 
 void chooseComputerStat() {

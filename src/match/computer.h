@@ -48,9 +48,9 @@ constexpr int kRulesPerPass = 6;
 // first rule that holds decides. The asset tool lists them from here to size the roster.
 extern const std::array<std::array<ComputerRule, kRulesPerPass>, kComputerPasses> kComputerRules;
 
-// The StatKind the computer picks for `card`, its own card in play: the first of
+// The statistic the computer picks for `card`, its own card in play: the first of
 // kComputerRules that holds; when none does, randomUpTo(6), which takes one generator value.
-std::int32_t computerChoiceFor(const Wrestler& card);
+StatKind computerChoiceFor(const Wrestler& card);
 
 // Sets match.computerStat from the computer's card in play (column 1 of pile 2).
 void chooseComputerStat();

@@ -120,8 +120,8 @@ bool matchCanStart() {
 
 void setUpMatch() {
     seedRandom(secondsNow());
-    match.matchOver = 0;
-    match.hoveredStat = 1;
+    match.matchOver = false;
+    match.hoveredStat = {1, Rank};
     match.turn = 1;
     match.cardsLeft1 = cardsPerPlayer(settings.rosterSize);
     match.cardsLeft2 = cardsPerPlayer(settings.rosterSize);

@@ -27,10 +27,6 @@ namespace kb {
 
 namespace {
 
-constexpr int kSinglePlayerMode = 1;
-constexpr int kTwoPlayerMode = 2;
-constexpr std::int32_t kLeftButtonAlone = 1;
-
 constexpr int kStartMessageMs = 2000;
 constexpr int kFramePauseMs = 10;
 constexpr int kMillisPerSecond = 1000;
@@ -44,21 +40,17 @@ constexpr int kPile2FaceX = 350;
 constexpr int kTurnLineSpacing = 10;
 constexpr int kNotEnoughMessageY = 200;
 
-void drawSmallText(int x, int y, const std::string& text) {
-    drawText(x, y, text, font1, 1, 1);
-}
-
 void drawRoundMessage(const std::string& text) {
-    drawText(200, 20, text, fontB1, 1, 1);
+    drawText(200, 20, text, fontB1);
 }
 
 // What every match frame shows whoever's turn it is.
 void drawTurnLineCountsAndLogo() {
-    drawText(206, 150, "PLAYER", font1, kTurnLineSpacing, 1);
-    drawText(320, 150, numberToText(match.turn), font1, kTurnLineSpacing, 1);
-    drawText(348, 150, "TURN!", font1, kTurnLineSpacing, 1);
-    drawSmallText(20, 390, "Cards Left : " + numberToText(match.cardsLeft1));
-    drawSmallText(500, 390, "Cards Left : " + numberToText(match.cardsLeft2));
+    drawText(206, 150, "PLAYER", font1, kTurnLineSpacing);
+    drawText(320, 150, numberToText(match.turn), font1, kTurnLineSpacing);
+    drawText(348, 150, "TURN!", font1, kTurnLineSpacing);
+    drawText(20, 390, "Cards Left : " + numberToText(match.cardsLeft1));
+    drawText(500, 390, "Cards Left : " + numberToText(match.cardsLeft2));
     drawImage(60, 5, logoImage, DrawMode::transparent);
 }
 
@@ -75,7 +67,7 @@ void holdRoundOnScreen() {
     copyPage();
     pause(turnDelayMs());
     clearPage();
-    match.hoveredStat = 0;
+    match.hoveredStat = kNoStatLine;
 }
 
 // Who begins: by lot, announced alone on the screen for two seconds (a key cuts it
@@ -86,8 +78,8 @@ void chooseBeginner(const std::string& player1Begins, const std::string& player2
         return;
     }
     match.firstPlayer = randomUpTo(2);
-    if (match.firstPlayer == 1) drawSmallText(250, 200, player1Begins);
-    if (match.firstPlayer == 2) drawSmallText(250, 200, player2Begins);
+    if (match.firstPlayer == 1) drawText(250, 200, player1Begins);
+    if (match.firstPlayer == 2) drawText(250, 200, player2Begins);
     match.turn = match.firstPlayer;
     copyPage();
     pause(kStartMessageMs);
@@ -101,9 +93,9 @@ std::optional<ScreenEnd> finishFrame() {
     const std::int32_t winner = applyRoundOutcome();
     if (winner != 0) {
         showMatchResult(winner);
-        match.roundOutcome = 0;
+        match.roundOutcome = RoundOutcome::none;
     }
-    if (match.matchOver == 1) {
+    if (match.matchOver) {
         clearPage();
         menuHighlight = 0;
         // The click that ended the match must not act on the menu.
@@ -116,25 +108,15 @@ std::optional<ScreenEnd> finishFrame() {
     return std::nullopt;
 }
 
-int textWidth(const std::string& text, const GlyphTable& table, int spacing) {
-    int width = 0;
-    for (const char c : text) {
-        const int slot = static_cast<unsigned char>(c) - kFirstGlyphCode;
-        if (slot >= 0 && slot < kGlyphSlots) width += table.widths[static_cast<std::size_t>(slot)];
-        width += spacing;
-    }
-    return width;
-}
-
 // A roster with fewer than two wrestlers of different ranks deals nobody a card, so there
 // is no match to play: say so for two seconds, or until a click or a key, and go back.
 ScreenEnd showNotEnoughWrestlers() {
     const std::string message = "Not Enough Wrestlers!";
-    const int x = std::max(0, (kPageWidth - textWidth(message, fontB1, 1)) / 2);
+    const int x = std::max(0, (kPageWidth - textWidth(message, fontB1)) / 2);
     for (int shownMs = 0; shownMs < kStartMessageMs; shownMs += kFramePauseMs) {
         clearPage();
         readMouse();
-        drawText(x, kNotEnoughMessageY, message, fontB1, 1, 1);
+        drawText(x, kNotEnoughMessageY, message, fontB1);
         drawPointer();
         copyPage();
         if (mouse.mouseButtons == kLeftButtonAlone) break;
@@ -152,9 +134,20 @@ ScreenEnd showNotEnoughWrestlers() {
 // The round's message by its outcome (a draw reads the same on every screen), held on
 // the screen for the pause after each turn.
 void showRoundOutcome(const char* pile1Wins, const char* pile2Wins) {
-    if (match.roundOutcome == 1) drawRoundMessage(pile1Wins);
-    if (match.roundOutcome == 2) drawRoundMessage(pile2Wins);
-    if (match.roundOutcome == 3 || match.roundOutcome == 4) drawRoundMessage("DRAW~!");
+    switch (match.roundOutcome) {
+        case RoundOutcome::pile1Wins:
+            drawRoundMessage(pile1Wins);
+            break;
+        case RoundOutcome::pile2Wins:
+            drawRoundMessage(pile2Wins);
+            break;
+        case RoundOutcome::drawInPlayer1sTurn:
+        case RoundOutcome::drawInPlayer2sTurn:
+            drawRoundMessage("DRAW~!");
+            break;
+        case RoundOutcome::none:
+            break;
+    }
     holdRoundOnScreen();
 }
 
@@ -163,14 +156,16 @@ void showRoundOutcome(const char* pile1Wins, const char* pile2Wins) {
 void playComputerTurn() {
     revealOpponentCard(kPile2FaceX);
     chooseComputerStat();
-    match.hoveredStat = match.computerStat + kStatCount;
+    // The computer's line is outlined on its own card, but what stays hovered afterwards is
+    // that line of player 1's card.
+    match.hoveredStat = {2, match.computerStat};
     drawStatHighlight();
-    match.hoveredStat = match.computerStat;
+    match.hoveredStat = {1, match.computerStat};
     compareStat(match.computerStat);
     showRoundOutcome("YOU WON!", "COMP WON!");
 }
 
-void playPlayerChoice(std::int32_t stat) {
+void playPlayerChoice(StatKind stat) {
     revealOpponentCard(kPile2FaceX);
     drawStatHighlight();
     compareStat(stat);
@@ -178,7 +173,7 @@ void playPlayerChoice(std::int32_t stat) {
 }
 
 // Turns over the card of the player who did not choose, then decides and shows the round.
-void playTwoPlayerChoice(std::int32_t clicked) {
+void playTwoPlayerChoice(StatLine clicked) {
     if (match.turn == 2) {
         drawCardPicture(kPile1PictureX, kCardPictureY, 1);
         drawCardFace(kPile1RevealedFaceX, 1);
@@ -187,7 +182,7 @@ void playTwoPlayerChoice(std::int32_t clicked) {
         drawCardFace(kPile2FaceX, 2);
     }
     drawStatHighlight();
-    compareStat(clicked > kStatCount ? clicked - kStatCount : clicked);
+    compareStat(clicked.stat);
     showRoundOutcome("P 1 WON~!", "P 2 WON~!");
 }
 
@@ -206,7 +201,7 @@ void openMatchScreen() {
 
 ScreenEnd runSinglePlayerMatch() {
     openMatchScreen();
-    match.matchMode = kSinglePlayerMode;
+    match.matchMode = MatchMode::againstComputer;
     if (!matchCanStart()) return showNotEnoughWrestlers();
     chooseBeginner("You Begin!", "Computer Begins!");
 
@@ -222,8 +217,8 @@ ScreenEnd runSinglePlayerMatch() {
         updateHoveredStat();
         drawStatHighlight();
         match.clickedStat = takeStatClick();
-        if (match.clickedStat >= 1 && match.clickedStat <= kStatCount) {
-            playPlayerChoice(match.clickedStat);
+        if (match.clickedStat.isLine() && match.clickedStat.pile == 1) {
+            playPlayerChoice(match.clickedStat.stat);
         }
         if (const std::optional<ScreenEnd> end = finishFrame()) return *end;
     }
@@ -231,14 +226,14 @@ ScreenEnd runSinglePlayerMatch() {
 
 ScreenEnd runTwoPlayerMatch() {
     openMatchScreen();
-    match.matchMode = kTwoPlayerMode;
+    match.matchMode = MatchMode::twoPlayers;
     if (!matchCanStart()) return showNotEnoughWrestlers();
     chooseBeginner("Player 1 Begins!", "Player 2 Begins!");
     // A fresh match hovers the Rank line, so that a pointer waiting between two lines
     // chooses it; when player 2 begins that is the Rank line of player 2's own card, not
     // of player 1's card, which is not even on the screen.
-    if (match.turn == 2 && match.hoveredStat >= 1 && match.hoveredStat <= kStatCount) {
-        match.hoveredStat += kStatCount;
+    if (match.turn == 2 && match.hoveredStat.isLine() && match.hoveredStat.pile == 1) {
+        match.hoveredStat.pile = 2;
     }
 
     while (true) {
@@ -256,9 +251,7 @@ ScreenEnd runTwoPlayerMatch() {
         updateHoveredStat();
         drawStatHighlight();
         match.clickedStat = takeStatClick();
-        if (match.clickedStat >= 1 && match.clickedStat <= 2 * kStatCount) {
-            playTwoPlayerChoice(match.clickedStat);
-        }
+        if (match.clickedStat.isLine()) playTwoPlayerChoice(match.clickedStat);
         if (const std::optional<ScreenEnd> end = finishFrame()) return *end;
     }
 }

@@ -10,7 +10,6 @@
 namespace kb {
 
 // The six comparable statistics, numbered as the stat lines of a card from the top.
-// A stat line of pile 2's card is named by 6 + its StatKind.
 enum StatKind : std::int32_t {
     Rank = 1,
     FightsFought = 2,
@@ -22,17 +21,46 @@ enum StatKind : std::int32_t {
 
 constexpr std::int32_t kStatCount = 6;
 
+// One stat line of the two cards on the table: the pile whose card it is on, and the
+// statistic. Pile 0 names no line.
+struct StatLine {
+    std::int32_t pile = 0;
+    StatKind stat = Rank;
+
+    // A line a player can point at: pile 1 or 2, a statistic 1 to 6.
+    bool isLine() const { return (pile == 1 || pile == 2) && stat >= Rank && stat <= Biceps; }
+    bool operator==(const StatLine&) const = default;
+};
+
+constexpr StatLine kNoStatLine{};
+
+// The comparison of a round that is decided but not yet carried out. A draw is told apart
+// by whose turn it was, because the turn afterwards goes to the other player.
+enum class RoundOutcome : std::int32_t {
+    none = 0,
+    pile1Wins = 1,
+    pile2Wins = 2,
+    drawInPlayer1sTurn = 3,
+    drawInPlayer2sTurn = 4,
+};
+
+enum class MatchMode : std::int32_t {
+    none = 0,             // before the first match
+    againstComputer = 1,  // player 1 against the computer on pile 2
+    twoPlayers = 2,       // two people sharing the mouse
+};
+
 struct MatchState {
     std::int32_t cardsLeft1 = 20;   // cards in pile 1
     std::int32_t cardsLeft2 = 20;   // cards in pile 2
     std::int32_t turn = 1;          // the player who chooses the statistic: 1 or 2
-    std::int32_t hoveredStat = 1;   // stat line under the pointer: 0 none, 1-6 pile 1, 7-12 pile 2
-    std::int32_t roundOutcome = 0;  // 0 none, 1/2 pile 1/2 wins, 3/4 draw in player 1/2's turn
-    std::int32_t matchOver = 0;     // 1 once the result screen has been left
-    std::int32_t matchMode = 0;     // 1 against the computer, 2 two players, 0 before any match
-    std::int32_t firstPlayer = 0;   // the player drawn by lot to begin
-    std::int32_t clickedStat = 0;   // stat line clicked this frame, numbered as hoveredStat
-    std::int32_t computerStat = 0;  // the StatKind the computer chose
+    StatLine hoveredStat{1, Rank};  // the stat line under the pointer
+    RoundOutcome roundOutcome = RoundOutcome::none;
+    bool matchOver = false;  // once the result screen has been left
+    MatchMode matchMode = MatchMode::none;
+    std::int32_t firstPlayer = 0;  // the player drawn by lot to begin
+    StatLine clickedStat;          // the stat line clicked this frame
+    StatKind computerStat{};       // the statistic the computer chose
 };
 extern MatchState match;
 

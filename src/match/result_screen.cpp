@@ -16,21 +16,21 @@ void showMatchResult(std::int32_t winner) {
     // screen before the player has even seen it.
     waitUntilNoButtonDownOrPointerAway(FirstRead::pauseOnlyIfHeld);
 
-    if (match.matchMode == 1) {
+    if (match.matchMode == MatchMode::againstComputer) {
         clearPage();
-        if (winner == 1) drawText(40, 100, "YOU WON!!!", fontB1, 1, 1);
-        if (winner == 2) drawText(40, 100, "YOU LOSE!!!", fontB1, 1, 1);
-    } else if (match.matchMode == 2) {
+        if (winner == 1) drawText(40, 100, "YOU WON!!!", fontB1);
+        if (winner == 2) drawText(40, 100, "YOU LOSE!!!", fontB1);
+    } else if (match.matchMode == MatchMode::twoPlayers) {
         clearPage();
-        drawText(40, 100, "PLAYER " + std::to_string(winner) + " WON!!!", fontB1, 1, 1);
+        drawText(40, 100, "PLAYER " + std::to_string(winner) + " WON!!!", fontB1);
     }
-    drawText(40, 400, "Left Click to go to Menu..", font1, 1, 1);
+    drawText(40, 400, "Left Click to go to Menu..");
     copyPage();
 
     waitUntilLeftButtonAlonePressed();
 
     menuHighlight = 0;
-    match.matchOver = 1;
+    match.matchOver = true;
 }
 
 }  // namespace kb

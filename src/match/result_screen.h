@@ -8,7 +8,7 @@ namespace kb {
 // Waits until no button is held, shows who won (by matchMode: "YOU WON!!!" or "YOU
 // LOSE!!!" against the computer, "PLAYER n WON!!!" between two players) and "Left Click to
 // go to Menu..", then waits for the left button alone. Returns with menuHighlight 0 and
-// matchOver 1. Keys do nothing here.
+// matchOver set. Keys do nothing here.
 void showMatchResult(std::int32_t winner);
 
 }  // namespace kb

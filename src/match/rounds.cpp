@@ -9,11 +9,17 @@ namespace kb {
 
 namespace {
 
-// 1 when pile 1's value is higher, 2 when pile 2's is, 0 when they are equal.
-std::int32_t higherWins(std::int32_t value1, std::int32_t value2) {
-    if (value1 > value2) return 1;
-    if (value1 < value2) return 2;
-    return 0;
+// The pile whose value is higher; none when they are equal.
+RoundOutcome higherWins(std::int32_t value1, std::int32_t value2) {
+    if (value1 > value2) return RoundOutcome::pile1Wins;
+    if (value1 < value2) return RoundOutcome::pile2Wins;
+    return RoundOutcome::none;
+}
+
+bool decided(RoundOutcome outcome) {
+    const auto code = static_cast<std::int32_t>(outcome);
+    return code >= static_cast<std::int32_t>(RoundOutcome::pile1Wins) &&
+           code <= static_cast<std::int32_t>(RoundOutcome::drawInPlayer2sTurn);
 }
 
 std::int32_t& countOf(std::int32_t pile) {
@@ -22,15 +28,15 @@ std::int32_t& countOf(std::int32_t pile) {
 
 }  // namespace
 
-void compareStat(std::int32_t stat) {
+void compareStat(StatKind stat) {
     if (stat < Rank || stat > Biceps) return;
     ensurePileRoom(1);
     const Wrestler& p = cardTable[1][1];
     const Wrestler& q = cardTable[2][1];
-    std::int32_t winner = 0;
+    RoundOutcome winner = RoundOutcome::none;
     switch (stat) {
         case Rank:
-            winner = p.rank < q.rank ? 1 : 2;
+            winner = p.rank < q.rank ? RoundOutcome::pile1Wins : RoundOutcome::pile2Wins;
             break;
         case FightsFought:
             winner = higherWins(p.fightsFought, q.fightsFought);
@@ -43,19 +49,24 @@ void compareStat(std::int32_t stat) {
             break;
         case Height:
             winner = higherWins(p.heightFeet, q.heightFeet);
-            if (winner == 0) winner = higherWins(p.heightInches, q.heightInches);
+            if (winner == RoundOutcome::none) winner = higherWins(p.heightInches, q.heightInches);
             break;
         default:
             winner = higherWins(p.biceps, q.biceps);
             break;
     }
-    if (winner == 0) winner = match.turn == 1 ? 3 : 4;
+    if (winner == RoundOutcome::none) {
+        winner =
+            match.turn == 1 ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn;
+    }
     match.roundOutcome = winner;
 }
 
-std::int32_t moveRoundCards(std::int32_t outcome) {
-    if (outcome < 1 || outcome > 4) return 0;
-    const std::int32_t taker = (outcome == 1 || outcome == 3) ? 1 : 2;
+std::int32_t moveRoundCards(RoundOutcome outcome) {
+    if (!decided(outcome)) return 0;
+    const bool pile1Takes =
+        outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer1sTurn;
+    const std::int32_t taker = pile1Takes ? 1 : 2;
     const std::int32_t other = 3 - taker;
     const std::int32_t w = countOf(taker);
     const std::int32_t l = countOf(other);
@@ -70,15 +81,17 @@ std::int32_t moveRoundCards(std::int32_t outcome) {
     for (std::int32_t i = 1; i <= match.cardsLeft1; ++i) cardTable[1][i] = cardTable[1][i + 1];
     for (std::int32_t i = 1; i <= match.cardsLeft2; ++i) cardTable[2][i] = cardTable[2][i + 1];
     // The round's winner chooses again; after a draw the player who did not choose does.
-    match.turn = (outcome == 1 || outcome == 4) ? 1 : 2;
+    const bool player1Next =
+        outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer2sTurn;
+    match.turn = player1Next ? 1 : 2;
     return 0;
 }
 
 std::int32_t applyRoundOutcome() {
-    const std::int32_t outcome = match.roundOutcome;
-    if (outcome < 1 || outcome > 4) return 0;
+    const RoundOutcome outcome = match.roundOutcome;
+    if (!decided(outcome)) return 0;
     const std::int32_t winner = moveRoundCards(outcome);
-    if (winner == 0) match.roundOutcome = 0;
+    if (winner == 0) match.roundOutcome = RoundOutcome::none;
     return winner;
 }
 

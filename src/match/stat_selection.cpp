@@ -10,8 +10,6 @@ namespace kb {
 
 namespace {
 
-constexpr std::int32_t kLeftButtonAlone = 1;
-
 // The hot column of a card runs strictly between these x; its highlight box spans them.
 constexpr int kPile1ColumnLeft = 145;
 constexpr int kPile2ColumnLeft = 345;
@@ -30,10 +28,10 @@ bool insideColumn(int x, int columnLeft) {
     return x > columnLeft && x < columnLeft + kColumnWidth;
 }
 
-// The line whose band holds y, or 0 between and outside the bands.
+// The statistic whose band holds y, or 0 between and outside the bands.
 std::int32_t lineAt(int y) {
     std::int32_t line = 0;
-    for (std::int32_t k = 1; k <= kStatCount; ++k) {
+    for (std::int32_t k = Rank; k <= Biceps; ++k) {
         const int shift = kLinePitch * (k - 1);
         if (y > kBandTop + shift && y < kBandBottom + shift) line = k;
     }
@@ -45,35 +43,35 @@ std::int32_t lineAt(int y) {
 void updateHoveredStat() {
     const int x = mouse.mouseX;
     const int y = mouse.mouseY;
-    std::int32_t firstLine = 0;  // hoveredStat of line 1 on the card that may be hovered
+    std::int32_t pile = 0;  // the card that may be hovered
     if (match.turn == 1 && insideColumn(x, kPile1ColumnLeft)) {
-        firstLine = 1;
-    } else if (match.turn == 2 && match.matchMode == 2 && insideColumn(x, kPile2ColumnLeft)) {
-        firstLine = 1 + kStatCount;
+        pile = 1;
+    } else if (match.turn == 2 && match.matchMode == MatchMode::twoPlayers &&
+               insideColumn(x, kPile2ColumnLeft)) {
+        pile = 2;
     } else {
-        match.hoveredStat = 0;
+        match.hoveredStat = kNoStatLine;
         return;
     }
     // Between two lines the last one stays lit, so a click in the gap still chooses it.
     const std::int32_t line = lineAt(y);
-    if (line != 0) match.hoveredStat = firstLine + line - 1;
+    if (line != 0) match.hoveredStat = {pile, static_cast<StatKind>(line)};
 }
 
 void drawStatHighlight() {
-    const std::int32_t hovered = match.hoveredStat;
-    if (hovered < 1 || hovered > 2 * kStatCount) return;
-    const bool onPile1 = hovered <= kStatCount;
-    const int left = onPile1 ? kPile1ColumnLeft : kPile2ColumnLeft;
-    const int shift = kLinePitch * ((onPile1 ? hovered : hovered - kStatCount) - 1);
-    drawLine(left, kBoxTop + shift, left + kColumnWidth, kBandBottom + shift, kStatHighlightColour,
-             BoxKind::outline);
+    const StatLine hovered = match.hoveredStat;
+    if (!hovered.isLine()) return;
+    const int left = hovered.pile == 1 ? kPile1ColumnLeft : kPile2ColumnLeft;
+    const int shift = kLinePitch * (hovered.stat - 1);
+    drawBox(left, kBoxTop + shift, left + kColumnWidth, kBandBottom + shift, kStatHighlightColour,
+            BoxKind::outline);
 }
 
-std::int32_t takeStatClick() {
-    if (mouse.mouseButtons != kLeftButtonAlone) return 0;
-    if (match.hoveredStat < 1 || match.hoveredStat > 2 * kStatCount) {
-        match.hoveredStat = 0;
-        return 0;
+StatLine takeStatClick() {
+    if (mouse.mouseButtons != kLeftButtonAlone) return kNoStatLine;
+    if (!match.hoveredStat.isLine()) {
+        match.hoveredStat = kNoStatLine;
+        return kNoStatLine;
     }
     // The round is decided on the release, with the line that was under the press.
     waitUntilLeftButtonReleased();

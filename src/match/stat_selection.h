@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "match/match_state.h"
+
 namespace kb {
 
 // The outline around a hovered or chosen stat line: opaque blue.
@@ -14,23 +16,24 @@ constexpr int kPile2PictureX = 500;
 constexpr int kCardPictureY = 200;
 
 // Sets match.hoveredStat from the mouse. In player 1's turn a pointer strictly inside
-// pile 1's column (145 < x < 285) on the band of line k (228 + 30(k-1) < y < 240 + 30(k-1))
-// hovers line k; in player 2's turn of a two-player match the same on pile 2's column
-// (345 < x < 485) hovers k + 6. Inside the column but between bands the value is kept;
-// anywhere else (or off the window) it becomes 0.
+// pile 1's column (145 < x < 285) on the band of statistic k (228 + 30(k-1) < y <
+// 240 + 30(k-1)) hovers that line of pile 1's card; in player 2's turn of a two-player
+// match the same on pile 2's column (345 < x < 485) hovers that line of pile 2's card.
+// Inside the column but between bands the value is kept; anywhere else (or off the window)
+// no line is hovered.
 void updateHoveredStat();
 
-// Outlines match.hoveredStat's line in kStatHighlightColour: lines 1 to 6 on pile 1's card,
-// 7 to 12 on pile 2's card, from (left, 226 + 30(k-1)) to (left + 140, 240 + 30(k-1)),
-// left being 145 or 345. Any other value draws nothing.
+// Outlines match.hoveredStat's line in kStatHighlightColour, from (left, 226 + 30(k-1)) to
+// (left + 140, 240 + 30(k-1)), left being 145 on pile 1's card and 345 on pile 2's. No line
+// draws nothing.
 void drawStatHighlight();
 
-// The stat line chosen this frame, numbered as hoveredStat, or 0. A choice is the left
-// button alone (mouseButtons 1) over a hovered line; it waits, without drawing, until the
-// button is no longer the left alone and returns the line hovered at the press (the
-// pointer may move meanwhile). The left button with no line hovered sets hoveredStat to 0
-// and returns 0. Any other button state returns 0 at once.
-std::int32_t takeStatClick();
+// The stat line chosen this frame, or kNoStatLine. A choice is the left button alone over a
+// hovered line; it waits, without drawing, until the button is no longer the left alone
+// and returns the line hovered at the press (the pointer may move meanwhile). The left
+// button with no line hovered clears hoveredStat and chooses nothing. Any other button
+// state chooses nothing at once.
+StatLine takeStatClick();
 
 // Shows pile 2's card in play: its card face with the text column at x, then its picture
 // at (x + 150, 200).

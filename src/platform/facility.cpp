@@ -250,7 +250,7 @@ std::uint32_t readPixel(int x, int y) {
     return work()[y * kPageWidth + x];
 }
 
-void drawLine(int x1, int y1, int x2, int y2, std::uint32_t colour, BoxKind kind) {
+void drawBox(int x1, int y1, int x2, int y2, std::uint32_t colour, BoxKind kind) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     if (kind == BoxKind::filled) {

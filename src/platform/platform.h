@@ -45,7 +45,7 @@ void clearPage();
 std::uint32_t readPixel(int x, int y);
 // An outlined or filled box with corners (x1, y1) and (x2, y2), both included, cut at the
 // page's edges. The colour is written unchanged.
-void drawLine(int x1, int y1, int x2, int y2, std::uint32_t colour, BoxKind kind);
+void drawBox(int x1, int y1, int x2, int y2, std::uint32_t colour, BoxKind kind);
 
 // Draws the BMP file at `path` onto the work page with its top-left pixel at (0, 0).
 // Returns 0 when the whole picture was drawn; non-zero when the file cannot be opened,
@@ -113,6 +113,9 @@ struct MouseState {
     std::int32_t mouseButtons = -1;
 };
 extern MouseState mouse;
+
+// mouseButtons with the left button alone down: what every screen takes as a click.
+constexpr std::int32_t kLeftButtonAlone = 1;
 
 void readMouse();
 // Moves the system pointer to page pixel (x, y); visibility 0 hides the system pointer

@@ -183,23 +183,20 @@ RosterChange restoreDefaults() {
     return replaceRoster(*shipped);
 }
 
-RosterChange appendWrestler(const std::string& pictureFile, const std::string& name,
-                            std::int32_t rank, std::int32_t fightsFought, std::int32_t fightsWon,
-                            std::int32_t weight, const std::string& typedHeightText,
-                            std::int32_t biceps) {
+RosterChange appendWrestler(const AddedWrestler& added) {
     const std::int32_t size = rosterEntries();
     if (size >= kMaxRosterSize) return RosterChange::rosterFull;
     if (rosterFile.unreadable) return RosterChange::writeFailed;
-    Wrestler added;
-    added.pictureFile = pictureFile;
-    added.name = name;
-    added.rank = rank;
-    added.fightsFought = fightsFought;
-    added.fightsWon = fightsWon;
-    added.weight = weight;
-    added.biceps = biceps;
+    Wrestler record;
+    record.pictureFile = added.pictureFile;
+    record.name = added.name;
+    record.rank = added.rank;
+    record.fightsFought = added.fightsFought;
+    record.fightsWon = added.fightsWon;
+    record.weight = added.weight;
+    record.biceps = added.biceps;
     std::string out = encodeEntries(1, size);
-    writeRosterRecord(out, added, typedHeightText);  // the height stays as it was typed
+    writeRosterRecord(out, record, added.heightText);  // the height stays as it was typed
     return commitRoster(out + rosterFile.overflow);
 }
 

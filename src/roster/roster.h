@@ -73,14 +73,23 @@ RosterChange replaceRoster(const std::vector<Wrestler>& wrestlers);
 // nothing changed, when the shipped copy is unusable.
 RosterChange restoreDefaults();
 
-// Appends a new wrestler, given as the eight items the add-wrestler form collected (the
-// height text as typed, stored unchanged), as the last roster entry; rosterSize grows by
-// one. rosterFull when the roster already holds kMaxRosterSize wrestlers; writeFailed, with
-// nothing changed, when the roster file could not be read or written.
-RosterChange appendWrestler(const std::string& pictureFile, const std::string& name,
-                            std::int32_t rank, std::int32_t fightsFought, std::int32_t fightsWon,
-                            std::int32_t weight, const std::string& typedHeightText,
-                            std::int32_t biceps);
+// A new wrestler as the add-wrestler form collects him: the eight items of a roster record,
+// the height as the player typed it ("6'10"), which the file keeps unchanged.
+struct AddedWrestler {
+    std::string pictureFile;
+    std::string name;
+    std::int32_t rank = 0;
+    std::int32_t fightsFought = 0;
+    std::int32_t fightsWon = 0;
+    std::int32_t weight = 0;
+    std::string heightText;
+    std::int32_t biceps = 0;
+};
+
+// Appends `added` as the last roster entry; rosterSize grows by one. rosterFull when the
+// roster already holds kMaxRosterSize wrestlers; writeFailed, with nothing changed, when the
+// roster file could not be read or written.
+RosterChange appendWrestler(const AddedWrestler& added);
 
 // Removes what a save cut short (a crash, a kill) left beside the data files.
 void removeInterruptedSaves();

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "font/font.h"
 #include "platform/platform.h"
+#include "roster/records.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "screens/text_entry.h"
@@ -20,10 +22,6 @@ namespace {
 constexpr int kMessageX = 20;
 constexpr int kMessageY = 200;
 
-void label(int x, int y, const char* text) {
-    drawText(x, y, text, font1, 1, 1);
-}
-
 bool nameTaken(const std::string& name) {
     for (std::int32_t i = 1; i <= rosterEntries(); ++i)
         if (roster[static_cast<std::size_t>(i)].name == name) return true;
@@ -36,68 +34,94 @@ bool rankTaken(std::int32_t rank) {
     return false;
 }
 
+// The number a typed value stands for, as every numeric item of the form takes it.
+std::int32_t typedNumber(const std::string& text) {
+    return roundHalfEven(textToNumber(text));
+}
+
 // One value of the form: its field, then the wait for Enter's release so that the same
-// press does not also end the next field. False when the player cancelled.
-bool askValue(int target, int x, int y) {
-    enterText(target, x, y);
+// press does not also end the next field. Nothing when the player cancelled.
+std::optional<std::string> askValue(int x, int y, FieldKind kind = FieldKind::plain) {
+    std::optional<std::string> typed = enterText(x, y, kind);
     waitWhileEnterHeld();
-    return entryCancelled != 1;
+    return typed;
 }
 
 void refuse(const char* message, int pauseMs) {
-    label(kMessageX, kMessageY, message);
+    drawText(kMessageX, kMessageY, message);
     copyPage();
     pause(pauseMs);
-    drawLine(kMessageX, kMessageY, 640, kMessageY + 10, 0, BoxKind::filled);
+    drawBox(kMessageX, kMessageY, 640, kMessageY + 10, 0, BoxKind::filled);
 }
 
+// One step of the form: where its label and field stand, and the refusal when a check
+// turns the value down.
+struct Step {
+    const char* caption;
+    int labelY;
+    int fieldX;
+    const char* refusal = nullptr;
+    int refusalPauseMs = 0;
+};
+
 // A step without a check: its label, then its field.
-bool askPlain(const char* caption, int labelY, int target, int fieldX) {
-    label(8, labelY, caption);
-    return askValue(target, fieldX, labelY);
+std::optional<std::string> askPlain(const Step& step) {
+    drawText(8, step.labelY, step.caption);
+    return askValue(step.fieldX, step.labelY);
 }
 
 // A step whose value must pass `accepted`: asked again, with an empty field, until it does.
 template <typename Check>
-bool askChecked(const char* caption, int labelY, int target, int fieldX, Check accepted,
-                const char* refusal, int refusalPauseMs) {
+std::optional<std::string> askChecked(const Step& step, Check accepted) {
     while (true) {
-        if (!askPlain(caption, labelY, target, fieldX)) return false;
-        if (accepted()) return true;
-        refuse(refusal, refusalPauseMs);
+        std::optional<std::string> typed = askPlain(step);
+        if (!typed || accepted(*typed)) return typed;
+        refuse(step.refusal, step.refusalPauseMs);
     }
 }
 
-// The eight values in the form's order; false as soon as one of them is cancelled. The
-// labels stay on the page as the form goes on.
-bool askAllValues() {
-    if (!askChecked(
-            "Name : ", 32, NameEntry, 64, [] { return !nameTaken(addedName); },
-            "Name Already Exists!", 1000))
-        return false;
-    if (!askChecked(
-            "Rank : ", 48, RankEntry, 64, [] { return !rankTaken(addedRank); },
-            "Rank Already Exists!", 2000))
-        return false;
-    if (!askPlain("Fight Fought : ", 64, FightsFoughtEntry, 128)) return false;
-    if (!askChecked(
-            "Fight Won : ", 80, FightsWonEntry, 102,
-            [] { return addedFightsWon <= addedFightsFought; },
-            "Fights Won Cannot Be Greater Than Fights Fought!", 2000))
-        return false;
-    if (!askPlain("Weight : ", 96, WeightEntry, 80)) return false;
-    if (!askPlain("Height : ", 112, HeightEntry, 80)) return false;
-    if (!askPlain("Biceps : ", 128, BicepsEntry, 80)) return false;
-    label(8, 144, "Image filename : (In filename.bmp format)");
-    label(8, 152, "Just Press Enter for default image.");
+// The eight values in the form's order into `added`; false as soon as one of them is
+// cancelled. The labels stay on the page as the form goes on.
+bool askAllValues(AddedWrestler& added) {
+    const auto name = askChecked({"Name : ", 32, 64, "Name Already Exists!", 1000},
+                                 [](const std::string& typed) { return !nameTaken(typed); });
+    if (!name) return false;
+    added.name = *name;
+    const auto rank =
+        askChecked({"Rank : ", 48, 64, "Rank Already Exists!", 2000},
+                   [](const std::string& typed) { return !rankTaken(typedNumber(typed)); });
+    if (!rank) return false;
+    added.rank = typedNumber(*rank);
+    const auto fought = askPlain({"Fight Fought : ", 64, 128});
+    if (!fought) return false;
+    added.fightsFought = typedNumber(*fought);
+    const auto won = askChecked(
+        {"Fight Won : ", 80, 102, "Fights Won Cannot Be Greater Than Fights Fought!", 2000},
+        [&added](const std::string& typed) { return typedNumber(typed) <= added.fightsFought; });
+    if (!won) return false;
+    added.fightsWon = typedNumber(*won);
+    const auto weight = askPlain({"Weight : ", 96, 80});
+    if (!weight) return false;
+    added.weight = typedNumber(*weight);
+    const auto height = askPlain({"Height : ", 112, 80});
+    if (!height) return false;
+    added.heightText = *height;
+    const auto biceps = askPlain({"Biceps : ", 128, 80});
+    if (!biceps) return false;
+    added.biceps = typedNumber(*biceps);
+    drawText(8, 144, "Image filename : (In filename.bmp format)");
+    drawText(8, 152, "Just Press Enter for default image.");
     // The field gets a line of its own below the hint: opened on the hint's line, its black
     // line would wipe the hint out before it could be read.
-    return askValue(PictureFileEntry, 8, 168);
+    const auto picture = askValue(8, 168, FieldKind::fileName);
+    if (!picture) return false;
+    added.pictureFile = *picture;
+    return true;
 }
 
 // A short word to the player before the form gives up; the work page is left cleared.
 void giveUp(const char* message) {
-    drawText(100, 120, message, font1, 1, 1);
+    drawText(100, 120, message);
     copyPage();
     pause(2000);
     clearPage();
@@ -106,10 +130,10 @@ void giveUp(const char* message) {
 }  // namespace
 
 void addWrestler() {
-    clearAddedWrestler();
+    AddedWrestler added;
     clearPage();
     setPages(1, 0);
-    label(8, 8, "Add New Wrestler :");
+    drawText(8, 8, "Add New Wrestler :");
 
     // There is no room for one more: say so before the player types anything.
     if (rosterEntries() >= kMaxRosterSize) {
@@ -117,27 +141,25 @@ void addWrestler() {
         return;
     }
 
-    label(8, 16, "Press Escape to cancel at any time.");
-    const bool complete = askAllValues();
+    drawText(8, 16, "Press Escape to cancel at any time.");
+    const bool complete = askAllValues(added);
     if (!complete) {
         clearPage();
         return;
     }
 
     // "null" names no picture file, so the wrestler gets the missing-image picture.
-    if (addedPictureFile.empty()) addedPictureFile = "null";
+    if (added.pictureFile.empty()) added.pictureFile = "null";
 
     clearPage();
     setPages(1, 0);
-    label(100, 100, "Adding Wrestler...");
+    drawText(100, 100, "Adding Wrestler...");
     copyPage();
-    const RosterChange change =
-        appendWrestler(addedPictureFile, addedName, addedRank, addedFightsFought, addedFightsWon,
-                       addedWeight, addedHeightText, addedBiceps);
+    const RosterChange change = appendWrestler(added);
     switch (change) {
         case RosterChange::done:
             clearPage();
-            label(252, 100, "DONE!");
+            drawText(252, 100, "DONE!");
             copyPage();
             pause(1000);
             clearPage();

@@ -47,13 +47,13 @@ ScreenEnd showCredits() {
     // The click that chose this screen must not also leave it.
     waitUntilNoButtonDownOrPointerAway();
     for (const CreditLine& line : kCredits)
-        drawText(line.x, line.y, line.text, font1, line.spacing, 1);
+        drawText(line.x, line.y, line.text, font1, line.spacing);
     copyPage();
     while (true) {
         readMouse();
         pause(2);
         if (readKey() == closeKey) return ScreenEnd::closeRequested;
-        if (mouse.mouseButtons == 1 || keyDown(kScanEscape)) break;
+        if (mouse.mouseButtons == kLeftButtonAlone || keyDown(kScanEscape)) break;
     }
     waitUntilNoButtonDownOrPointerAway();
     return ScreenEnd::left;

@@ -35,8 +35,8 @@ bool inside(int value, int low, int high) {
 
 // The hover look of a clickable label: its capitals over a black box.
 void hoverLook(int x, int y, int boxRight, const std::string& text) {
-    drawLine(x, y, boxRight, y + 10, 0, BoxKind::filled);
-    drawText(x, y, text, font1, 1, 1);
+    drawBox(x, y, boxRight, y + 10, 0, BoxKind::filled);
+    drawText(x, y, text);
 }
 
 void pleaseWait() {
@@ -94,19 +94,18 @@ void showGallery() {
         const std::int32_t count = rosterEntries();
         const bool shown = count >= 1 && galleryIndex >= 1 && galleryIndex <= count;
 
-        drawText(150, 100, "GALLERY:", fontB1, 1, 1);
+        drawText(150, 100, "GALLERY:", fontB1);
         if (shown) {
             const Wrestler& wrestler = roster[static_cast<std::size_t>(galleryIndex)];
             drawImage(cardX, kPictureTop, wrestler.picture, DrawMode::transparent);
             drawImage(cardX - 50, 250, leftArrowImage, DrawMode::transparent);
             drawImage(textX + 150, 250, rightArrowImage, DrawMode::transparent);
             drawCardStats(textX, wrestler);
-            drawText(textX + 120, 420, "Del Wrestler?", font1, 1, 1);
+            drawText(textX + 120, 420, "Del Wrestler?");
         }
-        drawText(textX + 120, 170, "Restore To Defaults?", font1, 1, 1);
-        drawText(cardX - 80, 420, "Back", font1, 1, 1);
-        drawText(cardX - 80, 170, "No of wrestlers : " + numberToText(settings.rosterSize), font1,
-                 1, 1);
+        drawText(textX + 120, 170, "Restore To Defaults?");
+        drawText(cardX - 80, 420, "Back");
+        drawText(cardX - 80, 170, "No of wrestlers : " + numberToText(settings.rosterSize));
 
         if (shown && inside(x, textX + 120, textX + 224) && inside(y, 418, 430)) {
             hoverLook(textX + 120, 420, textX + 224, "DEL WRESTLER?");
@@ -143,7 +142,7 @@ void showGallery() {
                 waitUntilNoButtonDown();
                 --galleryIndex;
             }
-            if (mouse.mouseButtons == 1 && inside(mouse.mouseX, 450, 470)) {
+            if (mouse.mouseButtons == kLeftButtonAlone && inside(mouse.mouseX, 450, 470)) {
                 waitUntilNoButtonDown();
                 ++galleryIndex;
             }

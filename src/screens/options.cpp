@@ -78,7 +78,7 @@ void switchScreenMode() {
 // Writes the settings file; when that fails the player is told, over the last frame.
 void saveSettings() {
     if (writeSettings()) return;
-    drawText(200, 410, "Could Not Save Settings!", font1, 1, 1);
+    drawText(200, 410, "Could Not Save Settings!");
     copyPage();
     pause(1000);
     // Nothing was saved, so nothing changed: memory and the window mode go back to what
@@ -100,12 +100,12 @@ void showOptions() {
         clearPage();
         readMouse();
         drawTitleBlock();
-        drawText(210, 190, "OPTIONS", font1, 1, 1);
+        drawText(210, 190, "OPTIONS");
         const std::array<MenuItem, 7> items = optionsItems();
         drawItemLabels(items);
         updateItemList(items);
 
-        if (mouse.mouseButtons == 1 && menuHighlight != 0) {
+        if (mouse.mouseButtons == kLeftButtonAlone && menuHighlight != 0) {
             // One action per press, taken when the button comes up.
             waitUntilNoButtonDown();
             switch (menuHighlight) {

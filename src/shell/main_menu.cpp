@@ -81,7 +81,7 @@ void runMainMenu() {
         drawTitleBlock();
         drawItemLabels(mainMenuItems);
         updateItemList(mainMenuItems);
-        if (mouse.mouseButtons == 1 && menuHighlight != 0) {
+        if (mouse.mouseButtons == kLeftButtonAlone && menuHighlight != 0) {
             // Every action waits for the release first, wherever the pointer goes meanwhile.
             waitUntilLeftButtonReleased();
             act(menuHighlight);

@@ -13,11 +13,7 @@
 
 namespace kb {
 
-void startGame() {
-    // A logout or a kill asks for the end wherever the player is; the end is the same
-    // orderly one as Quit's.
-    onTerminationRequest(shutdown);
-    seedRandom(secondsNow());
+void loadGame(LoadFor who) {
     removeInterruptedSaves();
     readSettings();
     resetMatchState();  // first values of the match state; colourBrightness 200
@@ -25,17 +21,27 @@ void startGame() {
     menuHighlight = 1;
 
     openScreen(640, 480, 32, 2, settings.fullscreen);
-    setMouse(0, 0, 0);
-    // Page 0 is work and visible page here, so the line is seen at once and stays alone on
-    // the screen while everything loads on the hidden page.
-    printAt(25, 30, "Loading Graphics...");
-    copyPage();
+    if (who == LoadFor::player) {
+        setMouse(0, 0, 0);
+        // Page 0 is work and visible page here, so the line is seen at once and stays alone
+        // on the screen while everything loads on the hidden page.
+        printAt(25, 30, "Loading Graphics...");
+        copyPage();
+    }
     setPages(1, 0);
 
     readRoster();
     loadPictures();
     loadFonts();
     clearPage();
+}
+
+void startGame() {
+    // A logout or a kill asks for the end wherever the player is; the end is the same
+    // orderly one as Quit's.
+    onTerminationRequest(shutdown);
+    seedRandom(secondsNow());
+    loadGame(LoadFor::player);
     runMainMenu();
     shutdown();
 }

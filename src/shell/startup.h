@@ -3,6 +3,17 @@
 
 namespace kb {
 
+// Whom the game is loaded for: a player sees the loading line while it loads (and the
+// system pointer is hidden over the window); tests, tools and benchmarks load the same
+// game without a word.
+enum class LoadFor { player, tools };
+
+// Everything start-up does before the main menu, in its fixed order: leftover temporary
+// files removed, settings read, match state and card table made, the screen opened (work
+// page 1, visible page 0), roster, pictures and fonts loaded, the work page cleared.
+// Tools call it after resetGameState, on the headless backend.
+void loadGame(LoadFor who);
+
 // Runs the whole game: start-up, the main menu, shutdown. Never returns.
 [[noreturn]] void startGame();
 

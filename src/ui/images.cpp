@@ -11,7 +11,7 @@ Image leftArrowImage;
 
 void drawPointer() {
     if (mouse.mouseButtons < 0) return;  // not over the active window: no pointer at all
-    const Image pointer = pointerImages[mouse.mouseButtons == 1 ? 1 : 0];
+    const Image pointer = pointerImages[mouse.mouseButtons == kLeftButtonAlone ? 1 : 0];
     drawImage(mouse.mouseX, mouse.mouseY, pointer, DrawMode::transparent);
 }
 

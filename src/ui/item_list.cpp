@@ -18,7 +18,7 @@ std::string upperCase(const std::string& text) {
 }
 
 void drawItemLabels(std::span<const MenuItem> items) {
-    for (const MenuItem& item : items) drawText(kItemLabelX, item.labelY, item.label, font1, 1, 1);
+    for (const MenuItem& item : items) drawText(kItemLabelX, item.labelY, item.label);
 }
 
 void updateItemList(std::span<const MenuItem> items) {
@@ -41,8 +41,8 @@ void updateItemList(std::span<const MenuItem> items) {
     if (menuHighlight < 1 || menuHighlight > count) return;
     const MenuItem& lit = items[static_cast<std::size_t>(menuHighlight - 1)];
     drawImage(kItemLabelX - 24, lit.activeLabelY - 6, rightArrowImage, DrawMode::transparent);
-    drawLine(kItemLabelX, lit.boxTop, lit.boxRight, lit.boxTop + 10, 0, BoxKind::filled);
-    drawText(kItemLabelX, lit.activeLabelY, lit.activeLabel, font1, 1, 1);
+    drawBox(kItemLabelX, lit.boxTop, lit.boxRight, lit.boxTop + 10, 0, BoxKind::filled);
+    drawText(kItemLabelX, lit.activeLabelY, lit.activeLabel);
 }
 
 }  // namespace kb

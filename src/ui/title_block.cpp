@@ -9,10 +9,10 @@ namespace kb {
 
 void drawTitleBlock() {
     drawImage(80, 30, logoImage, DrawMode::transparent);
-    drawText(210, 40, "KELTA", fontB1, 1, 1);
-    drawText(210, 80, "BOSKAN", fontB1, 1, 1);
-    drawText(210, 150, "Trump Card Game", font1, 1, 1);
-    drawText(210, 160, "Version 1.0", font1, 1, 1);
+    drawText(210, 40, "KELTA", fontB1);
+    drawText(210, 80, "BOSKAN", fontB1);
+    drawText(210, 150, "Trump Card Game");
+    drawText(210, 160, "Version 1.0");
 }
 
 }  // namespace kb

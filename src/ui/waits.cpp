@@ -13,7 +13,6 @@ constexpr int kButtonPollMs = 2;
 constexpr int kEscapePollMs = 2;
 constexpr int kEnterPollMs = 1;
 constexpr int kKeyDrainPollMs = 1;
-constexpr std::int32_t kLeftButtonAlone = 1;
 
 }  // namespace
 

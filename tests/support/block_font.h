@@ -28,7 +28,7 @@ inline void makeBlockFont(GlyphTable& table, int spaceWidth = 3) {
     for (int code = 32; code <= 127; ++code) {
         const int width = code == 32 ? spaceWidth : 3 + code % 4;
         const std::uint32_t colour = code == 32 ? kKeyColour : blockGlyphColour(code);
-        drawLine(0, 0, width - 1, kBlockGlyphHeight - 1, colour, BoxKind::filled);
+        drawBox(0, 0, width - 1, kBlockGlyphHeight - 1, colour, BoxKind::filled);
         table.glyphs[static_cast<std::size_t>(code - 32)] = createImage(width, kBlockGlyphHeight);
         captureImage(0, 0, width - 1, kBlockGlyphHeight - 1,
                      table.glyphs[static_cast<std::size_t>(code - 32)]);

@@ -39,13 +39,6 @@ struct Stamp {
     std::vector<std::uint32_t> pixels;
 };
 
-// How far drawText moves the pen over this text.
-inline int textWidth(const std::string& text, const GlyphTable& table, int spacing) {
-    int width = 0;
-    for (const char c : text) width += table.widths[static_cast<std::size_t>(c - 32)] + spacing;
-    return width;
-}
-
 // Renders in the top-left corner of the work page and blanks it again: only while no
 // screen is running.
 inline Stamp stampOf(const std::string& text, const GlyphTable& table, int spacing = 1) {
@@ -53,12 +46,12 @@ inline Stamp stampOf(const std::string& text, const GlyphTable& table, int spaci
     s.width = textWidth(text, table, spacing);
     s.height = table.glyphHeight;
     const int right = std::min(s.width, kPageWidth) - 1;
-    drawLine(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
-    drawText(0, 0, text, table, spacing, 1);
+    drawBox(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
+    drawText(0, 0, text, table, spacing);
     const std::uint32_t* page = pagePixels(workPage());
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) s.pixels.push_back(pixelAt(page, x, y));
-    drawLine(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
+    drawBox(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
     return s;
 }
 
@@ -147,7 +140,7 @@ inline bool onlyPointer(const std::uint32_t* frame) {
 inline std::vector<std::uint32_t> pageWithOnly(int x, int y, const std::string& text,
                                                const GlyphTable& table) {
     clearPage();
-    drawText(x, y, text, table, 1, 1);
+    drawText(x, y, text, table);
     const std::uint32_t* page = pagePixels(workPage());
     std::vector<std::uint32_t> copy(page, page + kPageWidth * kPageHeight);
     clearPage();

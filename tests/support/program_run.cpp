@@ -23,8 +23,7 @@ std::vector<TextLook> looksOf(const std::vector<TextPlace>& places) {
         if (place.font == Font::builtin) {
             printAt(place.y, place.x, place.text);
         } else {
-            drawText(place.x, place.y, place.text, place.font == Font::title ? fontB1 : font1, 1,
-                     1);
+            drawText(place.x, place.y, place.text, place.font == Font::title ? fontB1 : font1);
         }
         const std::uint32_t* page = pagePixels(workPage());
         for (int y = 0; y < kPageHeight; ++y) {
@@ -51,12 +50,7 @@ int centredX(const std::string& text) {
     resetGameState();
     openScreen(640, 480, 32, 2, 0);
     loadFonts();
-    int width = 0;
-    for (char c : text) {
-        const int slot = static_cast<unsigned char>(c) - kFirstGlyphCode;
-        if (slot >= 0 && slot < kGlyphSlots) width += fontB1.widths[static_cast<std::size_t>(slot)];
-        width += 1;
-    }
+    const int width = textWidth(text, fontB1);
     resetGameState();
     return std::max(0, (kPageWidth - width) / 2);
 }

@@ -17,7 +17,6 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "screens/text_entry.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
 
@@ -62,7 +61,6 @@ class ProgramRun {
   public:
     ProgramRun() : headless_(installHeadless()) {
         resetGameState();
-        resetTextEntryState();
         headless_.setTimeLimitMs(120000);
         headless_.onPresent = [this](const std::uint32_t* page, double ms) { presented(page, ms); };
     }

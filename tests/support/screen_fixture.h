@@ -46,7 +46,7 @@ struct Look {
     // A text as drawText puts it at (atX, atY) with spacing 1.
     Look(int atX, int atY, const std::string& text, const GlyphTable& table = font1)
         : Look(atX, atY, widthOf(text, table), table.glyphHeight,
-               [&] { drawText(atX, atY, text, table, 1, 1); }) {}
+               [&] { drawText(atX, atY, text, table); }) {}
 
     // The first rows, which the game's black boxes erase, must match exactly; below them
     // only the ink is looked at, as descenders may meet other drawing.

@@ -194,7 +194,6 @@ class Soak {
     void oneRun(double remainingMs) {
         headless_ = &installHeadless();
         resetGameState();
-        resetTextEntryState();
         ++report_.runs;
         lastPresentMs_ = 0;
         gapReported_ = false;
@@ -703,11 +702,12 @@ class Soak {
                 text = rankToType();
                 break;
             case 3:
-                text = std::to_string(uniform(0, 400));
+                fightsFoughtTyped_ = uniform(0, 400);
+                text = std::to_string(fightsFoughtTyped_);
                 break;
             case 4:  // fights won: now and then more than fought, which is refused
-                text = std::to_string(chance(0.8) ? uniform(0, std::max(0, addedFightsFought))
-                                                  : addedFightsFought + uniform(1, 50));
+                text = std::to_string(chance(0.8) ? uniform(0, fightsFoughtTyped_)
+                                                  : fightsFoughtTyped_ + uniform(1, 50));
                 break;
             case 5:
                 text = std::to_string(uniform(120, 420));
@@ -1012,6 +1012,7 @@ class Soak {
     Screen screen_ = Screen::other;
     Screen lastScreen_ = Screen::other;
     int formField_ = 0;
+    int fightsFoughtTyped_ = 0;  // what was typed last into the form's fights fought
     double lastLeftClickMs_ = 0;
     double plannedEndMs_ = 0;
     bool exiting_ = false;
@@ -1055,13 +1056,13 @@ const char* screenName(Screen screen) {
     return "other pages";
 }
 
-Screen classifyPage(const std::uint32_t* page, int pointerX, int pointerY, int matchMode) {
+Screen classifyPage(const std::uint32_t* page, int pointerX, int pointerY, MatchMode matchMode) {
     const auto lit = [&](Rect r) { return litCount(page, r, pointerX, pointerY); };
     const int logo = lit(kMatchLogo);
     const int kelta = lit(kTitleKelta);
     if (lit(kAddFormTitle) > 100 && lit(kTopRows) < 10) return Screen::addForm;
     if (lit(kCardsLeft1) > 150 && lit(kCardsLeft2) > 150) {
-        return matchMode == 2 ? Screen::doubleMatch : Screen::singleMatch;
+        return matchMode == MatchMode::twoPlayers ? Screen::doubleMatch : Screen::singleMatch;
     }
     if (logo < 5000) {
         if (lit(kCreditsTitle) > 100 && lit(kCreditsLine) > 400 && kelta < 300)

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "match/match_state.h"
+
 namespace kb::soak {
 
 // The screens the driver tells apart by their look. `other` is every page that is none of
@@ -41,7 +43,7 @@ const char* screenName(Screen screen);
 // Which screen a presented page shows. The pointer's 20 x 20 square at (pointerX, pointerY)
 // is left out of every look (it may stand over a label). matchMode tells a single-player
 // match from a two-player one. Needs the shipped font sheets and logo.
-Screen classifyPage(const std::uint32_t* page, int pointerX, int pointerY, int matchMode);
+Screen classifyPage(const std::uint32_t* page, int pointerX, int pointerY, MatchMode matchMode);
 
 struct SoakOptions {
     double virtualMinutes = 3;

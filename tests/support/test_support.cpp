@@ -21,6 +21,7 @@
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "shell/game_state.h"
+#include "shell/startup.h"
 #include "ui/item_list.h"
 
 namespace kb::test {
@@ -175,7 +176,7 @@ HeadlessBackend& freshScreen() {
 HeadlessBackend& startHeadlessGame() {
     HeadlessBackend& headless = installHeadless();
     resetGameState();
-    loadGameForTools();
+    loadGame(LoadFor::tools);
     return headless;
 }
 
