@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,17 +27,56 @@ constexpr int kTextRestX = 300;
 constexpr int kSlideStep = 20;
 constexpr int kPictureTop = 200;
 
-// The arrows are fixed columns of the screen above this line; they do not slide.
-constexpr int kArrowsAbove = 300;
+constexpr int kPointerAnywhereAbove = std::numeric_limits<int>::min();
 
-bool inside(int value, int low, int high) {
-    return value > low && value < high;
+// A place of the screen that a click acts on, strictly between its bounds.
+struct HitArea {
+    int left;
+    int top;
+    int right;
+    int bottom;
+
+    bool holds(int x, int y) const { return x > left && x < right && y > top && y < bottom; }
+};
+
+// A clickable label. Its hover look is its lit text over a black box from (x, y) to
+// (right, y + 10); its hit area is the same columns and the band given.
+struct Label {
+    int x;
+    int y;
+    int right;
+    int bandTop;
+    int bandBottom;
+    const char* text;
+    const char* litText;
+
+    HitArea area() const { return {x, bandTop, right, bandBottom}; }
+};
+
+// The labels slide in with the text column (textX) or with the picture (cardX).
+Label deleteLabel(int textX) {
+    return {textX + 120, 420, textX + 224, 418, 430, "Del Wrestler?", "DEL WRESTLER?"};
+}
+Label restoreLabel(int textX) {
+    return {textX + 120,           170, textX + 284, 170, 180, "Restore To Defaults?",
+            "RESTORE TO DEFAULTS?"};
+}
+Label backLabel(int cardX) {
+    return {cardX - 80, 420, cardX + 120, 418, 430, "Back", "BACK"};
 }
 
-// The hover look of a clickable label: its capitals over a black box.
-void hoverLook(int x, int y, int boxRight, const std::string& text) {
-    drawBox(x, y, boxRight, y + 10, 0, BoxKind::filled);
-    drawText(x, y, text);
+// The arrows' hit areas are fixed columns of the screen above row 300; they do not slide
+// with the arrows drawn.
+constexpr HitArea kLeftArrowArea{110, kPointerAnywhereAbove, 130, 300};
+constexpr HitArea kRightArrowArea{450, kPointerAnywhereAbove, 470, 300};
+
+void drawLabel(const Label& label) {
+    drawText(label.x, label.y, label.text);
+}
+
+void drawHoverLook(const Label& label) {
+    drawBox(label.x, label.y, label.right, label.y + 10, 0, BoxKind::filled);
+    drawText(label.x, label.y, label.litText);
 }
 
 void pleaseWait() {
@@ -69,87 +109,115 @@ void restoreShippedRoster() {
     reportFailure(replaceRoster(*shipped));
 }
 
-}  // namespace
-
-void showGallery() {
-    std::int32_t galleryIndex = 1;
+// Where the gallery stands: the wrestler shown and the slide-in of picture and text.
+struct GalleryView {
+    std::int32_t index = 1;
     int cardX = -120;
     int textX = 640;
     // Set once a press has deleted a wrestler, so that holding the button deletes no more.
     bool pressSpent = false;
+};
 
+// With no wrestler left there is nothing to show, step through or delete; the entries
+// past the roster hold wrestlers already gone, whose pictures are released.
+bool wrestlerShown(const GalleryView& view) {
+    return view.index >= 1 && view.index <= rosterEntries();
+}
+
+void slideIn(GalleryView& view) {
+    if (view.cardX < kCardStopBelow) view.cardX += kSlideStep;
+    if (view.textX > kTextRestX) view.textX -= kSlideStep;
+}
+
+void drawGalleryPage(const GalleryView& view, bool shown) {
+    drawText(150, 100, "GALLERY:", fontB1);
+    if (shown) {
+        const Wrestler& wrestler = roster[static_cast<std::size_t>(view.index)];
+        drawImage(view.cardX, kPictureTop, wrestler.picture, DrawMode::transparent);
+        drawImage(view.cardX - 50, 250, leftArrowImage, DrawMode::transparent);
+        drawImage(view.textX + 150, 250, rightArrowImage, DrawMode::transparent);
+        drawCardStats(view.textX, wrestler);
+        drawLabel(deleteLabel(view.textX));
+    }
+    drawLabel(restoreLabel(view.textX));
+    drawLabel(backLabel(view.cardX));
+    drawText(view.cardX - 80, 170, "No of wrestlers : " + numberToText(settings.rosterSize));
+}
+
+// "Del Wrestler?": the wrestler shown goes, once per press, even where a hand-edited file
+// holds his double.
+void offerDelete(GalleryView& view, int x, int y, bool click) {
+    const Label label = deleteLabel(view.textX);
+    if (!label.area().holds(x, y)) return;
+    drawHoverLook(label);
+    if (!click || view.pressSpent) return;
+    view.pressSpent = true;
+    pleaseWait();
+    const RosterChange change = deleteWrestler(view.index);
+    if (change == RosterChange::done) clearPage();
+    reportFailure(change);
+}
+
+void offerRestore(const GalleryView& view, int x, int y, bool click) {
+    const Label label = restoreLabel(view.textX);
+    if (!label.area().holds(x, y)) return;
+    drawHoverLook(label);
+    if (!click) return;
+    pleaseWait();
+    restoreShippedRoster();
+}
+
+// True when "Back" was clicked. The button is let go of here, or the screen underneath
+// would take the same press as a click of its own.
+bool offerBack(const GalleryView& view, int x, int y, bool click) {
+    const Label label = backLabel(view.cardX);
+    if (!label.area().holds(x, y)) return false;
+    drawHoverLook(label);
+    if (!click) return false;
+    waitUntilNoButtonDown();
+    return true;
+}
+
+// The arrows step one wrestler back or on, wrapping round the roster.
+void stepThroughRoster(GalleryView& view, int x, int y, bool click) {
+    if (click && kLeftArrowArea.holds(x, y)) {
+        waitUntilNoButtonDown();
+        --view.index;
+    }
+    // Read afresh: after the left arrow's wait the button is up and this click is over.
+    if (mouse.mouseButtons == kLeftButtonAlone &&
+        kRightArrowArea.holds(mouse.mouseX, mouse.mouseY)) {
+        waitUntilNoButtonDown();
+        ++view.index;
+    }
+}
+
+void wrapIndex(GalleryView& view) {
+    if (view.index < 1) view.index = rosterEntries();
+    if (view.index > rosterEntries()) view.index = 1;
+}
+
+}  // namespace
+
+void showGallery() {
+    GalleryView view;
     clearPage();
     while (true) {
         clearPage();
-        if (cardX < kCardStopBelow) cardX += kSlideStep;
-        if (textX > kTextRestX) textX -= kSlideStep;
+        slideIn(view);
         readMouse();
         const int x = mouse.mouseX;
         const int y = mouse.mouseY;
-        const int pressed = mouse.mouseButtons;
-        if (pressed != 1) pressSpent = false;
+        const bool click = mouse.mouseButtons == kLeftButtonAlone;
+        if (!click) view.pressSpent = false;
+        const bool shown = wrestlerShown(view);
 
-        // With no wrestler left there is nothing to show, step through or delete; the
-        // entries past the roster hold wrestlers already gone, whose pictures are released.
-        const std::int32_t count = rosterEntries();
-        const bool shown = count >= 1 && galleryIndex >= 1 && galleryIndex <= count;
-
-        drawText(150, 100, "GALLERY:", fontB1);
-        if (shown) {
-            const Wrestler& wrestler = roster[static_cast<std::size_t>(galleryIndex)];
-            drawImage(cardX, kPictureTop, wrestler.picture, DrawMode::transparent);
-            drawImage(cardX - 50, 250, leftArrowImage, DrawMode::transparent);
-            drawImage(textX + 150, 250, rightArrowImage, DrawMode::transparent);
-            drawCardStats(textX, wrestler);
-            drawText(textX + 120, 420, "Del Wrestler?");
-        }
-        drawText(textX + 120, 170, "Restore To Defaults?");
-        drawText(cardX - 80, 420, "Back");
-        drawText(cardX - 80, 170, "No of wrestlers : " + numberToText(settings.rosterSize));
-
-        if (shown && inside(x, textX + 120, textX + 224) && inside(y, 418, 430)) {
-            hoverLook(textX + 120, 420, textX + 224, "DEL WRESTLER?");
-            if (pressed == 1 && !pressSpent) {
-                pressSpent = true;
-                pleaseWait();
-                // The wrestler shown goes, even where a hand-edited file holds his double.
-                const RosterChange change = deleteWrestler(galleryIndex);
-                if (change == RosterChange::done) clearPage();
-                reportFailure(change);
-            }
-        }
-
-        if (inside(x, textX + 120, textX + 284) && inside(y, 170, 180)) {
-            hoverLook(textX + 120, 170, textX + 284, "RESTORE TO DEFAULTS?");
-            if (pressed == 1) {
-                pleaseWait();
-                restoreShippedRoster();
-            }
-        }
-
-        if (inside(x, cardX - 80, cardX + 120) && inside(y, 418, 430)) {
-            hoverLook(cardX - 80, 420, cardX + 120, "BACK");
-            if (pressed == 1) {
-                // Let go of the button here, or the screen underneath would take the
-                // same press as a click of its own.
-                waitUntilNoButtonDown();
-                return;
-            }
-        }
-
-        if (shown && y < kArrowsAbove) {
-            if (pressed == 1 && inside(x, 110, 130)) {
-                waitUntilNoButtonDown();
-                --galleryIndex;
-            }
-            if (mouse.mouseButtons == kLeftButtonAlone && inside(mouse.mouseX, 450, 470)) {
-                waitUntilNoButtonDown();
-                ++galleryIndex;
-            }
-        }
-
-        if (galleryIndex < 1) galleryIndex = rosterEntries();
-        if (galleryIndex > rosterEntries()) galleryIndex = 1;
+        drawGalleryPage(view, shown);
+        if (shown) offerDelete(view, x, y, click);
+        offerRestore(view, x, y, click);
+        if (offerBack(view, x, y, click)) return;
+        if (shown) stepThroughRoster(view, x, y, click);
+        wrapIndex(view);
 
         drawPointer();
         copyPage();
