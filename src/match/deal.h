@@ -11,13 +11,13 @@ namespace kb {
 // screen's.
 void setUpMatch();
 
-// Deals both piles from roster entries 1 to settings.rosterSize, so that no two cards in
-// play share a rank and no card of rank 0 is dealt. Each player normally gets
-// cardsPerPlayer(rosterSize) cards, every draw one randomUpTo(rosterSize) with rejection.
-// When the roster holds fewer different non-zero ranks than that needs, each player gets
-// half of those ranks, rounded down, drawn only among the cards still allowed, so the
-// deal always ends. Empties the piles first (columns 1 to rosterSize), makes room in
-// them, and sets cardsLeft1 and cardsLeft2 to the cards dealt to each player.
+// Deals both piles from roster entries 1 to settings.rosterSize: no two cards in play
+// share a rank, no card of rank 0 is dealt, and cardsLeft1 and cardsLeft2 are the cards
+// each player got. That is cardsPerPlayer(rosterSize), each draw one randomUpTo(rosterSize)
+// with rejection; when the roster holds fewer different non-zero ranks than that needs, it
+// is half of those ranks, rounded down, so the deal always ends. Pile columns 1 to
+// rosterSize that were not dealt are emptied but keep their pictureFile, and the piles have
+// room for every card of the match.
 void dealCards();
 
 // Asked right after setUpMatch: true when the deal gave each player at least one card. A

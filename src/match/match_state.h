@@ -51,16 +51,16 @@ enum class MatchMode : std::int32_t {
 };
 
 struct MatchState {
-    std::int32_t cardsLeft1 = 20;   // cards in pile 1
-    std::int32_t cardsLeft2 = 20;   // cards in pile 2
-    std::int32_t turn = 1;          // the player who chooses the statistic: 1 or 2
-    StatLine hoveredStat{1, Rank};  // the stat line under the pointer
-    RoundOutcome roundOutcome = RoundOutcome::none;
-    bool matchOver = false;  // once the result screen has been left
-    MatchMode matchMode = MatchMode::none;
-    std::int32_t firstPlayer = 0;  // the player drawn by lot to begin
-    StatLine clickedStat;          // the stat line clicked this frame
-    StatKind computerStat{};       // the statistic the computer chose
+    std::int32_t cardsLeft1 = 20;                    // cards in pile 1
+    std::int32_t cardsLeft2 = 20;                    // cards in pile 2
+    std::int32_t turn = 1;                           // the player who chooses the statistic: 1 or 2
+    StatLine hoveredStat{1, Rank};                   // the stat line under the pointer
+    RoundOutcome roundOutcome = RoundOutcome::none;  // decided, not yet carried out
+    bool matchOver = false;                          // once the result screen has been left
+    MatchMode matchMode = MatchMode::none;           // the match being played, or the last
+    std::int32_t firstPlayer = 0;                    // the player drawn by lot to begin
+    StatLine clickedStat;                            // the stat line clicked this frame
+    StatKind computerStat{};                         // the statistic the computer chose
 };
 extern MatchState match;
 
