@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "scratch_game.h"
+
 namespace kb {
 namespace {
 
@@ -51,9 +53,7 @@ Files filesUnder(const fs::path& folder) {
 class InstalledGame : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kb-folder-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = scratch_.path() / "installed";
         bin_ = root_ / "usr" / "bin";
         shipped_ = root_ / "usr" / "share" / "kelta-boskan";
         fs::create_directories(bin_);
@@ -72,19 +72,15 @@ class InstalledGame : public ::testing::Test {
         remember("XDG_DATA_HOME");
         setenv("HOME", (root_ / "home").c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
-        previous_ = fs::current_path();
         fs::current_path(root_ / "elsewhere");
     }
     void TearDown() override {
-        fs::current_path(previous_);
         for (const auto& [name, value] : saved_) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
             else
                 unsetenv(name.c_str());
         }
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     std::string enter() {
@@ -101,7 +97,8 @@ class InstalledGame : public ::testing::Test {
         return n;
     }
 
-    fs::path root_, bin_, shipped_, previous_;
+    test::GameFolder scratch_;
+    fs::path root_, bin_, shipped_;
     std::string problem_;
 
   private:

@@ -70,12 +70,7 @@ struct Snapshots {
 // Runs the menu until it returns (Escape) or the program ends; returns the exit status or
 // -1 when the menu returned.
 int runMenu() {
-    try {
-        runMainMenu();
-    } catch (const ProgramExit& exit) {
-        return exit.status;
-    }
-    return -1;
+    return test::exitStatusOf(runMainMenu).value_or(-1);
 }
 
 class MainMenu : public ::testing::Test {
@@ -327,13 +322,7 @@ TEST(StartUp, LoadingLineAloneThenMenuThenShutdownLines) {
     };
     headless.keyPress(1000, kScanEscape, "\x1B");
     headless.keyRelease(1100, kScanEscape);
-    int status = -1;
-    try {
-        startGame();
-    } catch (const ProgramExit& exit) {
-        status = exit.status;
-    }
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::exitStatusOf(startGame), 0);
     EXPECT_TRUE(headless.pointerHidden());
     ASSERT_GE(shown.size(), 4u);
     // Presents: the black page of openScreen, the loading line, then the menu's frames.
@@ -351,13 +340,7 @@ TEST(StartUp, NoFilesAtAllStillStartsAndEnds) {
     headless.setTimeLimitMs(20000);
     headless.moveTo(100, 250, 220);
     headless.click(300, 250, 322);
-    int status = -1;
-    try {
-        startGame();
-    } catch (const ProgramExit& exit) {
-        status = exit.status;
-    }
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::exitStatusOf(startGame), 0);
     EXPECT_EQ(settings.rosterSize, 0);
     EXPECT_EQ(font1.glyphHeight, 0);  // no font sheet: an empty table, text draws nothing
 }

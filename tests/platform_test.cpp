@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "platform/backend.h"
@@ -278,13 +279,9 @@ TEST(Files, BackslashPathsMapToFoldersAndWritesAreAllOrNothing) {
 
 TEST(Ending, EndProgramUnwindsToTheTestWithItsStatus) {
     freshScreen();
-    try {
-        endProgram(0);
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 0);
-        return;
-    }
-    FAIL() << "endProgram returned";
+    const std::optional<int> status = test::exitStatusOf([] { endProgram(0); });
+    ASSERT_TRUE(status.has_value()) << "endProgram returned";
+    EXPECT_EQ(*status, 0);
 }
 
 }  // namespace

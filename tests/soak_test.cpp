@@ -54,13 +54,7 @@ TEST(SoakDriver, TellsEveryScreenApart) {
     t += 2000;
     click(10, 10);
     click(250, 324);  // Quit
-    int status = -1;
-    try {
-        startGame();
-    } catch (const ProgramExit& exit) {
-        status = exit.status;
-    }
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::exitStatusOf(startGame), 0);
     const std::vector<Screen> expected{
         Screen::mainMenu,    Screen::options,     Screen::gallery,  Screen::options,
         Screen::addForm,     Screen::options,     Screen::mainMenu, Screen::credits,

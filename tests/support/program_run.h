@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "scratch_game.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -111,15 +112,12 @@ class ProgramRun {
 
     // Starts the program; returns its exit status, or -1 when it did not end in time.
     int run() {
-        int status = -1;
         try {
-            startGame();
-        } catch (const ProgramExit& exit) {
-            status = exit.status;
+            return exitStatusOf(startGame).value_or(-1);
         } catch (const ScriptTimeout& timeout) {
             ADD_FAILURE() << "the program did not end: " << timeout.what();
         }
-        return status;
+        return -1;
     }
 
   private:

@@ -2,19 +2,17 @@
 // goes.
 #include "soak_driver.h"
 
-#include <stdlib.h>  // mkdtemp
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
-#include <stdexcept>
-#include <system_error>
 
 #include "font/font.h"
+#include "scratch_game.h"
 #include "match/match_state.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
@@ -33,7 +31,6 @@ namespace kb::soak {
 
 namespace {
 
-namespace fs = std::filesystem;
 
 const std::string kRosterPath = "data\\kelta_boskan_card.dat";
 const std::string kSettingsPath = "data\\options.ini";
@@ -44,36 +41,6 @@ const std::string kMissingImagePath = "sprites\\missingimage.bmp";
 constexpr int kSharedImages = 5;
 // Failures kept word for word; later ones are only counted.
 constexpr std::size_t kFailuresKept = 40;
-
-// ---------------------------------------------------------------- the scratch game folder
-
-// A writable copy of the shipped game folder that is the working folder while it lives.
-class ScratchFolder {
-  public:
-    explicit ScratchFolder(const fs::path& shipped) {
-        std::string pattern = (fs::temp_directory_path() / "kb-soak-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-        path_ = pattern;
-        for (const char* folder : {"data", "sprites"}) {
-            if (!fs::is_directory(shipped / folder))
-                throw std::runtime_error("no " + (shipped / folder).string());
-            fs::copy(shipped / folder, path_ / folder, fs::copy_options::recursive);
-        }
-        previous_ = fs::current_path();
-        fs::current_path(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::current_path(previous_, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  private:
-    fs::path path_;
-    fs::path previous_;
-};
 
 // ---------------------------------------------------------------- telling screens apart
 
@@ -163,7 +130,8 @@ class Soak {
     explicit Soak(const SoakOptions& options) : options_(options), rng_(options.seed) {}
 
     SoakReport run() {
-        ScratchFolder folder(options_.shippedFolder);
+        test::GameFolder folder;
+        folder.copyFrom(options_.shippedFolder);
         const auto realStart = std::chrono::steady_clock::now();
         const double targetMs = options_.virtualMinutes * 60000.0;
         double nextProgressMs = 60000.0;
@@ -216,12 +184,12 @@ class Soak {
         headless_->at(100, [this](InputState&) { tick(); });
 
         try {
-            startGame();
-        } catch (const ProgramExit& exit) {
-            if (exit.status != 0)
-                fail("the program ended with status " + std::to_string(exit.status));
-            if (exit.status == 0) ++report_.cleanExits;
-            checkAfterExit();
+            const std::optional<int> status = test::exitStatusOf(startGame);
+            if (status) {
+                if (*status != 0) fail("the program ended with status " + std::to_string(*status));
+                if (*status == 0) ++report_.cleanExits;
+                checkAfterExit();
+            }
         } catch (const ScriptTimeout&) {
             fail("the run was still going " + std::to_string(kExitAllowanceSeconds) +
                  " virtual seconds after its planned end");

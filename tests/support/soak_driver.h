@@ -9,8 +9,7 @@
 // rosterSize, the two data files and the loaded pictures agree, that no image is leaked,
 // and that the roster a run leaves behind is read back exactly by the next one.
 //
-// The build globs only tests/*_test.cpp and tools/*.cpp, so the soak test and the soak tool
-// compile soak_driver.cpp into themselves.
+// The soak test and the soak tool share it as one library (kb_soak in CMakeLists.txt).
 #pragma once
 
 #include <array>
