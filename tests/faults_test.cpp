@@ -53,7 +53,7 @@ using test::expectOrderlyEnd;
 using test::Font;
 using test::looksOf;
 using test::ProgramRun;
-using test::TextLook;
+using test::Look;
 using test::TextPlace;
 using test::visitEveryScreen;
 
@@ -165,8 +165,8 @@ std::vector<Wrestler> shippedRoster() {
 // ---------------------------------------------------------------- every file missing in turn
 
 struct Looks {
-    std::vector<TextLook> closing;
-    TextLook notEnough, noWrestlers, fiftyThree, shippedMissing, galleryTitle;
+    std::vector<Look> closing;
+    Look notEnough, noWrestlers, fiftyThree, shippedMissing, galleryTitle;
 };
 
 struct MissingCase {
@@ -287,7 +287,7 @@ TEST_P(MissingFile, GameStartsShowsItsFallbackAndEnds) {
     Looks looks;
     looks.closing = closingLineLooks();
     {
-        const std::vector<TextLook> l = looksOf({
+        const std::vector<Look> l = looksOf({
             {centredX("Not Enough Wrestlers!"), 200, "Not Enough Wrestlers!", Font::title},
             {80, 170, "No of wrestlers : 0"},
             {80, 170, "No of wrestlers : 53"},
@@ -371,7 +371,7 @@ TEST_P(DamagedPicture, GameUsesWhatCouldBeDrawnAndEnds) {
     const DamageCase& c = GetParam();
     test::GameFolder folder;
     folder.copyShipped();
-    const std::vector<TextLook> closing = closingLineLooks();
+    const std::vector<Look> closing = closingLineLooks();
     const std::string file = std::string("sprites/") + c.file;
     const std::string original = folder.read(file);
     folder.write(file,
@@ -462,8 +462,8 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
     folder.copyShipped();
     folder.write(kSettingsFile, std::string(c.line));
     if (c.emptyRoster) folder.write(kRosterFile, std::string());
-    const std::vector<TextLook> closing = closingLineLooks();
-    const std::vector<TextLook> looks = looksOf({
+    const std::vector<Look> closing = closingLineLooks();
+    const std::vector<Look> looks = looksOf({
         {200, 216, "Always Start First : No"},
         {200, 242, "Fullscreen : No"},
         {200, 268, "Be a Big Fat Cheater : No"},
@@ -617,7 +617,7 @@ TEST_P(HandEditedRoster, GameReadsPlaysAndWritesBackWhatItHolds) {
     folder.copyShipped();
     folder.write(kRosterFile, c.file(shipped));
     folder.write(kSettingsFile, "1,0," + std::to_string(c.rosterSize) + ",0,1\r\n");
-    const std::vector<TextLook> closing = closingLineLooks();
+    const std::vector<Look> closing = closingLineLooks();
 
     ProgramRun run;
     std::vector<Wrestler> atStart;
@@ -754,8 +754,8 @@ TEST(ThousandWrestlers, MatchGalleryAndARefusedThousandAndFirst) {
     folder.write(kSettingsFile, "1,0,1000,0,1\r\n");
     const std::string rosterBefore = folder.read(kRosterFile);
     const std::string settingsBefore = folder.read(kSettingsFile);
-    const std::vector<TextLook> closing = closingLineLooks();
-    const std::vector<TextLook> looks = looksOf({
+    const std::vector<Look> closing = closingLineLooks();
+    const std::vector<Look> looks = looksOf({
         {80, 170, "No of wrestlers : 1000"},
         {300, 200, "Wrestler 1000"},
         {100, 120, "Roster Is Full!"},
@@ -887,8 +887,8 @@ TEST_P(Unwritable, OperationChangesNothingAndSaysSo) {
     }
 
     test::asUnprivileged(folder, [&] {
-        const std::vector<TextLook> closing = closingLineLooks();
-        const std::vector<TextLook> looks = looksOf({
+        const std::vector<Look> closing = closingLineLooks();
+        const std::vector<Look> looks = looksOf({
             {30, 25, "Could Not Save Roster!", Font::builtin},
             {100, 120, "Could Not Save Wrestler!"},
             {200, 410, "Could Not Save Settings!"},
@@ -944,7 +944,7 @@ TEST_P(SettingsFileBlocked, RosterChangeIsMadeAndSaidToBeMade) {
                                      : operation == Operation::addWrestler
                                          ? start.size() + 1
                                          : static_cast<std::size_t>(kShippedRosterSize);
-    const std::vector<TextLook> looks = looksOf({
+    const std::vector<Look> looks = looksOf({
         {30, 25, "Could Not Save Roster!", Font::builtin},
         {100, 120, "Could Not Save Wrestler!"},
         {252, 100, "DONE!"},

@@ -20,12 +20,6 @@ namespace {
 using test::countLit;
 using test::Look;
 
-// A line of the built-in 8 x 8 text, as printAt draws it.
-Look printed(int row, int column, const std::string& s) {
-    return Look((column - 1) * 8, (row - 1) * 8, static_cast<int>(s.size()) * 8, 8,
-                [&] { printAt(row, column, s); });
-}
-
 const std::string kThreeWrestlers =
     "\"w01.bmp\",\"Alpha One\",1,100,60,240,\"6'2\",20\r\n"
     "\"w02.bmp\",\"Bravo Two\",2,90,45,230,\"5'11\",18\r\n"
@@ -107,7 +101,7 @@ TEST_F(Gallery, ArrowsStepOncePerPressOnReleaseAndWrap) {
 
 TEST_F(Gallery, AHeldPressDeletesOneWrestler) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
-    const std::size_t wait = watch(printed(25, 30, "Please Wait..."));
+    const std::size_t wait = watch(Look::printed(25, 30, "Please Wait..."));
     headless_->moveTo(400, kDeleteX, kDeleteY);
     headless_->buttons(450, 1);
     headless_->buttons(1500, 0);
@@ -128,7 +122,7 @@ TEST_F(Gallery, AHeldPressDeletesOneWrestler) {
 // title, the card, "Please Wait...") is left in it, only the pointer.
 TEST_F(Gallery, TheFrameAfterADeleteHoldsNothingOfTheOldPage) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
-    const Look wait = printed(25, 30, "Please Wait...");
+    const Look wait = Look::printed(25, 30, "Please Wait...");
     std::vector<std::uint32_t> waitFrame;
     std::vector<std::uint32_t> nextFrame;
     headless_->onPresent = [&](const std::uint32_t* page, double) {
@@ -241,8 +235,8 @@ TEST_F(Gallery, RestoreKeepsTheIndexOrStartsAgainPastTheEnd) {
 
 TEST_F(Gallery, FailedRewritesAreSaidAndChangeNothing) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
-    const std::size_t notSaved = watch(printed(25, 30, "Could Not Save Roster!"));
-    const std::size_t missing = watch(printed(25, 30, "Shipped Roster Missing!"));
+    const std::size_t notSaved = watch(Look::printed(25, 30, "Could Not Save Roster!"));
+    const std::size_t missing = watch(Look::printed(25, 30, "Shipped Roster Missing!"));
     headless_->at(390, [](InputState&) { failNextWrites(1); });
     headless_->click(400, kDeleteX, kDeleteY);
     headless_->at(2900,

@@ -40,10 +40,8 @@ using test::pageWithOnly;
 using test::pictureOfWrestler;
 using test::roundOnShow;
 using test::roundsOnShow;
-using test::shows;
 using test::showsPicture;
-using test::Stamp;
-using test::stampOf;
+using test::Look;
 
 // What one presented frame showed, judged at the moment it was shown.
 struct Seen {
@@ -83,7 +81,7 @@ class SinglePlayerMatch : public ::testing::Test {
         folder_.useSettings(optionsLine);
         headless_ = &test::startHeadlessGame();
         for (const char* text : {"YOU WON!", "COMP WON!", "YOU WON~!", "COMP WON~!", "DRAW~!"})
-            messages_.emplace(text, stampOf(text, fontB1));
+            messages_.emplace(text, Look(0, 0, text, fontB1));
         labels_.render();
         headless_->onPresent = [this](const std::uint32_t* frame, double ms) {
             seen_.push_back(judge(frame, ms));
@@ -131,7 +129,7 @@ class SinglePlayerMatch : public ::testing::Test {
         // Longest first: "YOU WON!" is the start of "YOU WON~!".
         int widest = 0;
         for (const auto& [text, stamp] : messages_)
-            if (stamp.width > widest && shows(frame, 200, 20, stamp)) {
+            if (stamp.width > widest && stamp.exactlyAt(frame, 200, 20)) {
                 s.message = text;
                 widest = stamp.width;
             }
@@ -143,7 +141,7 @@ class SinglePlayerMatch : public ::testing::Test {
 
     test::GameFolder folder_;
     HeadlessBackend* headless_ = nullptr;
-    std::map<std::string, Stamp> messages_;
+    std::map<std::string, Look> messages_;
     test::MatchLabels labels_;
     std::vector<Seen> seen_;
     std::vector<std::uint32_t> first_;
@@ -175,7 +173,7 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
     EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
     EXPECT_TRUE(match.cardsLeft1 == 0 || match.cardsLeft2 == 0);
     EXPECT_TRUE(
-        shows(last_.data(), 40, 100, stampOf(playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1)));
+        Look(40, 100, playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1).exactlyIn(last_.data()));
     EXPECT_FALSE(seen_.back().turnLine);
     EXPECT_EQ(match.matchOver, 1);
     EXPECT_EQ(menuHighlight, 0);
@@ -302,7 +300,7 @@ TEST_F(SinglePlayerMatch, CheaterModeShowsTheComputersCardInThePlayersTurn) {
         const double t0 = newCase("1,0,53," + std::to_string(cheater) + ",0");
         headless.keyPress(t0 + 5, kScanEscape, "");
         setUpMatch();
-        const Stamp name2 = stampOf(cardTable[2][1].name, font1);
+        const Look name2(350, 200, cardTable[2][1].name, font1);
         runSinglePlayerMatch();
         settle();
         // alwaysStartFirst 1: no announcement, player 1's turn from the first frame.
@@ -314,7 +312,7 @@ TEST_F(SinglePlayerMatch, CheaterModeShowsTheComputersCardInThePlayersTurn) {
         EXPECT_TRUE(s.pile1Picture);
         EXPECT_EQ(s.outcome, 0);
         EXPECT_EQ(s.pile2Picture, cheater == 1);
-        EXPECT_EQ(shows(last_.data(), 350, 200, name2), cheater == 1);
+        EXPECT_EQ(name2.exactlyIn(last_.data()), cheater == 1);
         EXPECT_EQ(s.pile2Hidden, cheater == 0);
     }
 }
@@ -422,8 +420,8 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     ASSERT_EQ(last.size(), 1u);
     const bool playerWon = last[0].outcome == 1;
     EXPECT_TRUE(
-        shows(last_.data(), 40, 100, stampOf(playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1)));
-    EXPECT_TRUE(shows(last_.data(), 40, 400, stampOf("Left Click to go to Menu..", font1)));
+        Look(40, 100, playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1).exactlyIn(last_.data()));
+    EXPECT_TRUE(Look(40, 400, "Left Click to go to Menu..", font1).exactlyIn(last_.data()));
     EXPECT_LT(seen_.back().ms - t0, 700.0);  // shown as soon as Escape cut the pause
     EXPECT_GE(now() - t0, 1530.0);           // left after the click's release
     EXPECT_EQ(match.matchOver, 1);
@@ -509,7 +507,7 @@ TEST_F(SinglePlayerMatch, TooFewWrestlersSayNotEnoughWrestlersAndGoBack) {
     };
     HeadlessBackend& headless = start();
     headless.moveTo(0, kAwayX, kAwayY);
-    const Stamp message = stampOf("Not Enough Wrestlers!", fontB1);
+    const Look message(0, 0, "Not Enough Wrestlers!", fontB1);
     for (const TooFewCase& c : cases) {
         SCOPED_TRACE(c.what);
         const double t0 = newCase(c.options);
@@ -527,7 +525,7 @@ TEST_F(SinglePlayerMatch, TooFewWrestlersSayNotEnoughWrestlersAndGoBack) {
             EXPECT_FALSE(s.turnLine);
             EXPECT_FALSE(s.counts);
         }
-        EXPECT_TRUE(shows(first_.data(), (kPageWidth - message.width) / 2, 200, message));
+        EXPECT_TRUE(message.exactlyAt(first_.data(), (kPageWidth - message.width) / 2, 200));
         EXPECT_EQ(menuHighlight, 0);
         EXPECT_EQ(match.matchOver, 0);
     }
@@ -546,7 +544,7 @@ TEST_F(SinglePlayerMatch, FromTheMainMenuToTheResultAndBack) {
     EXPECT_GE(rounds[0].ms, 400.0);
     EXPECT_EQ(match.matchOver, 1);
     // Back on the title screen after the match.
-    EXPECT_TRUE(shows(last_.data(), 210, 40, stampOf("KELTA", fontB1)));
+    EXPECT_TRUE(Look(210, 40, "KELTA", fontB1).exactlyIn(last_.data()));
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ struct Outcome {
 Outcome walk(const PathCase& path, const Kind* replace, bool writesFail) {
     test::GameFolder folder;
     folder.copyShipped();
-    const std::vector<test::TextLook> closing = test::closingLineLooks();
+    const std::vector<test::Look> closing = test::closingLineLooks();
     const fs::path target = folder.path() / path.relative;
     fs::remove(target);
     if (replace) replace->make(target);

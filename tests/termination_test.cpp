@@ -109,7 +109,7 @@ TEST_P(TerminationRequest, EndsPromptlyThroughTheShutdownWithStatusZero) {
     folder.copyShipped();
     if (*c.settings) folder.useSettings(c.settings);
     const std::string rosterBefore = folder.read("data/kelta_boskan_card.dat");
-    const std::vector<test::TextLook> closing = test::closingLineLooks();
+    const std::vector<test::Look> closing = test::closingLineLooks();
 
     ProgramRun run;
     c.walk(run);

@@ -37,10 +37,8 @@ using test::pageWithOnly;
 using test::pictureOfWrestler;
 using test::roundOnShow;
 using test::roundsOnShow;
-using test::shows;
 using test::showsPicture;
-using test::Stamp;
-using test::stampOf;
+using test::Look;
 
 // What one presented frame showed, judged at the moment it was shown.
 struct Seen {
@@ -89,10 +87,10 @@ class TwoPlayerMatch : public ::testing::Test {
         folder_.useSettings(optionsLine);
         headless_ = &test::startHeadlessGame();
         for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"})
-            messages_.emplace(text, stampOf(text, fontB1));
+            messages_.emplace(text, Look(0, 0, text, fontB1));
         for (std::int32_t i = 1; i <= settings.rosterSize; ++i) {
             const std::string& name = roster[static_cast<std::size_t>(i)].name;
-            names_.emplace(name, stampOf(name, font1));
+            names_.emplace(name, Look(0, 0, name, font1));
         }
         labels_.render();
         headless_->onPresent = [this](const std::uint32_t* frame, double ms) {
@@ -119,7 +117,7 @@ class TwoPlayerMatch : public ::testing::Test {
 
     bool showsName(const std::uint32_t* frame, int x, const std::string& name) const {
         const auto found = names_.find(name);
-        return found != names_.end() && shows(frame, x, 200, found->second);
+        return found != names_.end() && found->second.exactlyAt(frame, x, 200);
     }
 
     Seen judge(const std::uint32_t* frame, double ms) {
@@ -146,7 +144,7 @@ class TwoPlayerMatch : public ::testing::Test {
         s.pile1Hidden = litOutsidePointer(frame, 15, 195, 340, 385) == 0;
         s.pile2Hidden = litOutsidePointer(frame, 345, 195, 639, 385) == 0;
         for (const auto& [text, stamp] : messages_)
-            if (shows(frame, 200, 20, stamp)) s.message = text;
+            if (stamp.exactlyAt(frame, 200, 20)) s.message = text;
         s.boxes = outlinedLines(frame);
         return s;
     }
@@ -155,8 +153,8 @@ class TwoPlayerMatch : public ::testing::Test {
 
     test::GameFolder folder_;
     HeadlessBackend* headless_ = nullptr;
-    std::map<std::string, Stamp> messages_;
-    std::map<std::string, Stamp> names_;
+    std::map<std::string, Look> messages_;
+    std::map<std::string, Look> names_;
     test::MatchLabels labels_;
     std::vector<Seen> seen_;
     std::function<void(const Seen&)> react_;  // a player who acts on what he sees
@@ -187,8 +185,7 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
     const int winner = match.cardsLeft1 > 0 ? 1 : 2;
     EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
     EXPECT_TRUE(match.cardsLeft1 == 0 || match.cardsLeft2 == 0);
-    EXPECT_TRUE(shows(last_.data(), 40, 100,
-                      stampOf("PLAYER " + std::to_string(winner) + " WON!!!", fontB1)));
+    EXPECT_TRUE(Look(40, 100, "PLAYER " + std::to_string(winner) + " WON!!!", fontB1).exactlyIn(last_.data()));
     EXPECT_EQ(match.matchOver, 1);
     EXPECT_EQ(menuHighlight, 0);
 
@@ -383,13 +380,13 @@ TEST_F(TwoPlayerMatch, OneWrestlerSaysNotEnoughWrestlersForTwoSeconds) {
     headless_->moveTo(0, kAwayX, kAwayY);
     setUpMatch();
     EXPECT_FALSE(matchCanStart());
-    const Stamp message = stampOf("Not Enough Wrestlers!", fontB1);
+    const Look message(0, 0, "Not Enough Wrestlers!", fontB1);
     runTwoPlayerMatch();
     EXPECT_GE(now(), 2000.0);
     EXPECT_LT(now(), 2060.0);
     ASSERT_FALSE(seen_.empty());
     for (const Seen& s : seen_) EXPECT_FALSE(s.turnLine);
-    EXPECT_TRUE(shows(first_.data(), (kPageWidth - message.width) / 2, 200, message));
+    EXPECT_TRUE(message.exactlyAt(first_.data(), (kPageWidth - message.width) / 2, 200));
     EXPECT_EQ(menuHighlight, 0);
 }
 

@@ -10,37 +10,20 @@
 
 namespace kb::test {
 
-std::vector<TextLook> looksOf(const std::vector<TextPlace>& places) {
+std::vector<Look> looksOf(const std::vector<TextPlace>& places) {
     installHeadless();
     resetGameState();
     openScreen(640, 480, 32, 2, 0);
     setPages(1, 0);
     loadFonts();
-    std::vector<TextLook> looks;
+    std::vector<Look> looks;
     for (const TextPlace& place : places) {
-        clearPage();
-        TextLook look{place.text, {}};
         if (place.font == Font::builtin) {
-            printAt(place.y, place.x, place.text);
+            looks.push_back(Look::printed(place.y, place.x, place.text));
         } else {
-            drawText(place.x, place.y, place.text, place.font == Font::title ? fontB1 : font1, 1,
-                     1);
+            looks.emplace_back(place.x, place.y, place.text,
+                               place.font == Font::title ? fontB1 : font1);
         }
-        const std::uint32_t* page = pagePixels(workPage());
-        for (int y = 0; y < kPageHeight; ++y) {
-            for (int x = 0; x < kPageWidth; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * kPageWidth + x;
-                bool part = page[i] != kBlack;
-                if (place.font == Font::builtin) {
-                    const int left = (place.x - 1) * 8;
-                    const int top = (place.y - 1) * 8;
-                    part = x >= left && x < left + 8 * static_cast<int>(place.text.size()) &&
-                           y >= top && y < top + 8;
-                }
-                if (part) look.pixels.emplace_back(i, page[i]);
-            }
-        }
-        looks.push_back(std::move(look));
     }
     resetGameState();
     return looks;
@@ -51,12 +34,7 @@ int centredX(const std::string& text) {
     resetGameState();
     openScreen(640, 480, 32, 2, 0);
     loadFonts();
-    int width = 0;
-    for (char c : text) {
-        const int slot = static_cast<unsigned char>(c) - kFirstGlyphCode;
-        if (slot >= 0 && slot < kGlyphSlots) width += fontB1.widths[static_cast<std::size_t>(slot)];
-        width += 1;
-    }
+    const int width = textWidth(text, fontB1);
     resetGameState();
     return std::max(0, (kPageWidth - width) / 2);
 }
@@ -68,8 +46,8 @@ int aliveGlyphs() {
     return n;
 }
 
-void expectOrderlyEnd(const ProgramRun& run, const std::vector<TextLook>& closingLines) {
-    for (const TextLook& line : closingLines)
+void expectOrderlyEnd(const ProgramRun& run, const std::vector<Look>& closingLines) {
+    for (const Look& line : closingLines)
         EXPECT_TRUE(line.on(run.lastPage())) << "\"" << line.text << "\" is not on the last page";
     if (settings.rosterSize >= 1) {
         EXPECT_EQ(test::countLit(run.lastPage().data(), 0, 24, 639, 479), 0);
@@ -77,7 +55,7 @@ void expectOrderlyEnd(const ProgramRun& run, const std::vector<TextLook>& closin
     EXPECT_EQ(liveImageCount(), aliveGlyphs()) << "images left alive after shutdown";
 }
 
-std::vector<TextLook> closingLineLooks() {
+std::vector<Look> closingLineLooks() {
     return looksOf({{1, 1, "Destroyed Images", Font::builtin},
                     {1, 2, "Closed All Open Files", Font::builtin},
                     {1, 3, "Peace.", Font::builtin}});
