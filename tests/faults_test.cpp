@@ -56,6 +56,7 @@ using test::ProgramRun;
 using test::Look;
 using test::TextPlace;
 using test::visitEveryScreen;
+using namespace test::points;
 
 // ---------------------------------------------------------------- pictures as the game loads them
 
@@ -389,8 +390,8 @@ TEST_P(DamagedPicture, GameUsesWhatCouldBeDrawnAndEnds) {
         right = pixelsOf(rightArrowImage);
         left = pixelsOf(leftArrowImage);
     });
-    run.click(200, 250, 272);  // Options
-    run.click(400, 250, 324);  // Gallery
+    run.click(200, kMenuOptions);
+    run.click(400, kOptionsGallery);
     run.keep(750, "gallery");
     run.escape(800);
     run.escape(1100);
@@ -478,26 +479,26 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
     int cardsAfter = -1;
     int opensBefore = -1;
     run.atFrame(100, [&] { sizeSeen = settings.rosterSize; });
-    run.click(300, 250, 220);  // Single Player: player 1 begins at once (any non-zero value)
+    run.click(300, kMenuSinglePlayer);  // player 1 begins at once (any non-zero value)
     run.keep(500, "match");
     if (c.matchPlayable) {
         run.atFrame(600, [&] { cardsBefore = match.cardsLeft1; });
-        run.click(700, 200, 234);      // a round
+        run.click(700, kRankLine);  // a round
         run.script().type(1000, "a");  // the pause after it, however long, ends
         run.atFrame(1300, [&] { cardsAfter = match.cardsLeft1; });
         run.escape(1500);
     } else {
-        run.click(700, 10, 10);  // a click ends the message
+        run.click(700, kAnywhere);  // a click ends the message
     }
-    run.click(1900, 250, 272);  // Options
+    run.click(1900, kMenuOptions);
     run.keep(2200, "options");
     run.atFrame(2250, [&] { opensBefore = run.script().openCount(); });
-    run.click(2300, 250, 246);  // Fullscreen: a value that is neither 0 nor 1 stays
-    run.click(2700, 250, 298);  // Time To Wait
+    run.click(2300, kOptionsFullscreen);  // a value that is neither 0 nor 1 stays
+    run.click(2700, kOptionsTimeToWait);
     run.script().moveTo(2900, 600, 450);
     run.keep(3000, "options after");
-    run.click(3100, 250, 377);  // Back: the settings are written
-    run.click(3600, 250, 324);  // Quit
+    run.click(3100, kOptionsBack);  // the settings are written
+    run.click(3600, kMenuQuit);
     EXPECT_EQ(run.run(), 0);
     expectOrderlyEnd(run, closing);
 
@@ -626,22 +627,22 @@ TEST_P(HandEditedRoster, GameReadsPlaysAndWritesBackWhatItHolds) {
     int cardsAfter = -1;
     run.atFrame(
         100, [&] { atStart.assign(roster.begin() + 1, roster.begin() + 1 + settings.rosterSize); });
-    run.click(300, 250, 220);  // Single Player
+    run.click(300, kMenuSinglePlayer);
     run.atFrame(600, [&] { cardsBefore = match.cardsLeft1; });
-    run.click(700, 200, 234);
+    run.click(700, kRankLine);
     run.script().type(1000, "a");
     run.atFrame(1300, [&] { cardsAfter = match.cardsLeft1; });
     run.escape(1500);
-    run.click(1900, 250, 272);  // Options
-    run.click(2300, 250, 324);  // Gallery
-    run.click(2800, 460, 260);  // right arrow: wrestler 2 (wrestler 1 may be the odd one)
-    run.click(3200, 470, 424);  // "Del Wrestler?"
+    run.click(1900, kMenuOptions);
+    run.click(2300, kOptionsGallery);
+    run.click(2800, kGalleryRightArrow);  // wrestler 2 (wrestler 1 may be the odd one)
+    run.click(3200, kGalleryDelete);
     run.atFrame(3600, [&] {
         afterDelete.assign(roster.begin() + 1, roster.begin() + 1 + settings.rosterSize);
     });
     run.escape(3700);
     run.escape(4100);
-    run.click(4500, 250, 324);  // Quit
+    run.click(4500, kMenuQuit);
     EXPECT_EQ(run.run(), 0);
     expectOrderlyEnd(run, closing);
     EXPECT_NE(cardsBefore, cardsAfter) << "no round was played";
@@ -703,13 +704,13 @@ TEST(NoPictureAtAll, FirstWrestlerOfAnEmptyRosterGetsABlackCard) {
     fs::remove(folder.path() / "sprites/missingimage.bmp");
     ProgramRun run;
     std::vector<std::uint32_t> picture;
-    run.click(200, 250, 272);  // Options
-    run.click(400, 250, 350);  // Add New Wrestler
+    run.click(200, kMenuOptions);
+    run.click(400, kOptionsAddWrestler);
     double t = 700;
     for (const char* value : {"Tess Quill", "54", "10", "5", "200", "6'1", "20", ""})
         t = run.enter(t, value);
     run.script().type(t + 200, "a");  // "DONE!" need not wait its second
-    run.click(t + 600, 250, 324);     // Gallery
+    run.click(t + 600, kOptionsGallery);
     run.keep(t + 1100, "gallery");
     run.atFrame(t + 1100, [&] { picture = pixelsOf(roster[1].picture); });
     run.escape(t + 1200);
@@ -763,27 +764,27 @@ TEST(ThousandWrestlers, MatchGalleryAndARefusedThousandAndFirst) {
 
     ProgramRun run;
     std::set<std::pair<int, int>> counts;
-    run.click(300, 250, 220);  // Single Player: player 1 begins
+    run.click(300, kMenuSinglePlayer);  // player 1 begins
     for (int round = 0; round < 4; ++round) {
         const double t = 700 + 900 * round;
-        run.click(t, 200, 234 + 30 * round);
+        run.click(t, statLine(1, round + 1));
         run.script().type(t + 300, "a");
         run.atFrame(t + 600, [&] { counts.insert({match.cardsLeft1, match.cardsLeft2}); });
     }
     run.escape(4500);
-    run.click(4900, 250, 272);  // Options
-    run.click(5300, 250, 324);  // Gallery
+    run.click(4900, kMenuOptions);
+    run.click(5300, kOptionsGallery);
     run.script().moveTo(5500, 600, 20);
     run.keep(5900, "gallery");
-    run.click(6000, 120, 260);  // left arrow: round to the last wrestler
+    run.click(6000, kGalleryLeftArrow);  // round to the last wrestler
     run.script().moveTo(6100, 600, 20);
     run.keep(6500, "last");
-    run.click(6600, 150, 424);  // Back
-    run.click(7000, 250, 350);  // Add New Wrestler
+    run.click(6600, kGalleryBack);
+    run.click(7000, kOptionsAddWrestler);
     run.keep(7300, "add");
     run.script().type(7400, "Extra");  // too late: the form has already said no
     run.escape(9700);
-    run.click(10100, 250, 324);  // Quit
+    run.click(10100, kMenuQuit);
     EXPECT_EQ(run.run(), 0);
     expectOrderlyEnd(run, closing);
 
@@ -822,15 +823,15 @@ class Unwritable : public ::testing::TestWithParam<UnwritableCase> {};
 
 // The player's steps of each operation, from the main menu back to it.
 void driveOperation(ProgramRun& run, Operation operation, double blockAt) {
-    run.click(300, 250, 272);  // Options
+    run.click(300, kMenuOptions);
     switch (operation) {
         case Operation::deleteWrestler:
         case Operation::restoreDefaults:
-            run.click(700, 250, 324);  // Gallery
+            run.click(700, kOptionsGallery);
             if (operation == Operation::deleteWrestler)
-                run.click(1300, 470, 424);  // "Del Wrestler?"
+                run.click(1300, kGalleryDelete);
             else
-                run.click(1300, 480, 175);  // "Restore To Defaults?"
+                run.click(1300, kGalleryRestore);
             run.script().moveTo(1400, 600, 20);
             run.keep(4000, "gallery after");
             run.escape(4200);
@@ -838,7 +839,7 @@ void driveOperation(ProgramRun& run, Operation operation, double blockAt) {
             run.escape(6500);
             break;
         case Operation::addWrestler: {
-            run.click(700, 250, 350);  // Add New Wrestler
+            run.click(700, kOptionsAddWrestler);
             double t = 1000;
             for (const char* value : {"Tess Quill", "54", "10", "5", "200", "6'1", "20"})
                 t = run.enter(t, value);
@@ -848,11 +849,11 @@ void driveOperation(ProgramRun& run, Operation operation, double blockAt) {
             break;
         }
         case Operation::changeOptions:
-            run.click(700, 250, 220);   // Always Start First
-            run.click(900, 250, 272);   // Be a Big Fat Cheater
-            run.click(1000, 250, 298);  // Time To Wait
-            run.click(1100, 250, 246);  // Fullscreen
-            run.click(1300, 250, 377);  // Back: the settings are written
+            run.click(700, kOptionsAlwaysStartFirst);
+            run.click(900, kOptionsCheater);
+            run.click(1000, kOptionsTimeToWait);
+            run.click(1100, kOptionsFullscreen);
+            run.click(1300, kOptionsBack);  // the settings are written
             run.escape(3200);
             break;
     }
@@ -996,13 +997,13 @@ TEST(UnsavedOptions, MemoryAndWindowModeGoBackToWhatTheFileHolds) {
     ProgramRun run;
     Settings afterLeaving;
     bool fullscreenAfterLeaving = true;
-    run.click(300, 250, 272);   // Options
-    run.click(700, 250, 220);   // Always Start First
-    run.click(900, 250, 272);   // Be a Big Fat Cheater
-    run.click(1000, 250, 298);  // Time To Wait
-    run.click(1100, 250, 246);  // Fullscreen
+    run.click(300, kMenuOptions);
+    run.click(700, kOptionsAlwaysStartFirst);
+    run.click(900, kOptionsCheater);
+    run.click(1000, kOptionsTimeToWait);
+    run.click(1100, kOptionsFullscreen);
     run.script().at(1200, [](InputState&) { failNextWrites(1000); });
-    run.click(1300, 250, 377);  // Back: the settings cannot be written
+    run.click(1300, kOptionsBack);  // the settings cannot be written
     run.atFrame(3000, [&] {
         afterLeaving = settings;
         fullscreenAfterLeaving = run.script().fullscreen();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "page_points.h"
 #include "soak_driver.h"
 #include "test_support.h"
 #include "x11_shots.h"
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::run;
 using test::Shot;
+using namespace test::points;
 
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
@@ -166,8 +168,8 @@ class RealProgram : public ::testing::Test {
         pointerY_ = y;
         std::this_thread::sleep_for(80ms);
     }
-    void click(const std::string& window, int x, int y) {
-        move(window, x, y);
+    void click(const std::string& window, PagePoint at) {
+        move(window, at.x, at.y);
         sh("xdotool mousedown 1");
         std::this_thread::sleep_for(60ms);
         sh("xdotool mouseup 1");
@@ -259,13 +261,13 @@ TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZe
     struct Case {
         const char* name;
         int signal;
-        std::vector<std::pair<int, int>> clicks;  // from the title screen
+        std::vector<PagePoint> clicks;  // from the title screen
         soak::Screen reached;
     };
     const std::vector<Case> cases{
-        {"gallery", SIGTERM, {{250, 272}, {250, 324}}, soak::Screen::gallery},
-        {"add form", SIGINT, {{250, 272}, {250, 350}}, soak::Screen::addForm},
-        {"options", SIGTERM, {{250, 272}}, soak::Screen::options},
+        {"gallery", SIGTERM, {kMenuOptions, kOptionsGallery}, soak::Screen::gallery},
+        {"add form", SIGINT, {kMenuOptions, kOptionsAddWrestler}, soak::Screen::addForm},
+        {"options", SIGTERM, {kMenuOptions}, soak::Screen::options},
     };
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(display, nullptr);
@@ -276,7 +278,7 @@ TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZe
         sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
         move(window, 600, 450);
         ASSERT_TRUE(waitForScreen(window, soak::Screen::mainMenu)) << c.name;
-        for (const auto& [x, y] : c.clicks) click(window, x, y);
+        for (const PagePoint at : c.clicks) click(window, at);
         move(window, 600, 450);
         ASSERT_TRUE(waitForScreen(window, c.reached)) << c.name << " not reached";
         ASSERT_EQ(kill(game.pid(), c.signal), 0);
@@ -299,7 +301,7 @@ TEST_F(RealProgram, EscapeHeldInTheCreditsWhileThePointerLeavesLeavesOnlyTheCred
     sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
     move(window, 600, 450);
     ASSERT_TRUE(waitForScreen(window, soak::Screen::mainMenu));
-    click(window, 250, 298);
+    click(window, kMenuCredits);
     ASSERT_TRUE(waitForScreen(window, soak::Screen::credits));
     sh("xdotool keydown Escape");
     std::this_thread::sleep_for(300ms);

@@ -16,6 +16,7 @@
 #include "match/match_screens.h"
 #include "match/match_state.h"
 #include "match_checks.h"
+#include "page_points.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
@@ -42,6 +43,7 @@ using test::roundOnShow;
 using test::roundsOnShow;
 using test::showsPicture;
 using test::Look;
+using namespace test::points;
 
 // What one presented frame showed, judged at the moment it was shown.
 struct Seen {
@@ -412,7 +414,7 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     const double t0 = newCase("1,0,2,0,3");  // one card each
     headless.click(t0 + 100, kPile1LineX, lineY(1));
     headless.keyPress(t0 + 600, kScanEscape, "\x1B");
-    headless.click(t0 + 1500, 300, 300);
+    click(headless, t0 + 1500, kLeaveResult);
     setUpMatch();
     ASSERT_TRUE(matchCanStart());
     runSinglePlayerMatch();
@@ -533,9 +535,9 @@ TEST_F(SinglePlayerMatch, TooFewWrestlersSayNotEnoughWrestlersAndGoBack) {
 
 TEST_F(SinglePlayerMatch, FromTheMainMenuToTheResultAndBack) {
     HeadlessBackend& headless = start("1,0,2,0,0");  // one card each: one round
-    headless.click(100, 250, 220);                   // "Single Player"
+    click(headless, 100, kMenuSinglePlayer);
     headless.click(400, kPile1LineX, lineY(1));
-    headless.click(800, 300, 300);  // leaves the result screen
+    click(headless, 800, kLeaveResult);
     headless.keyPress(1200, kScanEscape, "");
     headless.keyRelease(1300, kScanEscape);
     runMainMenu();

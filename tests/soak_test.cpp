@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "roster/records.h"
 #include "shell/startup.h"
+#include "page_points.h"
 #include "soak_driver.h"
 #include "test_support.h"
 
@@ -17,6 +18,7 @@ namespace kb {
 namespace {
 
 using soak::Screen;
+using namespace test::points;
 
 // A walk through every screen by hand, with the screen the driver would name for each page.
 TEST(SoakDriver, TellsEveryScreenApart) {
@@ -32,28 +34,28 @@ TEST(SoakDriver, TellsEveryScreenApart) {
         if (s != Screen::other && (seen.empty() || seen.back() != s)) seen.push_back(s);
     };
     double t = 500;
-    auto click = [&](int x, int y) {
-        headless.click(t, x, y);
+    auto click = [&](PagePoint at) {
+        headless.click(t, at.x, at.y);
         t += 400;
     };
-    click(250, 272);  // Options
-    click(250, 324);  // Gallery
-    click(150, 424);  // Back
-    click(250, 350);  // Add New Wrestler
+    click(kMenuOptions);
+    click(kOptionsGallery);
+    click(kGalleryBack);
+    click(kOptionsAddWrestler);
     headless.tapKey(t, kScanEscape, "\x1B");
     t += 400;
-    click(250, 377);  // Back
-    click(250, 298);  // Credits
-    click(10, 10);    // leave them
-    click(250, 220);  // Single Player
-    click(200, 234);  // the Rank line: the round ends the match
+    click(kOptionsBack);
+    click(kMenuCredits);
+    click(kAnywhere);  // leave the credits
+    click(kMenuSinglePlayer);
+    click(kRankLine);  // the round ends the match
     t += 2000;
-    click(10, 10);    // result screen: back to the menu
-    click(250, 246);  // Double Player
-    click(200, 234);
+    click(kAnywhere);  // back to the menu
+    click(kMenuDoublePlayer);
+    click(kRankLine);
     t += 2000;
-    click(10, 10);
-    click(250, 324);  // Quit
+    click(kAnywhere);
+    click(kMenuQuit);
     EXPECT_EQ(test::exitStatusOf(startGame), 0);
     const std::vector<Screen> expected{
         Screen::mainMenu,    Screen::options,     Screen::gallery,  Screen::options,

@@ -14,6 +14,7 @@
 #include "match/match_screens.h"
 #include "match/match_state.h"
 #include "match_checks.h"
+#include "page_points.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
@@ -39,6 +40,7 @@ using test::roundOnShow;
 using test::roundsOnShow;
 using test::showsPicture;
 using test::Look;
+using namespace test::points;
 
 // What one presented frame showed, judged at the moment it was shown.
 struct Seen {
@@ -169,7 +171,7 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
     double busyUntil = 0;
     react_ = [&](const Seen& s) {
         if (!s.turnLine && !s.pointerOnly && s.outcome != 0) {
-            headless.click(s.ms + 20, 300, 300);  // the result screen
+            click(headless, s.ms + 20, kLeaveResult);
             return;
         }
         if (s.ms < busyUntil || !s.turnLine || s.outcome != 0) return;

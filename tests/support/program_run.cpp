@@ -62,26 +62,27 @@ std::vector<Look> closingLineLooks() {
 }
 
 void visitEveryScreen(ProgramRun& run, bool clickRestore) {
+    using namespace points;
     run.script().moveTo(100, 110, 110);  // the pointer over the logo
     run.keep(150, "menu");
-    run.click(200, 250, 272);                    // Options
-    run.click(400, 250, 324);                    // Gallery
-    run.keep(750, "gallery");                    // the picture has slid in
-    if (clickRestore) run.click(800, 480, 175);  // "Restore To Defaults?"
+    run.click(200, kMenuOptions);
+    run.click(400, kOptionsGallery);
+    run.keep(750, "gallery");  // the picture has slid in
+    if (clickRestore) run.click(800, kGalleryRestore);
     run.keep(950, "restore");
     run.script().type(1050, "a");  // a key cuts a message's pause short
-    run.click(1200, 150, 424);     // Back
-    run.click(1400, 250, 350);     // Add New Wrestler
+    run.click(1200, kGalleryBack);
+    run.click(1400, kOptionsAddWrestler);
     run.keep(1550, "add form");
     run.escape(1600);
-    run.click(1850, 250, 377);  // Back
-    run.click(2050, 250, 298);  // Credits
+    run.click(1850, kOptionsBack);
+    run.click(2050, kMenuCredits);
     run.keep(2250, "credits");
-    run.click(2300, 10, 10);
-    run.click(2500, 250, 220);  // Single Player
+    run.click(2300, kAnywhere);
+    run.click(2500, kMenuSinglePlayer);
     run.keep(2650, "match start");
     run.script().type(2700, "a");
-    run.click(2900, 200, 234);  // the Rank line
+    run.click(2900, kRankLine);
     run.keep(3050, "round");
     run.script().type(3150, "a");
     run.script().closeRequest(3300);

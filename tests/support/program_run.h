@@ -16,6 +16,7 @@
 
 #include "scratch_game.h"
 #include "look.h"
+#include "page_points.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -58,8 +59,8 @@ class ProgramRun {
 
     HeadlessBackend& script() { return headless_; }
     // A left click, after which the pointer goes where it covers nothing and lights nothing.
-    void click(double ms, int x, int y) {
-        headless_.click(ms, x, y);
+    void click(double ms, points::PagePoint at) {
+        headless_.click(ms, at.x, at.y);
         headless_.moveTo(ms + 60, 600, 450);
     }
     void tap(double ms, int scanCode, const std::string& key) {
