@@ -73,16 +73,18 @@ inline constexpr PagePoint kGalleryRightArrow{460, 260};
 
 // ---------------------------------------------------------------- match
 
+// The stat lines (src/match/stat_selection.cpp): Rank of pile 1's card takes a click in this
+// area; pile 2's card stands kPileDistance to the right, and each next line kLinePitch lower.
+inline constexpr PageArea kPile1RankLineArea{146, 229, 284, 239};
+inline constexpr int kPileDistance = 200;
+inline constexpr int kLinePitch = 30;
+
 // Stat line `line` (1 Rank to 6 Biceps) of pile 1's card (left) or pile 2's (right), in the
-// middle of its band (src/match/stat_selection.cpp).
+// middle of its band.
 constexpr PagePoint statLine(int pile, int line) {
-    return {pile == 1 ? 200 : 400, 234 + 30 * (line - 1)};
+    return {pile == 1 ? 200 : 200 + kPileDistance, 234 + kLinePitch * (line - 1)};
 }
 inline constexpr PagePoint kRankLine = statLine(1, 1);
-
-// The stat lines of pile 1's card (pile 2's is 200 to the right): the hot column and the
-// band of line 1 (each next line 30 lower).
-inline constexpr PageArea kPile1RankLineArea{146, 229, 284, 239};
 
 // The result screen leaves at any left click; the suites click here.
 inline constexpr PagePoint kLeaveResult{300, 300};

@@ -14,6 +14,7 @@
 #include "font/font.h"
 #include "scratch_game.h"
 #include "match/match_state.h"
+#include "page_points.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -30,6 +31,8 @@
 namespace kb::soak {
 
 namespace {
+
+using namespace test::points;
 
 
 const std::string kRosterPath = "data\\kelta_boskan_card.dat";
@@ -500,12 +503,16 @@ class Soak {
     double itemClick(double t, int labelY) {
         return leftClick(t, uniform(201, 299), labelY + uniform(0, 8));
     }
+    // Anywhere in a clickable place.
+    double areaClick(double t, PageArea area, double holdMs = -1) {
+        return leftClick(t, uniform(area.left, area.right), uniform(area.top, area.bottom), holdMs);
+    }
 
     double actMainMenu(double t) {
         if (exiting_) {
             switch (pick({1, 1, 1})) {
                 case 0:
-                    return itemClick(t, 320);  // Quit
+                    return itemClick(t, kQuitRow);
                 case 1:
                     return escape(t);
                 default:
@@ -514,15 +521,15 @@ class Soak {
         }
         switch (pick({20, 18, 30, 12, 0.6, 0.6, 0.4, 8, 5, 3, 2, 3, 0.5})) {
             case 0:
-                return itemClick(t, 216);  // Single Player
+                return itemClick(t, kSinglePlayerRow);
             case 1:
-                return itemClick(t, 242);  // Double Player
+                return itemClick(t, kDoublePlayerRow);
             case 2:
-                return itemClick(t, 268);  // Options
+                return itemClick(t, kOptionsRow);
             case 3:
-                return itemClick(t, 294);  // Credits
+                return itemClick(t, kCreditsRow);
             case 4:
-                return itemClick(t, 320);  // Quit
+                return itemClick(t, kQuitRow);
             case 5:
                 return escape(t);
             case 6:
@@ -537,10 +544,11 @@ class Soak {
         int pile = 1;
         if (screen_ == Screen::doubleMatch && match.turn == 2) pile = 2;
         if (chance(0.1)) pile = 3 - pile;
-        const int left = pile == 1 ? 146 : 346;
+        const PageArea& rank = kPile1RankLineArea;
+        const int left = pile == 1 ? rank.left : rank.left + kPileDistance;
         const int line = uniform(0, 5);
-        const int x = uniform(left, left + 138);
-        const int y = 229 + 30 * line + uniform(0, 10);
+        const int x = uniform(left, left + rank.right - rank.left);
+        const int y = rank.top + kLinePitch * line + uniform(0, rank.bottom - rank.top);
         double end = leftClick(t, x, y, uniformReal(10, 120));
         // A key cuts the pause after the round short.
         if (thenKey) end = typeText(end + uniformReal(100, 600), randomLetters(1));
@@ -560,8 +568,8 @@ class Soak {
             case 3:
                 return close(t);
             case 4:  // held on a line: the choice waits for the release
-                return holdButton(t, 1, uniform(146, 284), uniform(229, 390),
-                                  uniformReal(200, 1800));
+                return holdButton(t, 1, uniform(kPile1RankLineArea.left, kPile1RankLineArea.right),
+                                  uniform(kPile1RankLineArea.top, 390), uniformReal(200, 1800));
             default:
                 return actAnywhere(t);
         }
@@ -581,22 +589,22 @@ class Soak {
     }
 
     double actOptions(double t) {
-        if (exiting_) return chance(0.5) ? itemClick(t, 372) : escape(t);
+        if (exiting_) return chance(0.5) ? itemClick(t, kOptionsBackRow) : escape(t);
         switch (pick({7, 6, 7, 8, pruningRun_ ? 80.0 : 25.0, 18, 6, 4, 12})) {
             case 0:
-                return itemClick(t, 216);  // Always Start First
+                return itemClick(t, kAlwaysStartFirstRow);
             case 1:
-                return itemClick(t, 242);  // Fullscreen
+                return itemClick(t, kFullscreenRow);
             case 2:
-                return itemClick(t, 268);  // Be a Big Fat Cheater
+                return itemClick(t, kCheaterRow);
             case 3:
-                return itemClick(t, 294);  // Time To Wait After Each Turn
+                return itemClick(t, kTimeToWaitRow);
             case 4:
-                return itemClick(t, 320);  // Gallery
+                return itemClick(t, kGalleryRow);
             case 5:
-                return itemClick(t, 346);  // Add New Wrestler
+                return itemClick(t, kAddWrestlerRow);
             case 6:
-                return itemClick(t, 372);  // Back
+                return itemClick(t, kOptionsBackRow);
             case 7:
                 return escape(t);
             default:
@@ -615,7 +623,7 @@ class Soak {
         if (exiting_) {
             switch (pick({2, 2, 1})) {
                 case 0:
-                    return leftClick(t, uniform(81, 279), uniform(419, 429));  // Back
+                    return areaClick(t, kGalleryBackArea);
                 case 1:
                     return escape(t);
                 default:
@@ -632,27 +640,26 @@ class Soak {
         const double leave = pruningRun_ ? 0.2 : 1;
         switch (pick(
             {14, 16, deleteWeight, restoreWeight, 5 * leave, 3 * leave, 2 * leave, 2, 1, 2, 12})) {
-            case 0:  // left arrow
-                return leftClick(t, uniform(111, 129), uniform(200, 299));
-            case 1:  // right arrow
-                return leftClick(t, uniform(451, 469), uniform(200, 299));
-            case 2:  // "Del Wrestler?"
+            case 0:
+                return areaClick(t, kGalleryLeftArrowArea);
+            case 1:
+                return areaClick(t, kGalleryRightArrowArea);
+            case 2:
                 maybeFailNextWrite(t);
-                return leftClick(t, uniform(421, 523), uniform(419, 429));
-            case 3:  // "Restore To Defaults?"
+                return areaClick(t, kGalleryDeleteArea);
+            case 3:
                 maybeFailNextWrite(t);
-                return leftClick(t, uniform(421, 583), uniform(171, 179));
-            case 4:  // "Back"
-                return leftClick(t, uniform(81, 279), uniform(419, 429));
+                return areaClick(t, kGalleryRestoreArea);
+            case 4:
+                return areaClick(t, kGalleryBackArea);
             case 5:
                 return escape(t);
             case 6:
                 return close(t);
             case 7:  // held on delete: one wrestler per press
-                return holdButton(t, 1, uniform(421, 523), uniform(419, 429),
-                                  uniformReal(100, 1500));
+                return holdButton(t, 1, kGalleryDeleteArea, uniformReal(100, 1500));
             case 8:  // held on restore: restores while held
-                return holdButton(t, 1, uniform(421, 583), uniform(171, 179), uniformReal(50, 400));
+                return holdButton(t, 1, kGalleryRestoreArea, uniformReal(50, 400));
             case 9:  // keys do nothing here but must not upset it
                 return arrowKey(t);
             default:
@@ -788,6 +795,10 @@ class Soak {
         return holdButton(t, bits, uniform(0, 639), uniform(0, 479), uniformReal(10, 200));
     }
 
+    double holdButton(double t, int bits, PageArea area, double holdMs) {
+        return holdButton(t, bits, uniform(area.left, area.right), uniform(area.top, area.bottom),
+                          holdMs);
+    }
     double holdButton(double t, int bits, int x, int y, double holdMs) {
         headless_->moveTo(t, x, y);
         headless_->at(t, [bits](InputState& in) {
