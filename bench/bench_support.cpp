@@ -22,8 +22,8 @@ ShippedFolder::ShippedFolder(int rosterSize) {
     std::ostringstream roster;
     for (int i = 1; i <= rosterSize; ++i) {
         const int picture = (i - 1) % 53 + 1;
-        roster << "\"w" << (picture < 10 ? "0" : "") << picture << ".bmp\",\"Wrestler " << i
-               << "\"," << i << ",120,80,250,\"6'5\",22\r\n";
+        roster << "\"w" << (picture < 10 ? "0" : "") << picture << ".bmp\",\"Wrestler " << i << "\"," << i
+               << ",120,80,250,\"6'5\",22\r\n";
     }
     write("data/kelta_boskan_card.dat", roster.str());
     write("data/options.ini", "1,0," + std::to_string(rosterSize) + ",0,0\r\n");

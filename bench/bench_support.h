@@ -1,8 +1,8 @@
 // Shared by the benchmarks: a scratch copy of the shipped game folder and a headless start-up.
 #pragma once
 
-#include "scratch_game.h"
 #include "platform/headless.h"
+#include "scratch_game.h"
 
 namespace kb::bench {
 

@@ -137,8 +137,7 @@ TEST_F(Gallery, TheFrameAfterADeleteHoldsNothingOfTheOldPage) {
     showGallery();
     ASSERT_FALSE(nextFrame.empty());
     EXPECT_TRUE(Look(150, 100, "GALLERY:", fontB1).shownIn(waitFrame));
-    const int pointer =
-        countLit(nextFrame.data(), kDeleteX, kDeleteY, kDeleteX + 19, kDeleteY + 19);
+    const int pointer = countLit(nextFrame.data(), kDeleteX, kDeleteY, kDeleteX + 19, kDeleteY + 19);
     EXPECT_GT(pointer, 0);
     EXPECT_EQ(countLit(nextFrame.data(), 0, 0, 639, 479), pointer);
     EXPECT_EQ(settings.rosterSize, 2);
@@ -239,8 +238,7 @@ TEST_F(Gallery, FailedRewritesAreSaidAndChangeNothing) {
     const std::size_t missing = watch(Look::printed(25, 30, "Shipped Roster Missing!"));
     headless_->at(390, [](InputState&) { failNextWrites(1); });
     headless_->click(400, kDeleteX, kDeleteY);
-    headless_->at(2900,
-                  [this](InputState&) { std::filesystem::remove(folder_.path() / kShippedPath); });
+    headless_->at(2900, [this](InputState&) { std::filesystem::remove(folder_.path() / kShippedPath); });
     headless_->click(3000, kRestoreX, kRestoreY);
     headless_->moveTo(3050, 600, 460);
     shotAt(5500);

@@ -41,8 +41,7 @@ void PrintTo(const Files& files, std::ostream* out) {
 Files filesUnder(const fs::path& folder) {
     Files files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files.bytes[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
+        if (entry.is_regular_file()) files.bytes[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
     return files;
 }
 
@@ -59,13 +58,11 @@ class InstalledGame : public ::testing::Test {
         fs::create_directories(bin_);
         fs::create_directories(shipped_);
         for (const char* folder : {"data", "sprites"})
-            fs::copy(fs::path(KB_GAME_DIR) / folder, shipped_ / folder,
-                     fs::copy_options::recursive);
+            fs::copy(fs::path(KB_GAME_DIR) / folder, shipped_ / folder, fs::copy_options::recursive);
         // An install is read only.
         for (const auto& entry : fs::recursive_directory_iterator(shipped_))
             if (entry.is_regular_file())
-                fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read |
-                                                  fs::perms::others_read);
+                fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         fs::create_directories(root_ / "home");
         fs::create_directories(root_ / "elsewhere");
         remember("HOME");
@@ -150,8 +147,8 @@ TEST_F(InstalledGame, MissingFilesComeBackAndThePlayersRosterAndSettingsStay) {
     const std::string settings = "1,1,1,1,9\r\n";
     std::ofstream(own() / "data" / "kelta_boskan_card.dat", std::ios::binary) << roster;
     std::ofstream(own() / "data" / "options.ini", std::ios::binary) << settings;
-    for (const char* gone : {"sprites/w01.bmp", "sprites/ulo.bmp", "sprites/24bitFNT1.bmp",
-                             "data/kelta_boskan_card_2.dat"})
+    for (const char* gone :
+         {"sprites/w01.bmp", "sprites/ulo.bmp", "sprites/24bitFNT1.bmp", "data/kelta_boskan_card_2.dat"})
         fs::remove(own() / gone);
     fs::remove_all(own() / "sprites");
     fs::current_path(root_ / "elsewhere");

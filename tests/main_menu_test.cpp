@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "font/font.h"
+#include "page_points.h"
 #include "platform/headless.h"
 #include "roster/settings.h"
 #include "screens/credits.h"
 #include "shell/screen_exits.h"
 #include "shell/startup.h"
-#include "page_points.h"
 #include "test_support.h"
 #include "ui/images.h"
 #include "ui/item_list.h"
@@ -95,17 +95,16 @@ TEST_F(MainMenu, HoverRuleWithExclusiveBoundsAndWrap) {
     };
     // Each step moves the pointer and checks the frame shown 100 ms later.
     const std::vector<Step> steps{
-        {250, 220, 1},                 // "SINGLE PLAYER"
-        {250, 214, 1},                 // on the band's top bound: outside it, the highlight stays
-        {250, 226, 1},                 // on the bottom bound: the same
-        {200, 220, 0},                 // on the column's left bound: nothing
-        {300, 220, 0},                 // on the right bound: nothing
-        {250, 230, 5},                 // entering the column between bands: the last item, "Quit"
-        {250, 317, 5},                 // Quit's band reaches 4 pixels above its label
-        {250, 246, 2}, {250, 230, 2},  // between bands after item 2: item 2 stays
-        {250, 300, 4}, {100, 230, 0},
-        {250, 230, 5},  // from outside the column at a height in no band
-        {-1, -1, 0},    // off the window: no highlight and no pointer
+        {250, 220, 1},                                // "SINGLE PLAYER"
+        {250, 214, 1},                                // on the band's top bound: outside it, the highlight stays
+        {250, 226, 1},                                // on the bottom bound: the same
+        {200, 220, 0},                                // on the column's left bound: nothing
+        {300, 220, 0},                                // on the right bound: nothing
+        {250, 230, 5},                                // entering the column between bands: the last item, "Quit"
+        {250, 317, 5},                                // Quit's band reaches 4 pixels above its label
+        {250, 246, 2}, {250, 230, 2},                 // between bands after item 2: item 2 stays
+        {250, 300, 4}, {100, 230, 0}, {250, 230, 5},  // from outside the column at a height in no band
+        {-1, -1, 0},                                  // off the window: no highlight and no pointer
     };
     Snapshots shots(*headless_);
     double t = 100;
@@ -146,8 +145,7 @@ TEST_F(MainMenu, HighlightedItemShowsCapitalsOverABlackBox) {
     EXPECT_GT(differing, 20);
     // The other labels are unchanged.
     for (int y = 242; y <= 330; ++y)
-        for (int x = 200; x <= 400; ++x)
-            ASSERT_EQ(test::pixelAt(lit, x, y), test::pixelAt(normal, x, y));
+        for (int x = 200; x <= 400; ++x) ASSERT_EQ(test::pixelAt(lit, x, y), test::pixelAt(normal, x, y));
 }
 
 TEST_F(MainMenu, RightOrBothButtonsDoNothingAndTheLeftActsAfterRelease) {
@@ -308,8 +306,8 @@ TEST(ScreenExits, TheReadmeTableIsTheTableInCode) {
     ASSERT_EQ(rows.size(), kScreenExits.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ScreenExits& e = kScreenExits[i];
-        EXPECT_EQ(rows[i], std::string("| ") + e.screen + " | " + e.escape + " | " + e.closeButton +
-                               " | " + e.rightClick + " |");
+        EXPECT_EQ(rows[i], std::string("| ") + e.screen + " | " + e.escape + " | " + e.closeButton + " | " +
+                               e.rightClick + " |");
     }
 }
 

@@ -53,8 +53,7 @@ class Game {
             if (chdir(folder.c_str()) != 0) _exit(99);
             const int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
-            execl(KB_GAME_BINARY, KB_GAME_BINARY, "--ignored-argument",
-                  static_cast<char*>(nullptr));
+            execl(KB_GAME_BINARY, KB_GAME_BINARY, "--ignored-argument", static_cast<char*>(nullptr));
             _exit(98);
         }
         window_ = test::windowOf(pid_, "KELTA BOSKAN");
@@ -72,8 +71,7 @@ class Game {
     Shot shot() const { return test::screenshot(window_); }
 
     // Polls screenshots until the condition holds (10 s at most).
-    bool waitForScreen(const std::function<bool(const Shot&)>& condition,
-                       Shot* last = nullptr) const {
+    bool waitForScreen(const std::function<bool(const Shot&)>& condition, Shot* last = nullptr) const {
         for (int i = 0; i < 100; ++i) {
             Shot s = shot();
             if (s.width > 0 && condition(s)) {
@@ -86,8 +84,7 @@ class Game {
     }
 
     void move(int x, int y) const {
-        sh("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " +
-           std::to_string(y));
+        sh("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
         std::this_thread::sleep_for(60ms);
     }
     void click(PagePoint at) const {
@@ -151,16 +148,15 @@ TEST_F(EndToEnd, LoadingLineThenTitleScreenWithEachItemHighlighted) {
     std::string roster = file("data/kelta_boskan_card.dat");
     std::string big;
     for (int i = 1; i <= 1000; ++i) {
-        big += "\"w" + std::string(i % 53 + 1 < 10 ? "0" : "") + std::to_string(i % 53 + 1) +
-               ".bmp\",\"Wrestler " + std::to_string(i) + "\"," + std::to_string(i) +
-               ",100,50,250,\"6'1\",30\r\n";
+        big += "\"w" + std::string(i % 53 + 1 < 10 ? "0" : "") + std::to_string(i % 53 + 1) + ".bmp\",\"Wrestler " +
+               std::to_string(i) + "\"," + std::to_string(i) + ",100,50,250,\"6'1\",30\r\n";
     }
     folder_.write("data/kelta_boskan_card.dat", big);
     settingsFile("1,0,1000,0,0");
     Game game(folder_.path());
     Shot loading;
-    ASSERT_TRUE(game.waitForScreen(
-        [](const Shot& s) { return s.lit(232, 192, 383, 199) > 50 || titleScreen(s); }, &loading));
+    ASSERT_TRUE(
+        game.waitForScreen([](const Shot& s) { return s.lit(232, 192, 383, 199) > 50 || titleScreen(s); }, &loading));
     EXPECT_GT(loading.lit(232, 192, 383, 199), 50) << "the loading line was not seen";
     EXPECT_EQ(loading.lit(0, 0, 639, 191), 0);
     ASSERT_TRUE(game.waitForScreen(titleScreen));
@@ -168,8 +164,7 @@ TEST_F(EndToEnd, LoadingLineThenTitleScreenWithEachItemHighlighted) {
     for (int y : labels) {
         game.move(250, y + 4);
         Shot s;
-        EXPECT_TRUE(game.waitForScreen([&](const Shot& shot) { return arrowAt(shot, y); }, &s))
-            << y;
+        EXPECT_TRUE(game.waitForScreen([&](const Shot& shot) { return arrowAt(shot, y); }, &s)) << y;
         for (int other : labels) {
             if (other != y) {
                 EXPECT_FALSE(arrowAt(s, other)) << y << " " << other;
@@ -187,9 +182,7 @@ TEST_F(EndToEnd, SinglePlayerMatchToTheResultAndBack) {
     Game game(folder_.path());
     ASSERT_TRUE(game.waitForScreen(titleScreen));
     game.click(kMenuSinglePlayer);
-    auto result = [](const Shot& s) {
-        return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0;
-    };
+    auto result = [](const Shot& s) { return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0; };
     Shot s;
     bool over = false;
     for (int round = 0; round < 200 && !over; ++round) {
@@ -208,9 +201,7 @@ TEST_F(EndToEnd, TwoPlayerMatchToTheResultAndBack) {
     Game game(folder_.path());
     ASSERT_TRUE(game.waitForScreen(titleScreen));
     game.click(kMenuDoublePlayer);
-    auto result = [](const Shot& s) {
-        return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0;
-    };
+    auto result = [](const Shot& s) { return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0; };
     bool over = false;
     for (int round = 0; round < 200 && !over; ++round) {
         // Whoever's turn it is: a click on the other card's column does nothing.
@@ -231,9 +222,7 @@ TEST_F(EndToEnd, OptionsChangedSavedAndFullScreenSwitchedBothWays) {
     Game game(folder_.path());
     ASSERT_TRUE(game.waitForScreen(titleScreen));
     game.click(kMenuOptions);
-    auto optionsScreen = [](const Shot& s) {
-        return s.lit(210, 190, 280, 200) > 20 && s.lit(200, 370, 240, 384) > 10;
-    };
+    auto optionsScreen = [](const Shot& s) { return s.lit(210, 190, 280, 200) > 20 && s.lit(200, 370, 240, 384) > 10; };
     ASSERT_TRUE(game.waitForScreen(optionsScreen));
     game.click(kOptionsAlwaysStartFirst);  // Yes
     game.click(kOptionsCheater);           // Yes
@@ -279,8 +268,8 @@ TEST_F(EndToEnd, AddFindDeleteAndRestoreAWrestler) {
     EXPECT_EQ(file("data/options.ini"), "0,0,54,0,3\r\n");
 
     game.click(kOptionsGallery);
-    std::this_thread::sleep_for(600ms);     // the slide-in
-    game.click(kGalleryLeftArrowHere);  // from the first wrestler to the last, the new one
+    std::this_thread::sleep_for(600ms);  // the slide-in
+    game.click(kGalleryLeftArrowHere);   // from the first wrestler to the last, the new one
     std::this_thread::sleep_for(300ms);
     game.click(kGalleryDeleteHere);
     std::this_thread::sleep_for(1500ms);

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
 #include "page_points.h"
+#include "platform/platform.h"
 #include "soak_driver.h"
 #include "test_support.h"
 #include "x11_shots.h"
@@ -37,10 +37,8 @@ using Environment = std::vector<std::pair<std::string, std::optional<std::string
 // A display number nobody uses, in the range kept for test servers.
 int freeDisplay() {
     for (int i = 0; i < 200; ++i) {
-        const int n =
-            200 + static_cast<int>((static_cast<unsigned>(getpid()) * 7919u + i * 131u) % 800);
-        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-            !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        const int n = 200 + static_cast<int>((static_cast<unsigned>(getpid()) * 7919u + i * 131u) % 800);
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
             return n;
     }
     return -1;
@@ -140,8 +138,7 @@ soak::Screen screenIn(const Shot& s, int pointerX, int pointerY) {
     if (s.width != kPageWidth || s.height != kPageHeight) return soak::Screen::other;
     std::vector<std::uint32_t> page(static_cast<std::size_t>(kPageWidth) * kPageHeight);
     for (int y = 0; y < kPageHeight; ++y)
-        for (int x = 0; x < kPageWidth; ++x)
-            page[static_cast<std::size_t>(y) * kPageWidth + x] = s.at(x, y);
+        for (int x = 0; x < kPageWidth; ++x) page[static_cast<std::size_t>(y) * kPageWidth + x] = s.at(x, y);
     return soak::classifyPage(page.data(), pointerX, pointerY, 1);
 }
 
@@ -149,9 +146,7 @@ class RealProgram : public ::testing::Test {
   protected:
     void SetUp() override { folder_.copyShipped(); }
 
-    static void sh(const std::string& command) {
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    }
+    static void sh(const std::string& command) { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
     // Polls screenshots until the window shows the screen (10 s at most), with the pointer
     // where the last click or move left it.
     bool waitForScreen(const std::string& window, soak::Screen screen) const {
@@ -162,8 +157,7 @@ class RealProgram : public ::testing::Test {
         return false;
     }
     void move(const std::string& window, int x, int y) {
-        sh("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
-           std::to_string(y));
+        sh("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
         pointerX_ = x;
         pointerY_ = y;
         std::this_thread::sleep_for(80ms);

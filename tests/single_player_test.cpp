@@ -34,6 +34,7 @@ using test::kPile1LineX;
 using test::kPile2LineX;
 using test::lineY;
 using test::litOutsidePointer;
+using test::Look;
 using test::onlyPointer;
 using test::outcomeOn;
 using test::outlinedLines;
@@ -42,7 +43,6 @@ using test::pictureOfWrestler;
 using test::roundOnShow;
 using test::roundsOnShow;
 using test::showsPicture;
-using test::Look;
 using namespace test::points;
 
 // What one presented frame showed, judged at the moment it was shown.
@@ -164,9 +164,7 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
     // The beginner is announced alone on the screen for two seconds.
     ASSERT_GE(seen_.size(), 3u);
     ASSERT_TRUE(match.firstPlayer == 1 || match.firstPlayer == 2);
-    EXPECT_TRUE(first_ == pageWithOnly(250, 200,
-                                       match.firstPlayer == 1 ? "You Begin!" : "Computer Begins!",
-                                       font1));
+    EXPECT_TRUE(first_ == pageWithOnly(250, 200, match.firstPlayer == 1 ? "You Begin!" : "Computer Begins!", font1));
     EXPECT_GE(seen_[1].ms - seen_[0].ms, 2000.0);
     EXPECT_LT(seen_[1].ms - seen_[0].ms, 2100.0);
 
@@ -174,8 +172,7 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
     const bool playerWon = match.cardsLeft1 > 0;
     EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
     EXPECT_TRUE(match.cardsLeft1 == 0 || match.cardsLeft2 == 0);
-    EXPECT_TRUE(
-        Look(40, 100, playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1).exactlyIn(last_.data()));
+    EXPECT_TRUE(Look(40, 100, playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1).exactlyIn(last_.data()));
     EXPECT_FALSE(seen_.back().turnLine);
     EXPECT_EQ(match.matchOver, 1);
     EXPECT_EQ(menuHighlight, 0);
@@ -252,9 +249,7 @@ TEST_F(SinglePlayerMatch, TheBeginnerIsAnnouncedAloneAndTheComputerPlaysAtOnce) 
         beginnerSeen[static_cast<std::size_t>(beginner)] = true;
 
         ASSERT_EQ(seen_.size(), beginner == 1 ? 2u : 3u);
-        EXPECT_TRUE(first_ == pageWithOnly(250, 200,
-                                           beginner == 1 ? "You Begin!" : "Computer Begins!",
-                                           font1));
+        EXPECT_TRUE(first_ == pageWithOnly(250, 200, beginner == 1 ? "You Begin!" : "Computer Begins!", font1));
         EXPECT_NEAR(seen_[0].ms, t0, 1.0);
         EXPECT_GE(seen_[1].ms - t0, 2000.0);
         const Seen& firstFrame = seen_[1];
@@ -421,8 +416,7 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     const std::vector<Seen> last = roundsOnShow(seen_);
     ASSERT_EQ(last.size(), 1u);
     const bool playerWon = last[0].outcome == 1;
-    EXPECT_TRUE(
-        Look(40, 100, playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1).exactlyIn(last_.data()));
+    EXPECT_TRUE(Look(40, 100, playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1).exactlyIn(last_.data()));
     EXPECT_TRUE(Look(40, 400, "Left Click to go to Menu..", font1).exactlyIn(last_.data()));
     EXPECT_LT(seen_.back().ms - t0, 700.0);  // shown as soon as Escape cut the pause
     EXPECT_GE(now() - t0, 1530.0);           // left after the click's release
@@ -459,8 +453,7 @@ TEST_F(SinglePlayerMatch, FullScreenSettingReopensTheScreenEveryMatch) {
         EXPECT_EQ(workPage(), 1);
         EXPECT_EQ(visiblePage(), 0);
         // The match drawn on the new screen.
-        EXPECT_TRUE(
-            std::any_of(seen_.begin(), seen_.end(), [](const Seen& s) { return s.turnLine; }));
+        EXPECT_TRUE(std::any_of(seen_.begin(), seen_.end(), [](const Seen& s) { return s.turnLine; }));
         settle();
     }
     // Back to a window in the settings: a full screen stays full screen.
@@ -484,8 +477,7 @@ TEST_F(SinglePlayerMatch, CardsShowTheirOwnPicturesAfterAWrestlerIsDeleted) {
     headless.keyPress(5, kScanEscape, "");
     setUpMatch();
     for (const Wrestler& card : {cardTable[1][1], cardTable[2][1]}) {
-        ASSERT_NE(roster[static_cast<std::size_t>(card.rank)].name, card.name)
-            << card.name << " should have moved";
+        ASSERT_NE(roster[static_cast<std::size_t>(card.rank)].name, card.name) << card.name << " should have moved";
     }
     runSinglePlayerMatch();
     ASSERT_EQ(seen_.size(), 1u);

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "match/match_state.h"
+#include "page_points.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "roster/records.h"
 #include "shell/startup.h"
-#include "page_points.h"
 #include "soak_driver.h"
 #include "test_support.h"
 
@@ -58,10 +58,9 @@ TEST(SoakDriver, TellsEveryScreenApart) {
     click(kMenuQuit);
     EXPECT_EQ(test::exitStatusOf(startGame), 0);
     const std::vector<Screen> expected{
-        Screen::mainMenu,    Screen::options,     Screen::gallery,  Screen::options,
-        Screen::addForm,     Screen::options,     Screen::mainMenu, Screen::credits,
-        Screen::mainMenu,    Screen::singleMatch, Screen::result,   Screen::mainMenu,
-        Screen::doubleMatch, Screen::result,      Screen::mainMenu,
+        Screen::mainMenu, Screen::options,  Screen::gallery,     Screen::options,  Screen::addForm,
+        Screen::options,  Screen::mainMenu, Screen::credits,     Screen::mainMenu, Screen::singleMatch,
+        Screen::result,   Screen::mainMenu, Screen::doubleMatch, Screen::result,   Screen::mainMenu,
     };
     std::string got;
     for (Screen s : seen) got += std::string(soak::screenName(s)) + ", ";

@@ -31,6 +31,7 @@ using test::kPile1LineX;
 using test::kPile2LineX;
 using test::lineY;
 using test::litOutsidePointer;
+using test::Look;
 using test::onlyPointer;
 using test::outcomeOn;
 using test::outlinedLines;
@@ -39,7 +40,6 @@ using test::pictureOfWrestler;
 using test::roundOnShow;
 using test::roundsOnShow;
 using test::showsPicture;
-using test::Look;
 using namespace test::points;
 
 // What one presented frame showed, judged at the moment it was shown.
@@ -82,14 +82,12 @@ class TwoPlayerMatch : public ::testing::Test {
   protected:
     // The game with this settings line (and this roster file instead of the shipped one),
     // started on the headless backend; every frame is judged from now on.
-    HeadlessBackend& start(const std::string& optionsLine = "1,0,53,0,0",
-                           const std::string& rosterFile = "") {
+    HeadlessBackend& start(const std::string& optionsLine = "1,0,53,0,0", const std::string& rosterFile = "") {
         folder_.copyShipped();
         if (!rosterFile.empty()) folder_.write("data/kelta_boskan_card.dat", rosterFile);
         folder_.useSettings(optionsLine);
         headless_ = &test::startHeadlessGame();
-        for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"})
-            messages_.emplace(text, Look(0, 0, text, fontB1));
+        for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"}) messages_.emplace(text, Look(0, 0, text, fontB1));
         for (std::int32_t i = 1; i <= settings.rosterSize; ++i) {
             const std::string& name = roster[static_cast<std::size_t>(i)].name;
             names_.emplace(name, Look(0, 0, name, font1));
@@ -256,9 +254,7 @@ TEST_F(TwoPlayerMatch, TheBeginnerIsAnnouncedAndChoosesOnHisOwnCard) {
         beginnerSeen[static_cast<std::size_t>(beginner)] = true;
 
         ASSERT_GE(seen_.size(), 3u);
-        EXPECT_TRUE(first_ == pageWithOnly(250, 200,
-                                           beginner == 1 ? "Player 1 Begins!" : "Player 2 Begins!",
-                                           font1));
+        EXPECT_TRUE(first_ == pageWithOnly(250, 200, beginner == 1 ? "Player 1 Begins!" : "Player 2 Begins!", font1));
         EXPECT_GE(seen_[1].ms - t0, 2000.0);
         EXPECT_EQ(seen_[1].turn, beginner);
         EXPECT_TRUE(seen_[1].turnLine);
@@ -303,8 +299,8 @@ TEST_F(TwoPlayerMatch, TheBeginnerIsAnnouncedAndChoosesOnHisOwnCard) {
 std::string rosterOfEqualWeights() {
     std::string file;
     for (int i = 1; i <= 4; ++i) {
-        file += "\"w0" + std::to_string(i) + ".bmp\",\"Twin " + std::to_string(i) + "\"," +
-                std::to_string(i) + ",100,50,300,\"6'1\",30\r\n";
+        file += "\"w0" + std::to_string(i) + ".bmp\",\"Twin " + std::to_string(i) + "\"," + std::to_string(i) +
+                ",100,50,300,\"6'1\",30\r\n";
     }
     return file;
 }

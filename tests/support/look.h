@@ -42,8 +42,7 @@ struct Look {
 
     Look() = default;
     // What `draw` puts in the rectangle of this size at (atX, atY).
-    Look(int atX, int atY, int w, int h, const std::function<void()>& draw)
-        : x(atX), y(atY), width(w), height(h) {
+    Look(int atX, int atY, int w, int h, const std::function<void()>& draw) : x(atX), y(atY), width(w), height(h) {
         clearPage();
         draw();
         for (int py = y; py < y + height; ++py)
@@ -51,8 +50,7 @@ struct Look {
         clearPage();
     }
     // A text as drawText puts it at (atX, atY).
-    Look(int atX, int atY, const std::string& shown, const GlyphTable& table = font1,
-         int spacing = 1)
+    Look(int atX, int atY, const std::string& shown, const GlyphTable& table = font1, int spacing = 1)
         : Look(atX, atY, textWidth(shown, table, spacing), table.glyphHeight,
                [&] { drawText(atX, atY, shown, table, spacing, 1); }) {
         text = shown;
@@ -90,39 +88,30 @@ struct Look {
             for (int px = x; px < x + width; ++px, ++i) {
                 if (px < 0 || px >= kPageWidth || isBlack(pixels[i])) continue;
                 ink = true;
-                if (frame[static_cast<std::size_t>(py) * kPageWidth + px] != pixels[i])
-                    return false;
+                if (frame[static_cast<std::size_t>(py) * kPageWidth + px] != pixels[i]) return false;
             }
         return ink;
     }
     // The frame holds exactly the rectangle, glyphs and the black between them, moved to
     // (atX, atY); a rectangle that leaves the page is not there.
     bool exactlyAt(const std::uint32_t* frame, int atX, int atY) const {
-        if (atX < 0 || atY < 0 || atX + width > kPageWidth || atY + height > kPageHeight)
-            return false;
+        if (atX < 0 || atY < 0 || atX + width > kPageWidth || atY + height > kPageHeight) return false;
         std::size_t i = 0;
         for (int py = atY; py < atY + height; ++py)
             for (int px = atX; px < atX + width; ++px, ++i)
-                if (frame[static_cast<std::size_t>(py) * kPageWidth + px] != pixels[i])
-                    return false;
+                if (frame[static_cast<std::size_t>(py) * kPageWidth + px] != pixels[i]) return false;
         return true;
     }
     bool exactlyIn(const std::uint32_t* frame) const { return exactlyAt(frame, x, y); }
     // Found as it was made to be: the built-in text by its whole cells, other text by its ink.
-    bool on(const std::uint32_t* frame) const {
-        return wholeCells ? exactlyIn(frame) : inkShownIn(frame);
-    }
+    bool on(const std::uint32_t* frame) const { return wholeCells ? exactlyIn(frame) : inkShownIn(frame); }
 
     // The same on a kept page; a page that was never kept shows nothing.
-    bool shownIn(const std::vector<std::uint32_t>& frame) const {
-        return !frame.empty() && shownIn(frame.data());
-    }
+    bool shownIn(const std::vector<std::uint32_t>& frame) const { return !frame.empty() && shownIn(frame.data()); }
     bool inkShownIn(const std::vector<std::uint32_t>& frame) const {
         return !frame.empty() && inkShownIn(frame.data());
     }
-    bool on(const std::vector<std::uint32_t>& frame) const {
-        return !frame.empty() && on(frame.data());
-    }
+    bool on(const std::vector<std::uint32_t>& frame) const { return !frame.empty() && on(frame.data()); }
 };
 
 }  // namespace kb::test

@@ -51,15 +51,14 @@ inline bool showsPicture(const std::uint32_t* frame, int x, int y, Image picture
 // The face the player knows for that wrestler: the picture loaded for his roster entry.
 inline Image pictureOfWrestler(const std::string& name) {
     for (std::int32_t i = 1; i <= settings.rosterSize; ++i)
-        if (roster[static_cast<std::size_t>(i)].name == name)
-            return roster[static_cast<std::size_t>(i)].picture;
+        if (roster[static_cast<std::size_t>(i)].name == name) return roster[static_cast<std::size_t>(i)].picture;
     return {};
 }
 
 // Inside the pointer's 20 x 20 square, while the pointer is shown.
 inline bool underPointer(int x, int y) {
-    return mouse.mouseButtons >= 0 && x >= mouse.mouseX && x < mouse.mouseX + 20 &&
-           y >= mouse.mouseY && y < mouse.mouseY + 20;
+    return mouse.mouseButtons >= 0 && x >= mouse.mouseX && x < mouse.mouseX + 20 && y >= mouse.mouseY &&
+           y < mouse.mouseY + 20;
 }
 
 // Lit pixels of the rectangle, leaving out the pointer's 20 x 20 square.
@@ -100,13 +99,12 @@ inline std::vector<int> outlinedLines(const std::uint32_t* frame) {
 // Everything lit is the pointer: the page cleared after a round.
 inline bool onlyPointer(const std::uint32_t* frame) {
     return mouse.mouseButtons >= 0 && litOutsidePointer(frame, 0, 0, 639, 479) == 0 &&
-           countLit(frame, std::max(mouse.mouseX, 0), std::max(mouse.mouseY, 0),
-                    std::min(mouse.mouseX + 19, 639), std::min(mouse.mouseY + 19, 479)) > 0;
+           countLit(frame, std::max(mouse.mouseX, 0), std::max(mouse.mouseY, 0), std::min(mouse.mouseX + 19, 639),
+                    std::min(mouse.mouseY + 19, 479)) > 0;
 }
 
 // The whole page after clearPage and `text` alone at (x, y).
-inline std::vector<std::uint32_t> pageWithOnly(int x, int y, const std::string& text,
-                                               const GlyphTable& table) {
+inline std::vector<std::uint32_t> pageWithOnly(int x, int y, const std::string& text, const GlyphTable& table) {
     return Look(0, 0, kPageWidth, kPageHeight, [&] { drawText(x, y, text, table, 1, 1); }).pixels;
 }
 
@@ -159,8 +157,7 @@ std::vector<Frame> roundsOnShow(const std::vector<Frame>& frames) {
 }
 
 // The outcome a comparison on `stat` must give in this turn, worked out from the cards.
-inline std::int32_t outcomeOn(std::int32_t stat, const Wrestler& a, const Wrestler& b,
-                              std::int32_t turn) {
+inline std::int32_t outcomeOn(std::int32_t stat, const Wrestler& a, const Wrestler& b, std::int32_t turn) {
     auto higher = [](std::int32_t x, std::int32_t y) { return x > y ? 1 : x < y ? 2 : 0; };
     int better = 0;
     switch (stat) {

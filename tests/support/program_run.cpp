@@ -21,8 +21,7 @@ std::vector<Look> looksOf(const std::vector<TextPlace>& places) {
         if (place.font == Font::builtin) {
             looks.push_back(Look::printed(place.y, place.x, place.text));
         } else {
-            looks.emplace_back(place.x, place.y, place.text,
-                               place.font == Font::title ? fontB1 : font1);
+            looks.emplace_back(place.x, place.y, place.text, place.font == Font::title ? fontB1 : font1);
         }
     }
     resetGameState();

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "scratch_game.h"
 #include "look.h"
 #include "page_points.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "scratch_game.h"
 #include "screens/text_entry.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
@@ -63,9 +63,7 @@ class ProgramRun {
         headless_.click(ms, at.x, at.y);
         headless_.moveTo(ms + 60, 600, 450);
     }
-    void tap(double ms, int scanCode, const std::string& key) {
-        headless_.tapKey(ms, scanCode, key, 40);
-    }
+    void tap(double ms, int scanCode, const std::string& key) { headless_.tapKey(ms, scanCode, key, 40); }
     void escape(double ms) { tap(ms, kScanEscape, "\x1B"); }
     // Types a value into a field of the add form and presses Enter.
     double enter(double ms, const std::string& value) {
@@ -86,9 +84,7 @@ class ProgramRun {
     }
     const std::vector<std::uint32_t>& lastPage() const { return headless_.lastPresented(); }
     // Runs `look` at the first page presented at or after ms, to read the game's state then.
-    void atFrame(double ms, std::function<void()> look) {
-        lookers_.push_back({ms, std::move(look)});
-    }
+    void atFrame(double ms, std::function<void()> look) { lookers_.push_back({ms, std::move(look)}); }
     // Counts the pages on which the text is seen.
     int watch(const Look& look) {
         watched_.push_back({look, 0});

@@ -38,10 +38,8 @@ GameFolder::~GameFolder() {
 
 void GameFolder::copyFrom(const fs::path& shipped) const {
     for (const char* folder : {"data", "sprites"}) {
-        if (!fs::is_directory(shipped / folder))
-            throw std::runtime_error("no " + (shipped / folder).string());
-        fs::copy(shipped / folder, path_ / folder,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        if (!fs::is_directory(shipped / folder)) throw std::runtime_error("no " + (shipped / folder).string());
+        fs::copy(shipped / folder, path_ / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 }
 
@@ -59,8 +57,7 @@ void GameFolder::useSettings(const std::string& line) const {
     const std::string& source = records.size() > wanted ? current : shipped;
     const std::vector<std::string_view> from = recordLines(source);
     std::string out;
-    for (std::size_t i = 0; i < std::min(wanted, from.size()); ++i)
-        out += std::string(from[i]) + "\r\n";
+    for (std::size_t i = 0; i < std::min(wanted, from.size()); ++i) out += std::string(from[i]) + "\r\n";
     write("data/kelta_boskan_card.dat", out);
 }
 

@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "font/font.h"
-#include "scratch_game.h"
 #include "match/match_state.h"
 #include "page_points.h"
 #include "platform/backend.h"
@@ -23,6 +22,7 @@
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
+#include "scratch_game.h"
 #include "screens/text_entry.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
@@ -33,7 +33,6 @@ namespace kb::soak {
 namespace {
 
 using namespace test::points;
-
 
 const std::string kRosterPath = "data\\kelta_boskan_card.dat";
 const std::string kSettingsPath = "data\\options.ini";
@@ -56,9 +55,7 @@ int litCount(const std::uint32_t* page, Rect r, int pointerX, int pointerY) {
     int n = 0;
     for (int y = r.y1; y <= r.y2; ++y) {
         for (int x = r.x1; x <= r.x2; ++x) {
-            if (x >= pointerX && x < pointerX + kPointerCell && y >= pointerY &&
-                y < pointerY + kPointerCell)
-                continue;
+            if (x >= pointerX && x < pointerX + kPointerCell && y >= pointerY && y < pointerY + kPointerCell) continue;
             const std::uint32_t c = page[static_cast<std::size_t>(y) * kPageWidth + x];
             if (c != kBlack && c != 0) ++n;
         }
@@ -113,9 +110,8 @@ RecordFields fieldsOf(const Wrestler& w) {
 
 std::string describe(const RecordFields& f) {
     std::ostringstream s;
-    s << '"' << f.pictureFile << "\" \"" << f.name << "\" " << f.rank << ' ' << f.fightsFought
-      << ' ' << f.fightsWon << ' ' << f.weight << ' ' << f.heightFeet << '\'' << f.heightInches
-      << ' ' << f.biceps;
+    s << '"' << f.pictureFile << "\" \"" << f.name << "\" " << f.rank << ' ' << f.fightsFought << ' ' << f.fightsWon
+      << ' ' << f.weight << ' ' << f.heightFeet << '\'' << f.heightInches << ' ' << f.biceps;
     return s.str();
 }
 
@@ -143,17 +139,14 @@ class Soak {
             if (options_.progress && report_.virtualMs >= nextProgressMs) {
                 nextProgressMs = report_.virtualMs + 60000.0;
                 std::ostringstream s;
-                s << "virtual " << report_.virtualMs / 60000.0 << " min, runs " << report_.runs
-                  << ", frames " << report_.frames << ", roster changes " << report_.rosterChanges
-                  << ", failures " << failureCount_;
+                s << "virtual " << report_.virtualMs / 60000.0 << " min, runs " << report_.runs << ", frames "
+                  << report_.frames << ", roster changes " << report_.rosterChanges << ", failures " << failureCount_;
                 options_.progress(s.str());
             }
         }
-        report_.realSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+        report_.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
         if (failureCount_ > report_.failures.size()) {
-            report_.failures.push_back("... and " +
-                                       std::to_string(failureCount_ - report_.failures.size()) +
+            report_.failures.push_back("... and " + std::to_string(failureCount_ - report_.failures.size()) +
                                        " more failures");
         }
         return report_;
@@ -181,9 +174,7 @@ class Soak {
         std::exponential_distribution<double> runLength(1.0 / (options_.meanRunSeconds * 1000.0));
         plannedEndMs_ = std::clamp(runLength(rng_), 5000.0, std::max(5000.0, remainingMs));
         headless_->setTimeLimitMs(plannedEndMs_ + kExitAllowanceSeconds * 1000.0);
-        headless_->onPresent = [this](const std::uint32_t* page, double ms) {
-            onPresent(page, ms);
-        };
+        headless_->onPresent = [this](const std::uint32_t* page, double ms) { onPresent(page, ms); };
         headless_->at(100, [this](InputState&) { tick(); });
 
         try {
@@ -232,8 +223,7 @@ class Soak {
             ++report_.screenVisits[static_cast<std::size_t>(kind)];
             lastScreen_ = screen_;
         }
-        if (screen_ == Screen::addForm)
-            formField_ = formFieldShown(page, mouse.mouseX, mouse.mouseY);
+        if (screen_ == Screen::addForm) formField_ = formFieldShown(page, mouse.mouseX, mouse.mouseY);
 
         // The logo lives from the end of loadPictures to shutdown; every page shown in
         // between is shown with no roster change under way.
@@ -249,8 +239,8 @@ class Soak {
         noteRosterSize(n);
         const int expected = n + kSharedImages + aliveGlyphs();
         if (liveImageCount() != expected) {
-            fail(std::to_string(liveImageCount()) + " live images where rosterSize " +
-                 std::to_string(n) + " and the fonts make " + std::to_string(expected));
+            fail(std::to_string(liveImageCount()) + " live images where rosterSize " + std::to_string(n) +
+                 " and the fonts make " + std::to_string(expected));
         }
         const std::uint64_t print = fingerprint(n);
         if (!haveFingerprint_ || print != fingerprint_) {
@@ -323,8 +313,8 @@ class Soak {
         }
         const std::vector<std::string_view> lines = recordLines(text);
         if (lines.size() != static_cast<std::size_t>(n)) {
-            fail("the roster file holds " + std::to_string(lines.size()) +
-                 " records, rosterSize is " + std::to_string(n));
+            fail("the roster file holds " + std::to_string(lines.size()) + " records, rosterSize is " +
+                 std::to_string(n));
             return;
         }
         for (std::int32_t i = 1; i <= n; ++i) {
@@ -341,8 +331,7 @@ class Soak {
         readDataFile(kSettingsPath, settingsText);
         const std::int32_t sizeOnDisk = decodeSettings(settingsText).rosterSize;
         if (sizeOnDisk != n) {
-            fail("the settings file says rosterSize " + std::to_string(sizeOnDisk) + ", memory " +
-                 std::to_string(n));
+            fail("the settings file says rosterSize " + std::to_string(sizeOnDisk) + ", memory " + std::to_string(n));
             return;
         }
         if (failureCount_ == failuresBefore) {
@@ -354,16 +343,15 @@ class Soak {
     void checkReadBack() {
         const std::int32_t n = settings.rosterSize;
         if (static_cast<std::size_t>(n) != leftBehind_.size()) {
-            fail("the last run left " + std::to_string(leftBehind_.size()) +
-                 " wrestlers, this one read " + std::to_string(n));
+            fail("the last run left " + std::to_string(leftBehind_.size()) + " wrestlers, this one read " +
+                 std::to_string(n));
             return;
         }
         for (std::int32_t i = 1; i <= n; ++i) {
             const RecordFields read = fieldsOf(roster[static_cast<std::size_t>(i)]);
             if (read != leftBehind_[static_cast<std::size_t>(i - 1)]) {
                 fail("wrestler " + std::to_string(i) + " was left as " +
-                     describe(leftBehind_[static_cast<std::size_t>(i - 1)]) + " and read as " +
-                     describe(read));
+                     describe(leftBehind_[static_cast<std::size_t>(i - 1)]) + " and read as " + describe(read));
                 return;
             }
         }
@@ -377,8 +365,7 @@ class Soak {
         }
         const std::vector<std::uint32_t>& expected = expectedPicture(w.pictureFile);
         const std::span<const std::uint32_t> pixels = imagePixels(w.picture);
-        if (pixels.size() != expected.size() ||
-            !std::equal(pixels.begin(), pixels.end(), expected.begin())) {
+        if (pixels.size() != expected.size() || !std::equal(pixels.begin(), pixels.end(), expected.begin())) {
             fail("the picture of wrestler " + std::to_string(i) + " (\"" + w.pictureFile +
                  "\") is not what its file shows");
         }
@@ -441,8 +428,8 @@ class Soak {
         ++failureCount_;
         if (report_.failures.size() >= kFailuresKept) return;
         std::ostringstream s;
-        s << "run " << report_.runs << " at " << (headless_ ? headless_->nowMs() : 0.0)
-          << " virtual ms (" << screenName(screen_) << "): " << what;
+        s << "run " << report_.runs << " at " << (headless_ ? headless_->nowMs() : 0.0) << " virtual ms ("
+          << screenName(screen_) << "): " << what;
         report_.failures.push_back(s.str());
     }
 
@@ -454,8 +441,7 @@ class Soak {
         const double now = headless_->nowMs();
         if (now - lastPresentMs_ > options_.frameGapLimitMs && !gapReported_) {
             gapReported_ = true;
-            fail("no frame for " + std::to_string(now - lastPresentMs_) +
-                 " virtual ms and counting");
+            fail("no frame for " + std::to_string(now - lastPresentMs_) + " virtual ms and counting");
         }
         // A match meant to be played out is played out (or given up) before the run ends.
         if (!exiting_ && now >= plannedEndMs_ && !inPatientMatch(now)) exiting_ = true;
@@ -500,9 +486,7 @@ class Soak {
     }
 
     // Item clicks of the main menu and the options screen: inside the column, on the band.
-    double itemClick(double t, int labelY) {
-        return leftClick(t, uniform(201, 299), labelY + uniform(0, 8));
-    }
+    double itemClick(double t, int labelY) { return leftClick(t, uniform(201, 299), labelY + uniform(0, 8)); }
     // Anywhere in a clickable place.
     double areaClick(double t, PageArea area, double holdMs = -1) {
         return leftClick(t, uniform(area.left, area.right), uniform(area.top, area.bottom), holdMs);
@@ -638,8 +622,7 @@ class Soak {
         if (size == 0) restoreWeight = 15;
         if (!pruningRun_ && size < 5) restoreWeight = 6;
         const double leave = pruningRun_ ? 0.2 : 1;
-        switch (pick(
-            {14, 16, deleteWeight, restoreWeight, 5 * leave, 3 * leave, 2 * leave, 2, 1, 2, 12})) {
+        switch (pick({14, 16, deleteWeight, restoreWeight, 5 * leave, 3 * leave, 2 * leave, 2, 1, 2, 12})) {
             case 0:
                 return areaClick(t, kGalleryLeftArrowArea);
             case 1:
@@ -765,8 +748,8 @@ class Soak {
             case 2:
                 return otherButtonsClick(t);
             case 3:
-                return holdButton(t, pick({1, 1, 1}) == 0 ? 1 : uniform(1, 7), uniform(0, 639),
-                                  uniform(0, 479), uniformReal(100, 1500));
+                return holdButton(t, pick({1, 1, 1}) == 0 ? 1 : uniform(1, 7), uniform(0, 639), uniform(0, 479),
+                                  uniformReal(100, 1500));
             case 4:
                 return typeText(t, randomKeys(uniform(1, 4)));
             case 5:
@@ -796,8 +779,7 @@ class Soak {
     }
 
     double holdButton(double t, int bits, PageArea area, double holdMs) {
-        return holdButton(t, bits, uniform(area.left, area.right), uniform(area.top, area.bottom),
-                          holdMs);
+        return holdButton(t, bits, uniform(area.left, area.right), uniform(area.top, area.bottom), holdMs);
     }
     double holdButton(double t, int bits, int x, int y, double holdMs) {
         headless_->moveTo(t, x, y);
@@ -833,8 +815,7 @@ class Soak {
 
     // An arrow key: a key without a character of its own, by its PC scan code.
     double arrowKey(double t) {
-        const int scanCode =
-            std::array<int, 4>{72, 75, 77, 80}[static_cast<std::size_t>(uniform(0, 3))];
+        const int scanCode = std::array<int, 4>{72, 75, 77, 80}[static_cast<std::size_t>(uniform(0, 3))];
         return tapKey(t, scanCode, std::string("\xFF") + static_cast<char>(scanCode));
     }
 
@@ -880,25 +861,21 @@ class Soak {
         static const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
         std::string s;
         for (int i = 0; i < n; ++i)
-            s +=
-                letters[static_cast<std::size_t>(uniform(0, static_cast<int>(letters.size()) - 1))];
+            s += letters[static_cast<std::size_t>(uniform(0, static_cast<int>(letters.size()) - 1))];
         return s;
     }
 
     // Whatever a player types by mistake: letters, digits, the apostrophe, the space.
     std::string randomKeys(int n) {
-        static const std::string keys =
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789' ";
+        static const std::string keys = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789' ";
         std::string s;
-        for (int i = 0; i < n; ++i)
-            s += keys[static_cast<std::size_t>(uniform(0, static_cast<int>(keys.size()) - 1))];
+        for (int i = 0; i < n; ++i) s += keys[static_cast<std::size_t>(uniform(0, static_cast<int>(keys.size()) - 1))];
         return s;
     }
 
     std::string nameToType() {
-        static const std::array<const char*, 16> parts{"Kra", "zo",  "Mek", "tor", "Vul", "an",
-                                                       "Bru", "no",  "O'",  "Sha", "ka",  "Dre",
-                                                       "g",   "Ulm", "ix",  "Tan"};
+        static const std::array<const char*, 16> parts{"Kra", "zo",  "Mek", "tor", "Vul", "an",  "Bru", "no",
+                                                       "O'",  "Sha", "ka",  "Dre", "g",   "Ulm", "ix",  "Tan"};
         const double p = uniformReal(0, 1);
         if (p < 0.12 && settings.rosterSize > 0) {  // one that is already there: refused
             return roster[static_cast<std::size_t>(uniform(1, settings.rosterSize))].name;
@@ -910,8 +887,7 @@ class Soak {
         for (int w = 0; w < words; ++w) {
             if (w > 0) name += ' ';
             const int syllables = uniform(1, 3);
-            for (int s = 0; s < syllables; ++s)
-                name += parts[static_cast<std::size_t>(uniform(0, 15))];
+            for (int s = 0; s < syllables; ++s) name += parts[static_cast<std::size_t>(uniform(0, 15))];
         }
         if (chance(0.2)) name += " " + std::to_string(uniform(1, 99));
         return name;
@@ -920,8 +896,7 @@ class Soak {
     std::string rankToType() {
         const double p = uniformReal(0, 1);
         if (p < 0.2 && settings.rosterSize > 0) {  // taken: refused
-            return std::to_string(
-                roster[static_cast<std::size_t>(uniform(1, settings.rosterSize))].rank);
+            return std::to_string(roster[static_cast<std::size_t>(uniform(1, settings.rosterSize))].rank);
         }
         if (p < 0.28) return "0";
         if (p < 0.32) return "99999999999";
@@ -959,9 +934,7 @@ class Soak {
     // ------------------------------------------------------------ chance
 
     int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
-    double uniformReal(double low, double high) {
-        return std::uniform_real_distribution<double>(low, high)(rng_);
-    }
+    double uniformReal(double low, double high) { return std::uniform_real_distribution<double>(low, high)(rng_); }
     bool chance(double p) { return uniformReal(0, 1) < p; }
     int pick(std::initializer_list<double> weights) {
         return static_cast<int>(std::discrete_distribution<int>(weights)(rng_));
@@ -1043,8 +1016,7 @@ Screen classifyPage(const std::uint32_t* page, int pointerX, int pointerY, int m
         return matchMode == 2 ? Screen::doubleMatch : Screen::singleMatch;
     }
     if (logo < 5000) {
-        if (lit(kCreditsTitle) > 100 && lit(kCreditsLine) > 400 && kelta < 300)
-            return Screen::credits;
+        if (lit(kCreditsTitle) > 100 && lit(kCreditsLine) > 400 && kelta < 300) return Screen::credits;
         if (lit(kResultLine) > 250 && lit(kCardsLeft2) < 20) return Screen::result;
         if (lit(kGalleryTitle) > 1000 && kelta < 100) return Screen::gallery;
     }
@@ -1061,17 +1033,15 @@ std::string SoakReport::summary() const {
       << "program runs        " << runs << " (" << cleanExits << " ended with status 0)\n"
       << "screens (visits / frames / virtual time on show):\n";
     for (int k = 1; k < kScreenKinds; ++k) {
-        s << "  " << screenName(static_cast<Screen>(k)) << ": "
-          << screenVisits[static_cast<std::size_t>(k)] << " / "
-          << screenFrames[static_cast<std::size_t>(k)] << " / "
-          << screenMs[static_cast<std::size_t>(k)] / 1000.0 << " s\n";
+        s << "  " << screenName(static_cast<Screen>(k)) << ": " << screenVisits[static_cast<std::size_t>(k)] << " / "
+          << screenFrames[static_cast<std::size_t>(k)] << " / " << screenMs[static_cast<std::size_t>(k)] / 1000.0
+          << " s\n";
     }
     s << "  other pages: " << screenFrames[0] << " frames / " << screenMs[0] / 1000.0 << " s\n"
-      << "roster changes      " << rosterChanges << " (rosterSize from " << smallestRoster << " to "
-      << largestRoster << ")\n"
-      << "injected write failures " << injectedWriteFailures << "\n"
-      << "full checks         " << fullChecks << " (read back across runs: " << readBackChecks
+      << "roster changes      " << rosterChanges << " (rosterSize from " << smallestRoster << " to " << largestRoster
       << ")\n"
+      << "injected write failures " << injectedWriteFailures << "\n"
+      << "full checks         " << fullChecks << " (read back across runs: " << readBackChecks << ")\n"
       << "longest frame gap   " << maxFrameGapMs << " virtual ms\n"
       << "failures            " << failures.size() << "\n";
     for (const std::string& f : failures) s << "  " << f << "\n";

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "scratch_game.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "scratch_game.h"
 
 namespace kb::test {
 
@@ -21,8 +21,7 @@ void asUnprivileged(const GameFolder& folder, const std::function<void()>& body)
 
 // An uncompressed BMP: bits 1, 4, 8 (palette given), 24 or 32. pixel(x, y) gives 0xAARRGGBB
 // for 24/32 bits or a palette index for the others.
-std::vector<std::uint8_t> makeBmp(int width, int height, int bits,
-                                  const std::function<std::uint32_t(int, int)>& pixel,
+std::vector<std::uint8_t> makeBmp(int width, int height, int bits, const std::function<std::uint32_t(int, int)>& pixel,
                                   const std::vector<std::uint32_t>& palette = {});
 
 // A fresh facility on the headless backend with the screen opened as start-up leaves it:
