@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "font/font.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
+#include "shell/game_state.h"
 
 namespace kb::test {
 
@@ -80,13 +82,15 @@ struct Look {
         return true;
     }
     // Every pixel of the ink is there, whatever else is drawn around it. A look without ink
-    // is never shown. Columns outside the page are not judged.
-    bool inkShownIn(const std::uint32_t* frame) const {
+    // is never shown. Columns outside the page are not judged, nor the square of this size
+    // at (hiddenX, hiddenY), where the pointer may stand.
+    bool inkShownIn(const std::uint32_t* frame, int hiddenX = 0, int hiddenY = 0, int hiddenSize = 0) const {
         std::size_t i = 0;
         bool ink = false;
         for (int py = y; py < y + height; ++py)
             for (int px = x; px < x + width; ++px, ++i) {
                 if (px < 0 || px >= kPageWidth || isBlack(pixels[i])) continue;
+                if (px >= hiddenX && px < hiddenX + hiddenSize && py >= hiddenY && py < hiddenY + hiddenSize) continue;
                 ink = true;
                 if (frame[static_cast<std::size_t>(py) * kPageWidth + px] != pixels[i]) return false;
             }
@@ -113,5 +117,18 @@ struct Look {
     }
     bool on(const std::vector<std::uint32_t>& frame) const { return !frame.empty() && on(frame.data()); }
 };
+
+// Runs `make` on a facility of its own with the font sheets of the current game folder
+// loaded: looks are made before a run, which owns the facility. Every program-wide value is
+// reset afterwards.
+inline void withGameFonts(const std::function<void()>& make) {
+    installHeadless();
+    resetGameState();
+    openScreen(640, 480, 32, 2, 0);
+    setPages(1, 0);
+    loadFonts();
+    make();
+    resetGameState();
+}
 
 }  // namespace kb::test

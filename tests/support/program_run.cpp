@@ -11,30 +11,22 @@
 namespace kb::test {
 
 std::vector<Look> looksOf(const std::vector<TextPlace>& places) {
-    installHeadless();
-    resetGameState();
-    openScreen(640, 480, 32, 2, 0);
-    setPages(1, 0);
-    loadFonts();
     std::vector<Look> looks;
-    for (const TextPlace& place : places) {
-        if (place.font == Font::builtin) {
-            looks.push_back(Look::printed(place.y, place.x, place.text));
-        } else {
-            looks.emplace_back(place.x, place.y, place.text, place.font == Font::title ? fontB1 : font1);
+    withGameFonts([&] {
+        for (const TextPlace& place : places) {
+            if (place.font == Font::builtin) {
+                looks.push_back(Look::printed(place.y, place.x, place.text));
+            } else {
+                looks.emplace_back(place.x, place.y, place.text, place.font == Font::title ? fontB1 : font1);
+            }
         }
-    }
-    resetGameState();
+    });
     return looks;
 }
 
 int centredX(const std::string& text) {
-    installHeadless();
-    resetGameState();
-    openScreen(640, 480, 32, 2, 0);
-    loadFonts();
-    const int width = textWidth(text, fontB1);
-    resetGameState();
+    int width = 0;
+    withGameFonts([&] { width = textWidth(text, fontB1); });
     return std::max(0, (kPageWidth - width) / 2);
 }
 

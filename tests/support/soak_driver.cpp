@@ -63,35 +63,10 @@ int litCount(const std::uint32_t* page, Rect r, int pointerX, int pointerY) {
     return n;
 }
 
-// Places where one screen, and as good as no other, always shows text or a picture; the
-// thresholds sit well between the counts of the screen that lights the place and of the
-// others (measured on the shipped fonts and pictures).
-constexpr Rect kTopRows{0, 0, 639, 6};               // the shutdown lines; the add form has nothing
-constexpr Rect kAddFormTitle{8, 8, 55, 18};          // "Add New Wrestler :"
-constexpr Rect kCreditsTitle{250, 10, 330, 22};      // "CREDITS:"
-constexpr Rect kCreditsLine{100, 80, 400, 90};       // "For creating C++ ..."
-constexpr Rect kResultLine{40, 400, 230, 412};       // "Left Click to go to Menu.."
-constexpr Rect kMatchLogo{60, 5, 179, 184};          // the logo of a match frame
-constexpr Rect kCardsLeft1{20, 390, 120, 402};       // "Cards Left : n", left
-constexpr Rect kCardsLeft2{500, 390, 600, 402};      // and right
-constexpr Rect kGalleryTitle{200, 100, 300, 135};    // "GALLERY:"
-constexpr Rect kTitleKelta{210, 40, 330, 75};        // "KELTA" of the title block
-constexpr Rect kFirstMenuLabel{200, 216, 290, 226};  // "Single Player" or its lit look
-constexpr Rect kLowerOptions{200, 346, 300, 382};    // "Add New Wrestler" and "Back"
-
-// Where the add form's labels stand, one per value, in the order the form asks for them.
-constexpr std::array<int, 8> kFormLabelY{32, 48, 64, 80, 96, 112, 128, 144};
-
-// Which value the add form is asking for: the number of its labels on the page (1 name ...
-// 8 picture file name).
-int formFieldShown(const std::uint32_t* page, int pointerX, int pointerY) {
-    int field = 0;
-    for (int y : kFormLabelY) {
-        if (litCount(page, {8, y, 40, y + 9}, pointerX, pointerY) < 10) break;
-        ++field;
-    }
-    return field;
-}
+// Where nothing but a match's logo and the shutdown lines is drawn, so that those pages are
+// not taken for the screens whose texts they may stand over.
+constexpr Rect kTopRows{0, 0, 639, 6};       // the shutdown lines; the add form has nothing
+constexpr Rect kMatchLogo{60, 5, 179, 184};  // the logo of a match frame
 
 // ---------------------------------------------------------------- what the game holds
 
@@ -131,6 +106,7 @@ class Soak {
     SoakReport run() {
         test::GameFolder folder;
         folder.copyFrom(options_.shippedFolder);
+        looks_ = screenLooks();
         const auto realStart = std::chrono::steady_clock::now();
         const double targetMs = options_.virtualMinutes * 60000.0;
         double nextProgressMs = 60000.0;
@@ -209,7 +185,7 @@ class Soak {
         lastPresentMs_ = ms;
         report_.screenMs[static_cast<std::size_t>(screen_)] += gap;
 
-        screen_ = classifyPage(page, mouse.mouseX, mouse.mouseY, match.matchMode);
+        screen_ = classifyPage(looks_, page, mouse.mouseX, mouse.mouseY, match.matchMode);
         // Some matches are played out to the result screen, others left half way. (Between
         // the menu and a match stand "Loading..." and the start message.)
         const bool inMatch = screen_ == Screen::singleMatch || screen_ == Screen::doubleMatch;
@@ -223,7 +199,7 @@ class Soak {
             ++report_.screenVisits[static_cast<std::size_t>(kind)];
             lastScreen_ = screen_;
         }
-        if (screen_ == Screen::addForm) formField_ = formFieldShown(page, mouse.mouseX, mouse.mouseY);
+        if (screen_ == Screen::addForm) formField_ = formFieldShown(looks_, page, mouse.mouseX, mouse.mouseY);
 
         // The logo lives from the end of loadPictures to shutdown; every page shown in
         // between is shown with no roster change under way.
@@ -954,6 +930,7 @@ class Soak {
     static constexpr double kLongestPatientMatchMs = 240000;
 
     SoakOptions options_;
+    ScreenLooks looks_;
     std::mt19937_64 rng_;
     SoakReport report_;
     std::size_t failureCount_ = 0;
@@ -1007,22 +984,55 @@ const char* screenName(Screen screen) {
     return "other pages";
 }
 
-Screen classifyPage(const std::uint32_t* page, int pointerX, int pointerY, int matchMode) {
+ScreenLooks screenLooks() {
+    ScreenLooks l;
+    test::withGameFonts([&l] {
+        using test::Look;
+        l.title = Look(210, 40, "KELTA", fontB1);
+        l.galleryTitle = Look(150, 100, "GALLERY:", fontB1);
+        l.creditsTitle = Look(250, 10, "CREDITS:");
+        l.creditsLine = Look(100, 80, "For creating C++ and keeping it well updated, standard after standard.");
+        l.addFormTitle = Look(8, 8, "Add New Wrestler :");
+        l.resultLine = Look(40, 400, "Left Click to go to Menu..");
+        l.cardsLeft1 = Look(20, 390, "Cards Left : ");
+        l.cardsLeft2 = Look(500, 390, "Cards Left : ");
+        l.singlePlayer = {Look(200, kSinglePlayerRow, "Single Player"), Look(200, kSinglePlayerRow, "SINGLE PLAYER")};
+        l.addWrestler = {Look(200, kAddWrestlerRow, "Add New Wrestler"),
+                         Look(200, kAddWrestlerRow, "ADD NEW WRESTLER")};
+        // The lit Back stands 2 rows higher than the plain one.
+        l.back = {Look(200, kOptionsBackRow, "Back"), Look(200, kOptionsBackRow - 2, "BACK")};
+        const std::array<const char*, 8> labels{"Name : ",   "Rank : ",   "Fight Fought : ", "Fight Won : ",
+                                                "Weight : ", "Height : ", "Biceps : ",       "Image filename : "};
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            l.formLabels[i] = Look(8, 32 + 16 * static_cast<int>(i), labels[i]);
+    });
+    return l;
+}
+
+Screen classifyPage(const ScreenLooks& l, const std::uint32_t* page, int pointerX, int pointerY, int matchMode) {
+    const auto shown = [&](const test::Look& look) { return look.inkShownIn(page, pointerX, pointerY, kPointerCell); };
+    const auto either = [&](const std::array<test::Look, 2>& looks) { return shown(looks[0]) || shown(looks[1]); };
     const auto lit = [&](Rect r) { return litCount(page, r, pointerX, pointerY); };
-    const int logo = lit(kMatchLogo);
-    const int kelta = lit(kTitleKelta);
-    if (lit(kAddFormTitle) > 100 && lit(kTopRows) < 10) return Screen::addForm;
-    if (lit(kCardsLeft1) > 150 && lit(kCardsLeft2) > 150) {
-        return matchMode == 2 ? Screen::doubleMatch : Screen::singleMatch;
+    const bool title = shown(l.title);
+    if (shown(l.addFormTitle) && lit(kTopRows) < 10) return Screen::addForm;
+    if (shown(l.cardsLeft1) && shown(l.cardsLeft2)) return matchMode == 2 ? Screen::doubleMatch : Screen::singleMatch;
+    if (lit(kMatchLogo) < 5000) {
+        if (shown(l.creditsTitle) && shown(l.creditsLine) && !title) return Screen::credits;
+        if (shown(l.resultLine) && !shown(l.cardsLeft2)) return Screen::result;
+        if (shown(l.galleryTitle) && !title) return Screen::gallery;
     }
-    if (logo < 5000) {
-        if (lit(kCreditsTitle) > 100 && lit(kCreditsLine) > 400 && kelta < 300) return Screen::credits;
-        if (lit(kResultLine) > 250 && lit(kCardsLeft2) < 20) return Screen::result;
-        if (lit(kGalleryTitle) > 1000 && kelta < 100) return Screen::gallery;
-    }
-    if (kelta > 1000 && lit(kLowerOptions) > 200) return Screen::options;
-    if (kelta > 1000 && lit(kFirstMenuLabel) > 150) return Screen::mainMenu;
+    if (title && either(l.addWrestler) && either(l.back)) return Screen::options;
+    if (title && either(l.singlePlayer)) return Screen::mainMenu;
     return Screen::other;
+}
+
+int formFieldShown(const ScreenLooks& l, const std::uint32_t* page, int pointerX, int pointerY) {
+    int field = 0;
+    for (const test::Look& label : l.formLabels) {
+        if (!label.inkShownIn(page, pointerX, pointerY, kPointerCell)) break;
+        ++field;
+    }
+    return field;
 }
 
 std::string SoakReport::summary() const {
