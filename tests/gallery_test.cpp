@@ -18,12 +18,9 @@ namespace kb {
 namespace {
 
 using test::countLit;
+using test::kThreeWrestlers;
 using test::Look;
 
-const std::string kThreeWrestlers =
-    "\"w01.bmp\",\"Alpha One\",1,100,60,240,\"6'2\",20\r\n"
-    "\"w02.bmp\",\"Bravo Two\",2,90,45,230,\"5'11\",18\r\n"
-    "\"w03.bmp\",\"Charlie Three\",3,80,40,220,\"6'0\",19\r\n";
 const std::string kRosterPath = "data/kelta_boskan_card.dat";
 const std::string kShippedPath = "data/kelta_boskan_card_2.dat";
 const std::string kSettingsPath = "data/options.ini";

@@ -19,6 +19,12 @@
 
 namespace kb::test {
 
+// A roster file of three wrestlers, ranks 1 to 3, with shipped pictures.
+inline const std::string kThreeWrestlers =
+    "\"w01.bmp\",\"Alpha One\",1,100,60,240,\"6'2\",20\r\n"
+    "\"w02.bmp\",\"Bravo Two\",2,90,45,230,\"5'11\",18\r\n"
+    "\"w03.bmp\",\"Charlie Three\",3,80,40,220,\"6'0\",19\r\n";
+
 // A screen test in a game folder of its own: keeps frames shown at chosen times, and notes
 // when every frame was presented and when each watched look was first shown. A fixture
 // built on it starts the game into headless_ and passes each present to notePresent.
