@@ -134,19 +134,19 @@ std::vector<std::string> gameLines(const std::string& errors) {
 
 // Which screen a screenshot shows, told apart as the soak driver tells pages apart; the
 // pointer's square at (pointerX, pointerY) is left out.
-soak::Screen screenIn(const soak::ScreenLooks& looks, const Shot& s, int pointerX, int pointerY) {
+soak::Screen screenIn(const Shot& s, int pointerX, int pointerY) {
     if (s.width != kPageWidth || s.height != kPageHeight) return soak::Screen::other;
     std::vector<std::uint32_t> page(static_cast<std::size_t>(kPageWidth) * kPageHeight);
     for (int y = 0; y < kPageHeight; ++y)
         for (int x = 0; x < kPageWidth; ++x) page[static_cast<std::size_t>(y) * kPageWidth + x] = s.at(x, y);
-    return soak::classifyPage(looks, page.data(), pointerX, pointerY, 1);
+    return soak::classifyPage(page.data(), pointerX, pointerY, 1);
 }
 
 class RealProgram : public ::testing::Test {
   protected:
     void SetUp() override {
         folder_.copyShipped();
-        looks_ = soak::screenLooks();
+        soak::makeScreenLooks();
     }
 
     static void sh(const std::string& command) { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
@@ -154,7 +154,7 @@ class RealProgram : public ::testing::Test {
     // where the last click or move left it.
     bool waitForScreen(const std::string& window, soak::Screen screen) const {
         for (int i = 0; i < 100; ++i) {
-            if (screenIn(looks_, test::screenshot(window), pointerX_, pointerY_) == screen) return true;
+            if (screenIn(test::screenshot(window), pointerX_, pointerY_) == screen) return true;
             std::this_thread::sleep_for(100ms);
         }
         return false;
@@ -174,7 +174,6 @@ class RealProgram : public ::testing::Test {
     }
 
     test::GameFolder folder_;
-    soak::ScreenLooks looks_;
     int pointerX_ = 0;
     int pointerY_ = 0;
 };

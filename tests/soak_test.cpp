@@ -26,12 +26,12 @@ TEST(SoakDriver, TellsEveryScreenApart) {
     folder.copyShipped();
     // Two wrestlers: one card each, so one round ends a match.
     folder.useSettings("1,0,2,0,1");
-    const soak::ScreenLooks looks = soak::screenLooks();
+    soak::makeScreenLooks();
     HeadlessBackend& headless = installHeadless();
     headless.setTimeLimitMs(60000);
     std::vector<Screen> seen;
     headless.onPresent = [&](const std::uint32_t* page, double) {
-        const Screen s = soak::classifyPage(looks, page, mouse.mouseX, mouse.mouseY, match.matchMode);
+        const Screen s = soak::classifyPage(page, mouse.mouseX, mouse.mouseY, match.matchMode);
         if (s != Screen::other && (seen.empty() || seen.back() != s)) seen.push_back(s);
     };
     double t = 500;

@@ -111,7 +111,7 @@ TEST_P(TerminationRequest, EndsPromptlyThroughTheShutdownWithStatusZero) {
     if (*c.settings) folder.useSettings(c.settings);
     const std::string rosterBefore = folder.read("data/kelta_boskan_card.dat");
     const std::vector<test::Look> closing = test::closingLineLooks();
-    const soak::ScreenLooks screens = soak::screenLooks();
+    soak::makeScreenLooks();
 
     ProgramRun run;
     c.walk(run);
@@ -120,7 +120,7 @@ TEST_P(TerminationRequest, EndsPromptlyThroughTheShutdownWithStatusZero) {
     Screen shown = Screen::other;
     run.script().at(c.at - 5, [&](InputState&) {
         const auto& page = run.page("before");
-        if (!page.empty()) shown = soak::classifyPage(screens, page.data(), kRestX, kRestY, match.matchMode);
+        if (!page.empty()) shown = soak::classifyPage(page.data(), kRestX, kRestY, match.matchMode);
     });
     run.script().terminationRequest(c.at);
     const int status = run.run();

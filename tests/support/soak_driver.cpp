@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "font/font.h"
+#include "look.h"
 #include "match/match_state.h"
 #include "page_points.h"
 #include "platform/backend.h"
@@ -63,6 +64,44 @@ int litCount(const std::uint32_t* page, Rect r, int pointerX, int pointerY) {
     return n;
 }
 
+// The texts that tell the screens apart.
+struct ScreenLooks {
+    test::Look title;         // "KELTA" of the main menu's and the options' title block
+    test::Look galleryTitle;  // "GALLERY:"
+    test::Look creditsTitle;  // "CREDITS:"
+    test::Look creditsLine;   // its first line of thanks
+    test::Look addFormTitle;  // "Add New Wrestler :"
+    test::Look resultLine;    // "Left Click to go to Menu.."
+    test::Look cardsLeft1;    // "Cards Left : " under each pile of a match
+    test::Look cardsLeft2;
+    // The first main menu item and the options' last two, each as drawn and as lit.
+    std::array<test::Look, 2> singlePlayer;
+    std::array<test::Look, 2> addWrestler;
+    std::array<test::Look, 2> back;
+    // The add form's labels, one per value, in the order the form asks for them.
+    std::array<test::Look, 8> formLabels;
+};
+
+ScreenLooks& screenLooks() {
+    static ScreenLooks looks;
+    return looks;
+}
+
+bool lookShown(const test::Look& look, const std::uint32_t* page, int pointerX, int pointerY) {
+    return look.inkShownIn(page, pointerX, pointerY, kPointerCell);
+}
+
+// Which value the add form is asking for: the number of its labels on the page (1 name ...
+// 8 picture file name).
+int formFieldShown(const std::uint32_t* page, int pointerX, int pointerY) {
+    int field = 0;
+    for (const test::Look& label : screenLooks().formLabels) {
+        if (!lookShown(label, page, pointerX, pointerY)) break;
+        ++field;
+    }
+    return field;
+}
+
 // Where nothing but a match's logo and the shutdown lines is drawn, so that those pages are
 // not taken for the screens whose texts they may stand over.
 constexpr Rect kTopRows{0, 0, 639, 6};       // the shutdown lines; the add form has nothing
@@ -106,7 +145,7 @@ class Soak {
     SoakReport run() {
         test::GameFolder folder;
         folder.copyFrom(options_.shippedFolder);
-        looks_ = screenLooks();
+        makeScreenLooks();
         const auto realStart = std::chrono::steady_clock::now();
         const double targetMs = options_.virtualMinutes * 60000.0;
         double nextProgressMs = 60000.0;
@@ -185,7 +224,7 @@ class Soak {
         lastPresentMs_ = ms;
         report_.screenMs[static_cast<std::size_t>(screen_)] += gap;
 
-        screen_ = classifyPage(looks_, page, mouse.mouseX, mouse.mouseY, match.matchMode);
+        screen_ = classifyPage(page, mouse.mouseX, mouse.mouseY, match.matchMode);
         // Some matches are played out to the result screen, others left half way. (Between
         // the menu and a match stand "Loading..." and the start message.)
         const bool inMatch = screen_ == Screen::singleMatch || screen_ == Screen::doubleMatch;
@@ -199,7 +238,7 @@ class Soak {
             ++report_.screenVisits[static_cast<std::size_t>(kind)];
             lastScreen_ = screen_;
         }
-        if (screen_ == Screen::addForm) formField_ = formFieldShown(looks_, page, mouse.mouseX, mouse.mouseY);
+        if (screen_ == Screen::addForm) formField_ = formFieldShown(page, mouse.mouseX, mouse.mouseY);
 
         // The logo lives from the end of loadPictures to shutdown; every page shown in
         // between is shown with no roster change under way.
@@ -930,7 +969,6 @@ class Soak {
     static constexpr double kLongestPatientMatchMs = 240000;
 
     SoakOptions options_;
-    ScreenLooks looks_;
     std::mt19937_64 rng_;
     SoakReport report_;
     std::size_t failureCount_ = 0;
@@ -984,8 +1022,8 @@ const char* screenName(Screen screen) {
     return "other pages";
 }
 
-ScreenLooks screenLooks() {
-    ScreenLooks l;
+void makeScreenLooks() {
+    ScreenLooks& l = screenLooks();
     test::withGameFonts([&l] {
         using test::Look;
         l.title = Look(210, 40, "KELTA", fontB1);
@@ -1006,16 +1044,18 @@ ScreenLooks screenLooks() {
         for (std::size_t i = 0; i < labels.size(); ++i)
             l.formLabels[i] = Look(8, 32 + 16 * static_cast<int>(i), labels[i]);
     });
-    return l;
 }
 
-Screen classifyPage(const ScreenLooks& l, const std::uint32_t* page, int pointerX, int pointerY, int matchMode) {
-    const auto shown = [&](const test::Look& look) { return look.inkShownIn(page, pointerX, pointerY, kPointerCell); };
+Screen classifyPage(const std::uint32_t* page, int pointerX, int pointerY, int matchMode) {
+    const ScreenLooks& l = screenLooks();
+    const auto shown = [&](const test::Look& look) { return lookShown(look, page, pointerX, pointerY); };
     const auto either = [&](const std::array<test::Look, 2>& looks) { return shown(looks[0]) || shown(looks[1]); };
     const auto lit = [&](Rect r) { return litCount(page, r, pointerX, pointerY); };
     const bool title = shown(l.title);
     if (shown(l.addFormTitle) && lit(kTopRows) < 10) return Screen::addForm;
-    if (shown(l.cardsLeft1) && shown(l.cardsLeft2)) return matchMode == 2 ? Screen::doubleMatch : Screen::singleMatch;
+    if (shown(l.cardsLeft1) && shown(l.cardsLeft2)) {
+        return matchMode == 2 ? Screen::doubleMatch : Screen::singleMatch;
+    }
     if (lit(kMatchLogo) < 5000) {
         if (shown(l.creditsTitle) && shown(l.creditsLine) && !title) return Screen::credits;
         if (shown(l.resultLine) && !shown(l.cardsLeft2)) return Screen::result;
@@ -1024,15 +1064,6 @@ Screen classifyPage(const ScreenLooks& l, const std::uint32_t* page, int pointer
     if (title && either(l.addWrestler) && either(l.back)) return Screen::options;
     if (title && either(l.singlePlayer)) return Screen::mainMenu;
     return Screen::other;
-}
-
-int formFieldShown(const ScreenLooks& l, const std::uint32_t* page, int pointerX, int pointerY) {
-    int field = 0;
-    for (const test::Look& label : l.formLabels) {
-        if (!label.inkShownIn(page, pointerX, pointerY, kPointerCell)) break;
-        ++field;
-    }
-    return field;
 }
 
 std::string SoakReport::summary() const {

@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "look.h"
-
 namespace kb::soak {
 
 // The screens the driver tells apart by their look. `other` is every page that is none of
@@ -39,36 +37,16 @@ enum class Screen {
 constexpr int kScreenKinds = 9;
 const char* screenName(Screen screen);
 
-// The texts that tell the screens apart, as the font sheets of the current game folder draw
-// them (the shipped ones: the screens are told apart by the shipped texts).
-struct ScreenLooks {
-    test::Look title;         // "KELTA" of the main menu's and the options' title block
-    test::Look galleryTitle;  // "GALLERY:"
-    test::Look creditsTitle;  // "CREDITS:"
-    test::Look creditsLine;   // its first line of thanks
-    test::Look addFormTitle;  // "Add New Wrestler :"
-    test::Look resultLine;    // "Left Click to go to Menu.."
-    test::Look cardsLeft1;    // "Cards Left : " under each pile of a match
-    test::Look cardsLeft2;
-    // The first main menu item and the options' last two, each as drawn and as lit.
-    std::array<test::Look, 2> singlePlayer;
-    std::array<test::Look, 2> addWrestler;
-    std::array<test::Look, 2> back;
-    // The add form's labels, one per value, in the order the form asks for them.
-    std::array<test::Look, 8> formLabels;
-};
-
-// Makes the looks in a facility of its own: before a run, which owns the facility.
-ScreenLooks screenLooks();
+// Makes the looks that classifyPage tells the screens apart by: their texts as the font
+// sheets of the current game folder draw them (the shipped ones). Draws in a facility of its
+// own, so it comes before a run, which owns the facility; until it has been called every
+// page is `other`.
+void makeScreenLooks();
 
 // Which screen a presented page shows. The pointer's 20 x 20 square at (pointerX, pointerY)
 // is left out of every look (it may stand over a label). matchMode tells a single-player
 // match from a two-player one.
-Screen classifyPage(const ScreenLooks& looks, const std::uint32_t* page, int pointerX, int pointerY, int matchMode);
-
-// Which value the add form on this page asks for: the number of its labels shown (1 name ...
-// 8 picture file name), 0 for none.
-int formFieldShown(const ScreenLooks& looks, const std::uint32_t* page, int pointerX, int pointerY);
+Screen classifyPage(const std::uint32_t* page, int pointerX, int pointerY, int matchMode);
 
 struct SoakOptions {
     double virtualMinutes = 3;
