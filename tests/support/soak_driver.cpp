@@ -102,8 +102,8 @@ int formFieldShown(const std::uint32_t* page, int pointerX, int pointerY) {
     return field;
 }
 
-// Where nothing but a match's logo and the shutdown lines is drawn, so that those pages are
-// not taken for the screens whose texts they may stand over.
+// Places judged by how much is lit there rather than by a text: the top rows, where the
+// shutdown lines stand and the add form draws nothing, and the logo every match frame shows.
 constexpr Rect kTopRows{0, 0, 639, 6};       // the shutdown lines; the add form has nothing
 constexpr Rect kMatchLogo{60, 5, 179, 184};  // the logo of a match frame
 
