@@ -1,23 +1,17 @@
-// Shared by the benchmarks: a temporary game folder and a headless start-up.
+// Shared by the benchmarks: a scratch copy of the shipped game folder and a headless start-up.
 #pragma once
 
-#include <filesystem>
-#include <string>
-
 #include "platform/headless.h"
+#include "scratch_game.h"
 
 namespace kb::bench {
 
-// A temporary copy of the shipped game folder, the working folder while it lives.
-class ShippedFolder {
+// A scratch copy of the shipped game folder, the working folder while it lives, whose roster
+// holds rosterSize wrestlers: the shipped 53, or as many made-up ones with the shipped
+// pictures over again (and the settings to match).
+class ShippedFolder : public test::GameFolder {
   public:
-    // extraWrestlers > 0 grows the roster to 53 + extraWrestlers entries (and the settings).
     explicit ShippedFolder(int rosterSize = 53);
-    ~ShippedFolder();
-
-  private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
 };
 
 // Start-up on the headless backend up to the main menu's first frame (settings, screen,

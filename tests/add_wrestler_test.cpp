@@ -19,12 +19,9 @@
 namespace kb {
 namespace {
 
+using test::kThreeWrestlers;
 using test::Look;
 
-const std::string kThreeWrestlers =
-    "\"w01.bmp\",\"Alpha One\",1,100,60,240,\"6'2\",20\r\n"
-    "\"w02.bmp\",\"Bravo Two\",2,90,45,230,\"5'11\",18\r\n"
-    "\"w03.bmp\",\"Charlie Three\",3,80,40,220,\"6'0\",19\r\n";
 const std::string kRosterPath = "data/kelta_boskan_card.dat";
 const std::string kSettingsPath = "data/options.ini";
 
@@ -37,9 +34,7 @@ class AddWrestler : public test::ScreenFixture {
         headless_ = &test::startHeadlessGame();
         headless_->setTimeLimitMs(120000);
         t_ = headless_->nowMs() + 50;
-        headless_->onPresent = [this](const std::uint32_t* page, double ms) {
-            notePresent(page, ms);
-        };
+        headless_->onPresent = [this](const std::uint32_t* page, double ms) { notePresent(page, ms); };
     }
 
     // The first present after `ms`: how long a message stood on the screen.
@@ -130,8 +125,7 @@ TEST_F(AddWrestler, RefusesTakenNamesAndRanksAndMoreWinsThanFights) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
     const std::size_t nameTaken = watch(Look(20, 200, "Name Already Exists!"));
     const std::size_t rankTaken = watch(Look(20, 200, "Rank Already Exists!"));
-    const std::size_t tooManyWins =
-        watch(Look(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!"));
+    const std::size_t tooManyWins = watch(Look(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!"));
     field("Alpha One");
     wait(1200);
     field("alpha one");  // the same name in other letters is another name
@@ -144,8 +138,7 @@ TEST_F(AddWrestler, RefusesTakenNamesAndRanksAndMoreWinsThanFights) {
     values({"10", "200", "5'9", "15", "w02.bmp"});
     addWrestler();
 
-    EXPECT_EQ(folder_.read(kRosterPath),
-              kThreeWrestlers + "\"w02.bmp\",\"alpha one\",9,10,10,200,\"5'9\",15\r\n");
+    EXPECT_EQ(folder_.read(kRosterPath), kThreeWrestlers + "\"w02.bmp\",\"alpha one\",9,10,10,200,\"5'9\",15\r\n");
     ASSERT_GT(seenAt(nameTaken), 0);
     ASSERT_GT(seenAt(rankTaken), 0);
     ASSERT_GT(seenAt(tooManyWins), 0);
@@ -162,8 +155,7 @@ TEST_F(AddWrestler, EnterThatCutsARefusalShortDoesNotFinishTheStepAskedAgain) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
     const std::size_t nameTaken = watch(Look(20, 200, "Name Already Exists!"));
     const std::size_t rankTaken = watch(Look(20, 200, "Rank Already Exists!"));
-    const std::size_t tooManyWins =
-        watch(Look(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!"));
+    const std::size_t tooManyWins = watch(Look(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!"));
     struct Case {
         double holdMs;  // how long the Enter that cuts each refusal short is held
         std::string name, rank;
@@ -218,14 +210,12 @@ TEST_F(AddWrestler, EscapeInAnyFieldWritesNothingAndTheNextFormWorks) {
     values({"New One", "50", "10", "5", "200", "6'1", "12", ""});
     addWrestler();
     EXPECT_EQ(settings.rosterSize, 4);
-    EXPECT_EQ(folder_.read(kRosterPath),
-              roster0 + "\"null\",\"New One\",50,10,5,200,\"6'1\",12\r\n");
+    EXPECT_EQ(folder_.read(kRosterPath), roster0 + "\"null\",\"New One\",50,10,5,200,\"6'1\",12\r\n");
 }
 
 TEST_F(AddWrestler, AnEmptyRosterTakesAnyNameAndRankButStillChecksTheWins) {
     start("", "0,0,0,0,3\r\n");
-    const std::size_t tooManyWins =
-        watch(Look(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!"));
+    const std::size_t tooManyWins = watch(Look(20, 200, "Fights Won Cannot Be Greater Than Fights Fought!"));
     values({"", "0", "1", "2"});
     wait(2200);
     values({"1", "0", "", "0", ""});
@@ -239,8 +229,7 @@ TEST_F(AddWrestler, AnEmptyRosterTakesAnyNameAndRankButStillChecksTheWins) {
 TEST_F(AddWrestler, AFullRosterIsSaidAndNothingIsAsked) {
     std::string full;
     for (int i = 1; i <= kMaxRosterSize; ++i)
-        full +=
-            "\"null\",\"W" + std::to_string(i) + "\"," + std::to_string(i) + ",1,1,1,\"6'0\",1\r\n";
+        full += "\"null\",\"W" + std::to_string(i) + "\"," + std::to_string(i) + ",1,1,1,\"6'0\",1\r\n";
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
     // The form only counts the roster, so the thousand pictures need not be loaded.
     folder_.write(kRosterPath, full);

@@ -51,11 +51,12 @@ using test::centredX;
 using test::closingLineLooks;
 using test::expectOrderlyEnd;
 using test::Font;
+using test::Look;
 using test::looksOf;
 using test::ProgramRun;
-using test::TextLook;
 using test::TextPlace;
 using test::visitEveryScreen;
+using namespace test::points;
 
 // ---------------------------------------------------------------- pictures as the game loads them
 
@@ -66,8 +67,7 @@ std::vector<std::uint8_t> bytesOf(const std::string& relative) {
 }
 
 // A black page with the BMP bytes decoded onto it, as loadBitmap leaves the work page.
-std::vector<std::uint32_t> decodedOnBlack(const std::vector<std::uint8_t>& bytes,
-                                          int* result = nullptr) {
+std::vector<std::uint32_t> decodedOnBlack(const std::vector<std::uint8_t>& bytes, int* result = nullptr) {
     std::vector<std::uint32_t> page(static_cast<std::size_t>(kPageWidth) * kPageHeight, kBlack);
     const int r = decodeBitmap(bytes, page.data(), kPageWidth, kPageHeight);
     if (result) *result = r;
@@ -77,8 +77,7 @@ std::vector<std::uint32_t> decodedOnBlack(const std::vector<std::uint8_t>& bytes
 std::vector<std::uint32_t> cut(const std::vector<std::uint32_t>& page, int x, int y, int w, int h) {
     std::vector<std::uint32_t> out;
     for (int row = y; row < y + h; ++row)
-        for (int col = x; col < x + w; ++col)
-            out.push_back(page[static_cast<std::size_t>(row) * kPageWidth + col]);
+        for (int col = x; col < x + w; ++col) out.push_back(page[static_cast<std::size_t>(row) * kPageWidth + col]);
     return out;
 }
 
@@ -96,8 +95,8 @@ std::vector<std::uint32_t> cardPictureFor(const std::string& pictureFile) {
 }
 
 // What a picture looks like drawn transparent onto black at (x, y) of a page.
-bool pageShowsPicture(const std::vector<std::uint32_t>& page, int x, int y,
-                      const std::vector<std::uint32_t>& picture, int w, int h) {
+bool pageShowsPicture(const std::vector<std::uint32_t>& page, int x, int y, const std::vector<std::uint32_t>& picture,
+                      int w, int h) {
     if (page.empty()) return false;
     for (int row = 0; row < h; ++row) {
         for (int col = 0; col < w; ++col) {
@@ -133,17 +132,15 @@ std::string encodeRoster(const std::vector<Wrestler>& wrestlers) {
 }
 
 std::string describe(const Wrestler& w) {
-    return "\"" + w.pictureFile.substr(0, 40) + "\" \"" + w.name.substr(0, 40) + "\" " +
-           std::to_string(w.rank) + " " + std::to_string(w.fightsFought) + " " +
-           std::to_string(w.fightsWon) + " " + std::to_string(w.weight) + " " +
-           std::to_string(w.heightFeet) + "'" + std::to_string(w.heightInches) + " " +
-           std::to_string(w.biceps);
+    return "\"" + w.pictureFile.substr(0, 40) + "\" \"" + w.name.substr(0, 40) + "\" " + std::to_string(w.rank) + " " +
+           std::to_string(w.fightsFought) + " " + std::to_string(w.fightsWon) + " " + std::to_string(w.weight) + " " +
+           std::to_string(w.heightFeet) + "'" + std::to_string(w.heightInches) + " " + std::to_string(w.biceps);
 }
 
 bool sameRecord(const Wrestler& a, const Wrestler& b) {
-    return a.pictureFile == b.pictureFile && a.name == b.name && a.rank == b.rank &&
-           a.fightsFought == b.fightsFought && a.fightsWon == b.fightsWon && a.weight == b.weight &&
-           a.heightFeet == b.heightFeet && a.heightInches == b.heightInches && a.biceps == b.biceps;
+    return a.pictureFile == b.pictureFile && a.name == b.name && a.rank == b.rank && a.fightsFought == b.fightsFought &&
+           a.fightsWon == b.fightsWon && a.weight == b.weight && a.heightFeet == b.heightFeet &&
+           a.heightInches == b.heightInches && a.biceps == b.biceps;
 }
 
 // Roster entries 1 to rosterSize in memory against a list of records.
@@ -151,8 +148,7 @@ void expectRosterInMemory(const std::vector<Wrestler>& expected) {
     ASSERT_EQ(settings.rosterSize, static_cast<std::int32_t>(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {
         ASSERT_TRUE(sameRecord(roster[i + 1], expected[i]))
-            << "entry " << i + 1 << " is " << describe(roster[i + 1]) << ", not "
-            << describe(expected[i]);
+            << "entry " << i + 1 << " is " << describe(roster[i + 1]) << ", not " << describe(expected[i]);
     }
 }
 
@@ -165,8 +161,8 @@ std::vector<Wrestler> shippedRoster() {
 // ---------------------------------------------------------------- every file missing in turn
 
 struct Looks {
-    std::vector<TextLook> closing;
-    TextLook notEnough, noWrestlers, fiftyThree, shippedMissing, galleryTitle;
+    std::vector<Look> closing;
+    Look notEnough, noWrestlers, fiftyThree, shippedMissing, galleryTitle;
 };
 
 struct MissingCase {
@@ -178,8 +174,8 @@ struct MissingCase {
 
 // The shipped picture of wrestler 1 and the missing-image picture, from the shipped folder.
 std::vector<std::uint32_t> shippedPicture(const std::string& file) {
-    return cut(decodedOnBlack(bytesOf(std::string(KB_GAME_DIR) + "/sprites/" + file)), 0, 0,
-               kCardPictureWidth, kCardPictureHeight);
+    return cut(decodedOnBlack(bytesOf(std::string(KB_GAME_DIR) + "/sprites/" + file)), 0, 0, kCardPictureWidth,
+               kCardPictureHeight);
 }
 
 const std::vector<MissingCase>& missingCases() {
@@ -188,16 +184,14 @@ const std::vector<MissingCase>& missingCases() {
          {"sprites/w01.bmp"},
          false,
          [](const ProgramRun& run, const Looks&) {
-             EXPECT_TRUE(pageShowsPicture(run.page("gallery"), 160, 200,
-                                          shippedPicture("missingimage.bmp"), 120, 180))
+             EXPECT_TRUE(pageShowsPicture(run.page("gallery"), 160, 200, shippedPicture("missingimage.bmp"), 120, 180))
                  << "wrestler 1 should wear the missing-image picture";
          }},
         {"MissingImagePicture",
          {"sprites/missingimage.bmp"},
          false,
          [](const ProgramRun& run, const Looks&) {
-             EXPECT_TRUE(pageShowsPicture(run.page("gallery"), 160, 200, shippedPicture("w01.bmp"),
-                                          120, 180));
+             EXPECT_TRUE(pageShowsPicture(run.page("gallery"), 160, 200, shippedPicture("w01.bmp"), 120, 180));
          }},
         {"CardAndMissingImagePictures",
          {"sprites/w01.bmp", "sprites/missingimage.bmp"},
@@ -247,8 +241,7 @@ const std::vector<MissingCase>& missingCases() {
              EXPECT_FALSE(looks.notEnough.on(run.page("match start")));
              std::string settingsText;
              EXPECT_TRUE(readDataFile(kSettingsPath, settingsText));
-             EXPECT_EQ(decodeSettings(settingsText).rosterSize, 53)
-                 << "the settings file was not brought up to date";
+             EXPECT_EQ(decodeSettings(settingsText).rosterSize, 53) << "the settings file was not brought up to date";
          }},
         {"RosterFile",
          {kRosterFile},
@@ -260,9 +253,7 @@ const std::vector<MissingCase>& missingCases() {
         {"ShippedRosterCopy",
          {kShippedCopyFile},
          true,
-         [](const ProgramRun& run, const Looks& looks) {
-             EXPECT_TRUE(looks.shippedMissing.on(run.page("restore")));
-         }},
+         [](const ProgramRun& run, const Looks& looks) { EXPECT_TRUE(looks.shippedMissing.on(run.page("restore"))); }},
         {"EveryFile",
          {"data", "sprites"},
          false,
@@ -287,7 +278,7 @@ TEST_P(MissingFile, GameStartsShowsItsFallbackAndEnds) {
     Looks looks;
     looks.closing = closingLineLooks();
     {
-        const std::vector<TextLook> l = looksOf({
+        const std::vector<Look> l = looksOf({
             {centredX("Not Enough Wrestlers!"), 200, "Not Enough Wrestlers!", Font::title},
             {80, 170, "No of wrestlers : 0"},
             {80, 170, "No of wrestlers : 53"},
@@ -346,8 +337,7 @@ std::vector<std::uint8_t> damaged(std::vector<std::uint8_t> bytes, Damage damage
             break;
         case Damage::garbage: {
             std::mt19937 random(17);
-            for (std::size_t i = 2; i < bytes.size(); ++i)
-                bytes[i] = static_cast<std::uint8_t>(random());
+            for (std::size_t i = 2; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(random());
             break;
         }
     }
@@ -371,11 +361,10 @@ TEST_P(DamagedPicture, GameUsesWhatCouldBeDrawnAndEnds) {
     const DamageCase& c = GetParam();
     test::GameFolder folder;
     folder.copyShipped();
-    const std::vector<TextLook> closing = closingLineLooks();
+    const std::vector<Look> closing = closingLineLooks();
     const std::string file = std::string("sprites/") + c.file;
     const std::string original = folder.read(file);
-    folder.write(file,
-                 damaged(std::vector<std::uint8_t>(original.begin(), original.end()), c.damage));
+    folder.write(file, damaged(std::vector<std::uint8_t>(original.begin(), original.end()), c.damage));
     // The missing-image picture only shows for a card whose own picture does not load.
     if (std::string(c.file) == "missingimage.bmp") fs::remove(folder.path() / "sprites/w01.bmp");
 
@@ -389,8 +378,8 @@ TEST_P(DamagedPicture, GameUsesWhatCouldBeDrawnAndEnds) {
         right = pixelsOf(rightArrowImage);
         left = pixelsOf(leftArrowImage);
     });
-    run.click(200, 250, 272);  // Options
-    run.click(400, 250, 324);  // Gallery
+    run.click(200, kMenuOptions);
+    run.click(400, kOptionsGallery);
     run.keep(750, "gallery");
     run.escape(800);
     run.escape(1100);
@@ -409,18 +398,15 @@ TEST_P(DamagedPicture, GameUsesWhatCouldBeDrawnAndEnds) {
     for (const GlyphTable* table : {&font1, &fontB1}) {
         for (std::size_t slot = 0; slot < table->glyphs.size(); ++slot) {
             EXPECT_GE(table->widths[slot], 0);
-            EXPECT_EQ(imageHeight(table->glyphs[slot]),
-                      imageAlive(table->glyphs[slot]) ? table->glyphHeight : 0);
+            EXPECT_EQ(imageHeight(table->glyphs[slot]), imageAlive(table->glyphs[slot]) ? table->glyphHeight : 0);
         }
     }
 }
 
 std::vector<DamageCase> damageCases() {
     std::vector<DamageCase> cases;
-    for (const char* file : {"w01.bmp", "missingimage.bmp", "ulo.bmp", "cursor.bmp",
-                             "24bitFNT1.bmp", "24bitBFNT1.bmp"})
-        for (Damage d :
-             {Damage::truncated, Damage::headerOnly, Damage::corruptHeader, Damage::garbage})
+    for (const char* file : {"w01.bmp", "missingimage.bmp", "ulo.bmp", "cursor.bmp", "24bitFNT1.bmp", "24bitBFNT1.bmp"})
+        for (Damage d : {Damage::truncated, Damage::headerOnly, Damage::corruptHeader, Damage::garbage})
             cases.push_back({file, d});
     return cases;
 }
@@ -432,8 +418,7 @@ std::string damageName(const ::testing::TestParamInfo<DamageCase>& info) {
     return name + damages[static_cast<int>(info.param.damage)];
 }
 
-INSTANTIATE_TEST_SUITE_P(EachPictureKind, DamagedPicture, ::testing::ValuesIn(damageCases()),
-                         damageName);
+INSTANTIATE_TEST_SUITE_P(EachPictureKind, DamagedPicture, ::testing::ValuesIn(damageCases()), damageName);
 
 // ---------------------------------------------------------------- hand-edited settings
 
@@ -462,8 +447,8 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
     folder.copyShipped();
     folder.write(kSettingsFile, std::string(c.line));
     if (c.emptyRoster) folder.write(kRosterFile, std::string());
-    const std::vector<TextLook> closing = closingLineLooks();
-    const std::vector<TextLook> looks = looksOf({
+    const std::vector<Look> closing = closingLineLooks();
+    const std::vector<Look> looks = looksOf({
         {200, 216, "Always Start First : No"},
         {200, 242, "Fullscreen : No"},
         {200, 268, "Be a Big Fat Cheater : No"},
@@ -478,26 +463,26 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
     int cardsAfter = -1;
     int opensBefore = -1;
     run.atFrame(100, [&] { sizeSeen = settings.rosterSize; });
-    run.click(300, 250, 220);  // Single Player: player 1 begins at once (any non-zero value)
+    run.click(300, kMenuSinglePlayer);  // player 1 begins at once (any non-zero value)
     run.keep(500, "match");
     if (c.matchPlayable) {
         run.atFrame(600, [&] { cardsBefore = match.cardsLeft1; });
-        run.click(700, 200, 234);      // a round
+        run.click(700, kRankLine);     // a round
         run.script().type(1000, "a");  // the pause after it, however long, ends
         run.atFrame(1300, [&] { cardsAfter = match.cardsLeft1; });
         run.escape(1500);
     } else {
-        run.click(700, 10, 10);  // a click ends the message
+        run.click(700, kAnywhere);  // a click ends the message
     }
-    run.click(1900, 250, 272);  // Options
+    run.click(1900, kMenuOptions);
     run.keep(2200, "options");
     run.atFrame(2250, [&] { opensBefore = run.script().openCount(); });
-    run.click(2300, 250, 246);  // Fullscreen: a value that is neither 0 nor 1 stays
-    run.click(2700, 250, 298);  // Time To Wait
+    run.click(2300, kOptionsFullscreen);  // a value that is neither 0 nor 1 stays
+    run.click(2700, kOptionsTimeToWait);
     run.script().moveTo(2900, 600, 450);
     run.keep(3000, "options after");
-    run.click(3100, 250, 377);  // Back: the settings are written
-    run.click(3600, 250, 324);  // Quit
+    run.click(3100, kOptionsBack);  // the settings are written
+    run.click(3600, kMenuQuit);
     EXPECT_EQ(run.run(), 0);
     expectOrderlyEnd(run, closing);
 
@@ -517,11 +502,10 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
 
 INSTANTIATE_TEST_SUITE_P(HighAndLow, OutOfRangeSettings,
                          // The count always comes from the roster file.
-                         ::testing::Values(SettingsCase{"High", "7,5,123456,9,2147483647\r\n", 53,
-                                                        "2147483647", "1", "7,5,53,9,1\r\n", true,
-                                                        false},
-                                           SettingsCase{"Low", "-7,-1,-3,-9,-20\r\n", 0, "-20",
-                                                        "-19", "-7,-1,0,-9,-19\r\n", false, true}),
+                         ::testing::Values(SettingsCase{"High", "7,5,123456,9,2147483647\r\n", 53, "2147483647", "1",
+                                                        "7,5,53,9,1\r\n", true, false},
+                                           SettingsCase{"Low", "-7,-1,-3,-9,-20\r\n", 0, "-20", "-19",
+                                                        "-7,-1,0,-9,-19\r\n", false, true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------- hand-edited rosters
@@ -580,12 +564,10 @@ std::vector<Wrestler> withHugeName(std::vector<Wrestler> all) {
 const std::vector<RosterCase>& rosterCases() {
     static const std::vector<RosterCase> cases{
         // The roster file is the roster, whatever count the settings file holds.
-        {"MoreRecordsThanRosterSize",
-         [](const std::vector<Wrestler>& all) { return encodeRoster(withJuniors(all)); }, 53,
-         withJuniors},
-        {"FewerRecordsThanRosterSize",
-         [](const std::vector<Wrestler>& all) { return encodeRoster(firstOf(all, 40)); }, 53,
-         [](const std::vector<Wrestler>& all) { return firstOf(all, 40); }},
+        {"MoreRecordsThanRosterSize", [](const std::vector<Wrestler>& all) { return encodeRoster(withJuniors(all)); },
+         53, withJuniors},
+        {"FewerRecordsThanRosterSize", [](const std::vector<Wrestler>& all) { return encodeRoster(firstOf(all, 40)); },
+         53, [](const std::vector<Wrestler>& all) { return firstOf(all, 40); }},
         {"HandEditedLines", handEdited, 53,
          [](const std::vector<Wrestler>& all) {
              std::vector<Wrestler> expected = all;
@@ -593,11 +575,9 @@ const std::vector<RosterCase>& rosterCases() {
              return expected;
          }},
         {"HighBytesAndControlCharactersInNames",
-         [](const std::vector<Wrestler>& all) { return encodeRoster(withOddNames(all)); }, 53,
-         withOddNames},
-        {"TenThousandCharacterName",
-         [](const std::vector<Wrestler>& all) { return encodeRoster(withHugeName(all)); }, 53,
-         nullptr},
+         [](const std::vector<Wrestler>& all) { return encodeRoster(withOddNames(all)); }, 53, withOddNames},
+        {"TenThousandCharacterName", [](const std::vector<Wrestler>& all) { return encodeRoster(withHugeName(all)); },
+         53, nullptr},
     };
     return cases;
 }
@@ -617,31 +597,28 @@ TEST_P(HandEditedRoster, GameReadsPlaysAndWritesBackWhatItHolds) {
     folder.copyShipped();
     folder.write(kRosterFile, c.file(shipped));
     folder.write(kSettingsFile, "1,0," + std::to_string(c.rosterSize) + ",0,1\r\n");
-    const std::vector<TextLook> closing = closingLineLooks();
+    const std::vector<Look> closing = closingLineLooks();
 
     ProgramRun run;
     std::vector<Wrestler> atStart;
     std::vector<Wrestler> afterDelete;
     int cardsBefore = -1;
     int cardsAfter = -1;
-    run.atFrame(
-        100, [&] { atStart.assign(roster.begin() + 1, roster.begin() + 1 + settings.rosterSize); });
-    run.click(300, 250, 220);  // Single Player
+    run.atFrame(100, [&] { atStart.assign(roster.begin() + 1, roster.begin() + 1 + settings.rosterSize); });
+    run.click(300, kMenuSinglePlayer);
     run.atFrame(600, [&] { cardsBefore = match.cardsLeft1; });
-    run.click(700, 200, 234);
+    run.click(700, kRankLine);
     run.script().type(1000, "a");
     run.atFrame(1300, [&] { cardsAfter = match.cardsLeft1; });
     run.escape(1500);
-    run.click(1900, 250, 272);  // Options
-    run.click(2300, 250, 324);  // Gallery
-    run.click(2800, 460, 260);  // right arrow: wrestler 2 (wrestler 1 may be the odd one)
-    run.click(3200, 470, 424);  // "Del Wrestler?"
-    run.atFrame(3600, [&] {
-        afterDelete.assign(roster.begin() + 1, roster.begin() + 1 + settings.rosterSize);
-    });
+    run.click(1900, kMenuOptions);
+    run.click(2300, kOptionsGallery);
+    run.click(2800, kGalleryRightArrow);  // wrestler 2 (wrestler 1 may be the odd one)
+    run.click(3200, kGalleryDelete);
+    run.atFrame(3600, [&] { afterDelete.assign(roster.begin() + 1, roster.begin() + 1 + settings.rosterSize); });
     run.escape(3700);
     run.escape(4100);
-    run.click(4500, 250, 324);  // Quit
+    run.click(4500, kMenuQuit);
     EXPECT_EQ(run.run(), 0);
     expectOrderlyEnd(run, closing);
     EXPECT_NE(cardsBefore, cardsAfter) << "no round was played";
@@ -651,25 +628,21 @@ TEST_P(HandEditedRoster, GameReadsPlaysAndWritesBackWhatItHolds) {
         const std::vector<Wrestler> expected = c.expected(shipped);
         for (std::size_t i = 0; i < expected.size(); ++i)
             EXPECT_TRUE(sameRecord(atStart[i], expected[i]))
-                << "entry " << i + 1 << " read as " << describe(atStart[i]) << ", not "
-                << describe(expected[i]);
+                << "entry " << i + 1 << " read as " << describe(atStart[i]) << ", not " << describe(expected[i]);
     }
     // Wrestler 2 went, and only he: the roster file holds exactly the rest, and reads back
     // as what memory held.
     ASSERT_EQ(afterDelete.size() + 1, atStart.size());
     std::vector<Wrestler> rest = atStart;
     rest.erase(rest.begin() + 1);
-    for (std::size_t i = 0; i < rest.size(); ++i)
-        EXPECT_TRUE(sameRecord(afterDelete[i], rest[i])) << "entry " << i + 1;
+    for (std::size_t i = 0; i < rest.size(); ++i) EXPECT_TRUE(sameRecord(afterDelete[i], rest[i])) << "entry " << i + 1;
     const std::vector<Wrestler> onDisk = parseRoster(folder.read(kRosterFile));
     ASSERT_EQ(onDisk.size(), rest.size()) << "the roster file holds another number of records";
     for (std::size_t i = 0; i < rest.size(); ++i) {
         EXPECT_TRUE(sameRecord(onDisk[i], rest[i]))
-            << "record " << i + 1 << " on disk is " << describe(onDisk[i]) << ", not "
-            << describe(rest[i]);
+            << "record " << i + 1 << " on disk is " << describe(onDisk[i]) << ", not " << describe(rest[i]);
     }
-    EXPECT_EQ(decodeSettings(folder.read(kSettingsFile)).rosterSize,
-              static_cast<std::int32_t>(rest.size()));
+    EXPECT_EQ(decodeSettings(folder.read(kSettingsFile)).rosterSize, static_cast<std::int32_t>(rest.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HandEditedRoster, ::testing::ValuesIn(rosterCases()),
@@ -703,13 +676,12 @@ TEST(NoPictureAtAll, FirstWrestlerOfAnEmptyRosterGetsABlackCard) {
     fs::remove(folder.path() / "sprites/missingimage.bmp");
     ProgramRun run;
     std::vector<std::uint32_t> picture;
-    run.click(200, 250, 272);  // Options
-    run.click(400, 250, 350);  // Add New Wrestler
+    run.click(200, kMenuOptions);
+    run.click(400, kOptionsAddWrestler);
     double t = 700;
-    for (const char* value : {"Tess Quill", "54", "10", "5", "200", "6'1", "20", ""})
-        t = run.enter(t, value);
+    for (const char* value : {"Tess Quill", "54", "10", "5", "200", "6'1", "20", ""}) t = run.enter(t, value);
     run.script().type(t + 200, "a");  // "DONE!" need not wait its second
-    run.click(t + 600, 250, 324);     // Gallery
+    run.click(t + 600, kOptionsGallery);
     run.keep(t + 1100, "gallery");
     run.atFrame(t + 1100, [&] { picture = pixelsOf(roster[1].picture); });
     run.escape(t + 1200);
@@ -718,8 +690,7 @@ TEST(NoPictureAtAll, FirstWrestlerOfAnEmptyRosterGetsABlackCard) {
     EXPECT_EQ(run.run(), 0);
     ASSERT_EQ(settings.rosterSize, 1);
     ASSERT_EQ(picture.size(), static_cast<std::size_t>(kCardPictureWidth * kCardPictureHeight));
-    EXPECT_EQ(std::count(picture.begin(), picture.end(), kBlack),
-              static_cast<std::ptrdiff_t>(picture.size()))
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), kBlack), static_cast<std::ptrdiff_t>(picture.size()))
         << "the card picture holds more than black";
     EXPECT_EQ(test::countLit(run.page("gallery").data(), 160, 200, 279, 379), 0);
 }
@@ -754,8 +725,8 @@ TEST(ThousandWrestlers, MatchGalleryAndARefusedThousandAndFirst) {
     folder.write(kSettingsFile, "1,0,1000,0,1\r\n");
     const std::string rosterBefore = folder.read(kRosterFile);
     const std::string settingsBefore = folder.read(kSettingsFile);
-    const std::vector<TextLook> closing = closingLineLooks();
-    const std::vector<TextLook> looks = looksOf({
+    const std::vector<Look> closing = closingLineLooks();
+    const std::vector<Look> looks = looksOf({
         {80, 170, "No of wrestlers : 1000"},
         {300, 200, "Wrestler 1000"},
         {100, 120, "Roster Is Full!"},
@@ -763,27 +734,27 @@ TEST(ThousandWrestlers, MatchGalleryAndARefusedThousandAndFirst) {
 
     ProgramRun run;
     std::set<std::pair<int, int>> counts;
-    run.click(300, 250, 220);  // Single Player: player 1 begins
+    run.click(300, kMenuSinglePlayer);  // player 1 begins
     for (int round = 0; round < 4; ++round) {
         const double t = 700 + 900 * round;
-        run.click(t, 200, 234 + 30 * round);
+        run.click(t, statLine(1, round + 1));
         run.script().type(t + 300, "a");
         run.atFrame(t + 600, [&] { counts.insert({match.cardsLeft1, match.cardsLeft2}); });
     }
     run.escape(4500);
-    run.click(4900, 250, 272);  // Options
-    run.click(5300, 250, 324);  // Gallery
+    run.click(4900, kMenuOptions);
+    run.click(5300, kOptionsGallery);
     run.script().moveTo(5500, 600, 20);
     run.keep(5900, "gallery");
-    run.click(6000, 120, 260);  // left arrow: round to the last wrestler
+    run.click(6000, kGalleryLeftArrow);  // round to the last wrestler
     run.script().moveTo(6100, 600, 20);
     run.keep(6500, "last");
-    run.click(6600, 150, 424);  // Back
-    run.click(7000, 250, 350);  // Add New Wrestler
+    run.click(6600, kGalleryBack);
+    run.click(7000, kOptionsAddWrestler);
     run.keep(7300, "add");
     run.script().type(7400, "Extra");  // too late: the form has already said no
     run.escape(9700);
-    run.click(10100, 250, 324);  // Quit
+    run.click(10100, kMenuQuit);
     EXPECT_EQ(run.run(), 0);
     expectOrderlyEnd(run, closing);
 
@@ -822,15 +793,15 @@ class Unwritable : public ::testing::TestWithParam<UnwritableCase> {};
 
 // The player's steps of each operation, from the main menu back to it.
 void driveOperation(ProgramRun& run, Operation operation, double blockAt) {
-    run.click(300, 250, 272);  // Options
+    run.click(300, kMenuOptions);
     switch (operation) {
         case Operation::deleteWrestler:
         case Operation::restoreDefaults:
-            run.click(700, 250, 324);  // Gallery
+            run.click(700, kOptionsGallery);
             if (operation == Operation::deleteWrestler)
-                run.click(1300, 470, 424);  // "Del Wrestler?"
+                run.click(1300, kGalleryDelete);
             else
-                run.click(1300, 480, 175);  // "Restore To Defaults?"
+                run.click(1300, kGalleryRestore);
             run.script().moveTo(1400, 600, 20);
             run.keep(4000, "gallery after");
             run.escape(4200);
@@ -838,21 +809,20 @@ void driveOperation(ProgramRun& run, Operation operation, double blockAt) {
             run.escape(6500);
             break;
         case Operation::addWrestler: {
-            run.click(700, 250, 350);  // Add New Wrestler
+            run.click(700, kOptionsAddWrestler);
             double t = 1000;
-            for (const char* value : {"Tess Quill", "54", "10", "5", "200", "6'1", "20"})
-                t = run.enter(t, value);
+            for (const char* value : {"Tess Quill", "54", "10", "5", "200", "6'1", "20"}) t = run.enter(t, value);
             run.enter(std::max(t, blockAt + 100), "w07.bmp");
             run.escape(6000);
             run.escape(8000);
             break;
         }
         case Operation::changeOptions:
-            run.click(700, 250, 220);   // Always Start First
-            run.click(900, 250, 272);   // Be a Big Fat Cheater
-            run.click(1000, 250, 298);  // Time To Wait
-            run.click(1100, 250, 246);  // Fullscreen
-            run.click(1300, 250, 377);  // Back: the settings are written
+            run.click(700, kOptionsAlwaysStartFirst);
+            run.click(900, kOptionsCheater);
+            run.click(1000, kOptionsTimeToWait);
+            run.click(1100, kOptionsFullscreen);
+            run.click(1300, kOptionsBack);  // the settings are written
             run.escape(3200);
             break;
     }
@@ -882,13 +852,12 @@ TEST_P(Unwritable, OperationChangesNothingAndSaysSo) {
     const bool rosterOperation = c.operation != Operation::changeOptions;
     const fs::path data = folder.path() / "data";
     if (c.blocker == Blocker::temporaryBlocked) {
-        fs::create_directory(data /
-                             (rosterOperation ? "kelta_boskan_card.dat.new" : "options.ini.new"));
+        fs::create_directory(data / (rosterOperation ? "kelta_boskan_card.dat.new" : "options.ini.new"));
     }
 
     test::asUnprivileged(folder, [&] {
-        const std::vector<TextLook> closing = closingLineLooks();
-        const std::vector<TextLook> looks = looksOf({
+        const std::vector<Look> closing = closingLineLooks();
+        const std::vector<Look> looks = looksOf({
             {30, 25, "Could Not Save Roster!", Font::builtin},
             {100, 120, "Could Not Save Wrestler!"},
             {200, 410, "Could Not Save Settings!"},
@@ -897,16 +866,12 @@ TEST_P(Unwritable, OperationChangesNothingAndSaysSo) {
         });
         const double blockAt = 1200;
         ProgramRun run;
-        if (c.blocker == Blocker::failingWrites)
-            run.script().at(blockAt, [](InputState&) { failNextWrites(1000); });
+        if (c.blocker == Blocker::failingWrites) run.script().at(blockAt, [](InputState&) { failNextWrites(1000); });
         if (c.blocker == Blocker::readOnlyFolder) {
-            fs::permissions(
-                data, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                fs::perm_options::remove);
+            fs::permissions(data, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
         }
-        const int failed = run.watch(looks[c.operation == Operation::addWrestler ? 1
-                                           : rosterOperation                     ? 0
-                                                                                 : 2]);
+        const int failed = run.watch(looks[c.operation == Operation::addWrestler ? 1 : rosterOperation ? 0 : 2]);
         const int done = run.watch(looks[3]);
         driveOperation(run, c.operation, blockAt);
         EXPECT_EQ(run.run(), 0);
@@ -944,7 +909,7 @@ TEST_P(SettingsFileBlocked, RosterChangeIsMadeAndSaidToBeMade) {
                                      : operation == Operation::addWrestler
                                          ? start.size() + 1
                                          : static_cast<std::size_t>(kShippedRosterSize);
-    const std::vector<TextLook> looks = looksOf({
+    const std::vector<Look> looks = looksOf({
         {30, 25, "Could Not Save Roster!", Font::builtin},
         {100, 120, "Could Not Save Wrestler!"},
         {252, 100, "DONE!"},
@@ -958,8 +923,7 @@ TEST_P(SettingsFileBlocked, RosterChangeIsMadeAndSaidToBeMade) {
         driveOperation(run, operation, 1200);
         EXPECT_EQ(run.run(), 0);
 
-        EXPECT_EQ(run.seen(roster) + run.seen(wrestler), 0)
-            << "a change that was made called a failure";
+        EXPECT_EQ(run.seen(roster) + run.seen(wrestler), 0) << "a change that was made called a failure";
         if (operation == Operation::addWrestler)
             EXPECT_GT(run.seen(done), 0);
         else
@@ -973,8 +937,7 @@ TEST_P(SettingsFileBlocked, RosterChangeIsMadeAndSaidToBeMade) {
     fs::remove(folder.path() / "data" / "options.ini.new");
     test::startHeadlessGame();
     expectRosterInMemory(onDisk);
-    EXPECT_EQ(decodeSettings(folder.read(kSettingsFile)).rosterSize,
-              static_cast<std::int32_t>(expectedSize));
+    EXPECT_EQ(decodeSettings(folder.read(kSettingsFile)).rosterSize, static_cast<std::int32_t>(expectedSize));
 }
 
 INSTANTIATE_TEST_SUITE_P(RosterOperations, SettingsFileBlocked,
@@ -982,9 +945,8 @@ INSTANTIATE_TEST_SUITE_P(RosterOperations, SettingsFileBlocked,
                                            Operation::addWrestler),
                          [](const auto& param) {
                              return std::string(param.param == Operation::deleteWrestler ? "Delete"
-                                                : param.param == Operation::addWrestler
-                                                    ? "Add"
-                                                    : "Restore");
+                                                : param.param == Operation::addWrestler  ? "Add"
+                                                                                         : "Restore");
                          });
 
 // The settings screen left while the settings cannot be saved: afterwards memory (and the
@@ -996,13 +958,13 @@ TEST(UnsavedOptions, MemoryAndWindowModeGoBackToWhatTheFileHolds) {
     ProgramRun run;
     Settings afterLeaving;
     bool fullscreenAfterLeaving = true;
-    run.click(300, 250, 272);   // Options
-    run.click(700, 250, 220);   // Always Start First
-    run.click(900, 250, 272);   // Be a Big Fat Cheater
-    run.click(1000, 250, 298);  // Time To Wait
-    run.click(1100, 250, 246);  // Fullscreen
+    run.click(300, kMenuOptions);
+    run.click(700, kOptionsAlwaysStartFirst);
+    run.click(900, kOptionsCheater);
+    run.click(1000, kOptionsTimeToWait);
+    run.click(1100, kOptionsFullscreen);
     run.script().at(1200, [](InputState&) { failNextWrites(1000); });
-    run.click(1300, 250, 377);  // Back: the settings cannot be written
+    run.click(1300, kOptionsBack);  // the settings cannot be written
     run.atFrame(3000, [&] {
         afterLeaving = settings;
         fullscreenAfterLeaving = run.script().fullscreen();
@@ -1069,9 +1031,7 @@ TEST(DiskFull, RosterWritesCutShortChangeNothing) {
         const Wrestler second = roster[2];
         if (deleteWrestler(second.name, second.rank) != RosterChange::writeFailed) code |= 1;
         if (restoreDefaults() != RosterChange::writeFailed) code |= 2;
-        if (appendWrestler({"w01.bmp", "Tess Quill", 54, 10, 5, 200, "6'1", 20}) !=
-            RosterChange::writeFailed)
-            code |= 4;
+        if (appendWrestler({"w01.bmp", "Tess Quill", 54, 10, 5, 200, "6'1", 20}) != RosterChange::writeFailed) code |= 4;
         if (settings.rosterSize != 52) code |= 8;
         for (std::size_t i = 0; i < start.size(); ++i)
             if (!sameRecord(roster[i + 1], start[i])) code |= 16;
@@ -1154,16 +1114,13 @@ TEST(KilledMidWrite, RosterFileIsAlwaysTheOldOrTheNewRoster) {
         const char* state = r == rosterA ? "A" : r == rosterB ? "B" : r == rosterC ? "C" : nullptr;
         ASSERT_NE(state, nullptr) << "kill " << attempt << ": the roster file (" << r.size()
                                   << " bytes) is none of the rosters the game wrote";
-        ASSERT_TRUE(s == settingsA || s == settingsB)
-            << "kill " << attempt << ": settings \"" << s << "\"";
+        ASSERT_TRUE(s == settingsA || s == settingsB) << "kill " << attempt << ": settings \"" << s << "\"";
         ++states[std::string(state) + (s == settingsA ? "53" : "52")];
 
         // The next start finds exactly the roster of that file: every wrestler, no blank one,
         // whichever count the settings file was left with.
         test::startHeadlessGame();
-        const std::vector<Wrestler>& expected = r == rosterA   ? shipped
-                                                : r == rosterB ? without
-                                                               : movedToEnd;
+        const std::vector<Wrestler>& expected = r == rosterA ? shipped : r == rosterB ? without : movedToEnd;
         expectRosterInMemory(expected);
         EXPECT_FALSE(folder.exists("data/kelta_boskan_card.dat.new")) << "kill " << attempt;
         EXPECT_FALSE(folder.exists("data/options.ini.new")) << "kill " << attempt;

@@ -18,18 +18,9 @@ namespace kb {
 namespace {
 
 using test::countLit;
+using test::kThreeWrestlers;
 using test::Look;
 
-// A line of the built-in 8 x 8 text, as printAt draws it.
-Look printed(int row, int column, const std::string& s) {
-    return Look((column - 1) * 8, (row - 1) * 8, static_cast<int>(s.size()) * 8, 8,
-                [&] { printAt(row, column, s); });
-}
-
-const std::string kThreeWrestlers =
-    "\"w01.bmp\",\"Alpha One\",1,100,60,240,\"6'2\",20\r\n"
-    "\"w02.bmp\",\"Bravo Two\",2,90,45,230,\"5'11\",18\r\n"
-    "\"w03.bmp\",\"Charlie Three\",3,80,40,220,\"6'0\",19\r\n";
 const std::string kRosterPath = "data/kelta_boskan_card.dat";
 const std::string kShippedPath = "data/kelta_boskan_card_2.dat";
 const std::string kSettingsPath = "data/options.ini";
@@ -107,7 +98,7 @@ TEST_F(Gallery, ArrowsStepOncePerPressOnReleaseAndWrap) {
 
 TEST_F(Gallery, AHeldPressDeletesOneWrestler) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
-    const std::size_t wait = watch(printed(25, 30, "Please Wait..."));
+    const std::size_t wait = watch(Look::printed(25, 30, "Please Wait..."));
     headless_->moveTo(400, kDeleteX, kDeleteY);
     headless_->buttons(450, 1);
     headless_->buttons(1500, 0);
@@ -128,7 +119,7 @@ TEST_F(Gallery, AHeldPressDeletesOneWrestler) {
 // title, the card, "Please Wait...") is left in it, only the pointer.
 TEST_F(Gallery, TheFrameAfterADeleteHoldsNothingOfTheOldPage) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
-    const Look wait = printed(25, 30, "Please Wait...");
+    const Look wait = Look::printed(25, 30, "Please Wait...");
     std::vector<std::uint32_t> waitFrame;
     std::vector<std::uint32_t> nextFrame;
     headless_->onPresent = [&](const std::uint32_t* page, double) {
@@ -143,8 +134,7 @@ TEST_F(Gallery, TheFrameAfterADeleteHoldsNothingOfTheOldPage) {
     showGallery();
     ASSERT_FALSE(nextFrame.empty());
     EXPECT_TRUE(Look(150, 100, "GALLERY:", fontB1).shownIn(waitFrame));
-    const int pointer =
-        countLit(nextFrame.data(), kDeleteX, kDeleteY, kDeleteX + 19, kDeleteY + 19);
+    const int pointer = countLit(nextFrame.data(), kDeleteX, kDeleteY, kDeleteX + 19, kDeleteY + 19);
     EXPECT_GT(pointer, 0);
     EXPECT_EQ(countLit(nextFrame.data(), 0, 0, 639, 479), pointer);
     EXPECT_EQ(settings.rosterSize, 2);
@@ -241,12 +231,11 @@ TEST_F(Gallery, RestoreKeepsTheIndexOrStartsAgainPastTheEnd) {
 
 TEST_F(Gallery, FailedRewritesAreSaidAndChangeNothing) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
-    const std::size_t notSaved = watch(printed(25, 30, "Could Not Save Roster!"));
-    const std::size_t missing = watch(printed(25, 30, "Shipped Roster Missing!"));
+    const std::size_t notSaved = watch(Look::printed(25, 30, "Could Not Save Roster!"));
+    const std::size_t missing = watch(Look::printed(25, 30, "Shipped Roster Missing!"));
     headless_->at(390, [](InputState&) { failNextWrites(1); });
     headless_->click(400, kDeleteX, kDeleteY);
-    headless_->at(2900,
-                  [this](InputState&) { std::filesystem::remove(folder_.path() / kShippedPath); });
+    headless_->at(2900, [this](InputState&) { std::filesystem::remove(folder_.path() / kShippedPath); });
     headless_->click(3000, kRestoreX, kRestoreY);
     headless_->moveTo(3050, 600, 460);
     shotAt(5500);

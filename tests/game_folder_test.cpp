@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "scratch_game.h"
+
 namespace kb {
 namespace {
 
@@ -39,8 +41,7 @@ void PrintTo(const Files& files, std::ostream* out) {
 Files filesUnder(const fs::path& folder) {
     Files files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files.bytes[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
+        if (entry.is_regular_file()) files.bytes[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
     return files;
 }
 
@@ -51,40 +52,32 @@ Files filesUnder(const fs::path& folder) {
 class InstalledGame : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kb-folder-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = scratch_.path() / "installed";
         bin_ = root_ / "usr" / "bin";
         shipped_ = root_ / "usr" / "share" / "kelta-boskan";
         fs::create_directories(bin_);
         fs::create_directories(shipped_);
         for (const char* folder : {"data", "sprites"})
-            fs::copy(fs::path(KB_GAME_DIR) / folder, shipped_ / folder,
-                     fs::copy_options::recursive);
+            fs::copy(fs::path(KB_GAME_DIR) / folder, shipped_ / folder, fs::copy_options::recursive);
         // An install is read only.
         for (const auto& entry : fs::recursive_directory_iterator(shipped_))
             if (entry.is_regular_file())
-                fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read |
-                                                  fs::perms::others_read);
+                fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         fs::create_directories(root_ / "home");
         fs::create_directories(root_ / "elsewhere");
         remember("HOME");
         remember("XDG_DATA_HOME");
         setenv("HOME", (root_ / "home").c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
-        previous_ = fs::current_path();
         fs::current_path(root_ / "elsewhere");
     }
     void TearDown() override {
-        fs::current_path(previous_);
         for (const auto& [name, value] : saved_) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
             else
                 unsetenv(name.c_str());
         }
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     std::string enter() {
@@ -101,7 +94,8 @@ class InstalledGame : public ::testing::Test {
         return n;
     }
 
-    fs::path root_, bin_, shipped_, previous_;
+    test::GameFolder scratch_;
+    fs::path root_, bin_, shipped_;
     std::string problem_;
 
   private:
@@ -153,8 +147,8 @@ TEST_F(InstalledGame, MissingFilesComeBackAndThePlayersRosterAndSettingsStay) {
     const std::string settings = "1,1,1,1,9\r\n";
     std::ofstream(own() / "data" / "kelta_boskan_card.dat", std::ios::binary) << roster;
     std::ofstream(own() / "data" / "options.ini", std::ios::binary) << settings;
-    for (const char* gone : {"sprites/w01.bmp", "sprites/ulo.bmp", "sprites/24bitFNT1.bmp",
-                             "data/kelta_boskan_card_2.dat"})
+    for (const char* gone :
+         {"sprites/w01.bmp", "sprites/ulo.bmp", "sprites/24bitFNT1.bmp", "data/kelta_boskan_card_2.dat"})
         fs::remove(own() / gone);
     fs::remove_all(own() / "sprites");
     fs::current_path(root_ / "elsewhere");

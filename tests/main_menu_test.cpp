@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "font/font.h"
+#include "page_points.h"
 #include "platform/headless.h"
 #include "roster/settings.h"
 #include "screens/credits.h"
@@ -22,6 +23,7 @@ namespace kb {
 namespace {
 
 using test::countLit;
+using namespace test::points;
 
 // The arrow of the hover look stands at (176, label y - 6) of the lit item.
 int litArrowItem(const std::uint32_t* page) {
@@ -70,12 +72,7 @@ struct Snapshots {
 // Runs the menu until it returns (Escape) or the program ends; returns the exit status or
 // -1 when the menu returned.
 int runMenu() {
-    try {
-        runMainMenu();
-    } catch (const ProgramExit& exit) {
-        return exit.status;
-    }
-    return -1;
+    return test::exitStatusOf(runMainMenu).value_or(-1);
 }
 
 class MainMenu : public ::testing::Test {
@@ -98,17 +95,16 @@ TEST_F(MainMenu, HoverRuleWithExclusiveBoundsAndWrap) {
     };
     // Each step moves the pointer and checks the frame shown 100 ms later.
     const std::vector<Step> steps{
-        {250, 220, 1},                 // "SINGLE PLAYER"
-        {250, 214, 1},                 // on the band's top bound: outside it, the highlight stays
-        {250, 226, 1},                 // on the bottom bound: the same
-        {200, 220, 0},                 // on the column's left bound: nothing
-        {300, 220, 0},                 // on the right bound: nothing
-        {250, 230, 5},                 // entering the column between bands: the last item, "Quit"
-        {250, 317, 5},                 // Quit's band reaches 4 pixels above its label
-        {250, 246, 2}, {250, 230, 2},  // between bands after item 2: item 2 stays
-        {250, 300, 4}, {100, 230, 0},
-        {250, 230, 5},  // from outside the column at a height in no band
-        {-1, -1, 0},    // off the window: no highlight and no pointer
+        {250, 220, 1},                                // "SINGLE PLAYER"
+        {250, 214, 1},                                // on the band's top bound: outside it, the highlight stays
+        {250, 226, 1},                                // on the bottom bound: the same
+        {200, 220, 0},                                // on the column's left bound: nothing
+        {300, 220, 0},                                // on the right bound: nothing
+        {250, 230, 5},                                // entering the column between bands: the last item, "Quit"
+        {250, 317, 5},                                // Quit's band reaches 4 pixels above its label
+        {250, 246, 2}, {250, 230, 2},                 // between bands after item 2: item 2 stays
+        {250, 300, 4}, {100, 230, 0}, {250, 230, 5},  // from outside the column at a height in no band
+        {-1, -1, 0},                                  // off the window: no highlight and no pointer
     };
     Snapshots shots(*headless_);
     double t = 100;
@@ -133,7 +129,7 @@ TEST_F(MainMenu, HoverRuleWithExclusiveBoundsAndWrap) {
 
 TEST_F(MainMenu, HighlightedItemShowsCapitalsOverABlackBox) {
     Snapshots shots(*headless_);
-    headless_->moveTo(100, 250, 220);
+    moveTo(*headless_, 100, kMenuSinglePlayer);
     shots.want(200);
     headless_->moveTo(300, 100, 100);
     shots.want(400);
@@ -149,13 +145,12 @@ TEST_F(MainMenu, HighlightedItemShowsCapitalsOverABlackBox) {
     EXPECT_GT(differing, 20);
     // The other labels are unchanged.
     for (int y = 242; y <= 330; ++y)
-        for (int x = 200; x <= 400; ++x)
-            ASSERT_EQ(test::pixelAt(lit, x, y), test::pixelAt(normal, x, y));
+        for (int x = 200; x <= 400; ++x) ASSERT_EQ(test::pixelAt(lit, x, y), test::pixelAt(normal, x, y));
 }
 
 TEST_F(MainMenu, RightOrBothButtonsDoNothingAndTheLeftActsAfterRelease) {
     Snapshots shots(*headless_);
-    headless_->moveTo(100, 250, 298);  // "Credits"
+    moveTo(*headless_, 100, kMenuCredits);
     headless_->buttons(150, 2);
     headless_->buttons(250, 3);
     headless_->buttons(350, 0);
@@ -163,11 +158,11 @@ TEST_F(MainMenu, RightOrBothButtonsDoNothingAndTheLeftActsAfterRelease) {
     // A left press outside the column, then moved onto the item: it runs once released.
     headless_->moveTo(500, 100, 298);
     headless_->buttons(520, 1);
-    headless_->moveTo(600, 250, 298);
+    moveTo(*headless_, 600, kMenuCredits);
     headless_->moveTo(700, 500, 400);
     headless_->buttons(720, 0);
     shots.want(800);  // credits page
-    headless_->click(1000, 10, 10);
+    click(*headless_, 1000, kAnywhere);
     leaveAt(1300);
     EXPECT_EQ(runMenu(), -1);
     EXPECT_EQ(litArrowItem(shots.at(400)), 4);  // still the menu
@@ -199,7 +194,7 @@ TEST_F(MainMenu, QuitAndCloseButtonEndThroughShutdownWithStatusZero) {
         EXPECT_EQ(countLit(shots.last.data(), 170, 0, 639, 23), 0);
     }
     headless_ = &test::startHeadlessGame();
-    headless_->moveTo(50, 250, 220);
+    moveTo(*headless_, 50, kMenuSinglePlayer);
     headless_->closeRequest(100);
     EXPECT_EQ(runMenu(), 0);
     EXPECT_LT(headless_->nowMs(), 140);  // within a frame or two
@@ -207,7 +202,7 @@ TEST_F(MainMenu, QuitAndCloseButtonEndThroughShutdownWithStatusZero) {
 
 TEST_F(MainMenu, CreditsIgnoreTheHeldButtonAndTheRightButton) {
     Snapshots shots(*headless_);
-    headless_->moveTo(0, 250, 298);
+    moveTo(*headless_, 0, kMenuCredits);
     headless_->buttons(0, 1);  // still held from the click that chose the screen
     headless_->buttons(300, 0);
     shots.want(350);
@@ -226,7 +221,7 @@ TEST_F(MainMenu, CreditsIgnoreTheHeldButtonAndTheRightButton) {
 }
 
 TEST_F(MainMenu, CloseButtonInTheCreditsEndsTheProgram) {
-    headless_->click(100, 250, 298);
+    click(*headless_, 100, kMenuCredits);
     headless_->closeRequest(500);
     EXPECT_EQ(runMenu(), 0);
     EXPECT_LT(headless_->nowMs(), 600);
@@ -235,17 +230,17 @@ TEST_F(MainMenu, CloseButtonInTheCreditsEndsTheProgram) {
 // A match reports the close button to the menu, which ends the program through the same
 // shutdown as Quit: the pictures released and the three closing lines shown.
 TEST_F(MainMenu, CloseButtonInAMatchEndsTheProgramThroughShutdown) {
-    for (const int itemY : {220, 246}) {  // Single Player, Double Player
+    for (const PagePoint item : {kMenuSinglePlayer, kMenuDoublePlayer}) {
         headless_ = &test::startHeadlessGame();
         headless_->setTimeLimitMs(20000);
         Snapshots shots(*headless_);
-        headless_->click(100, 250, itemY);
+        click(*headless_, 100, item);
         headless_->closeRequest(2500);
-        EXPECT_EQ(runMenu(), 0) << itemY;
-        EXPECT_LT(headless_->nowMs(), 2600) << itemY;
-        EXPECT_FALSE(imageAlive(logoImage)) << itemY;
-        EXPECT_GT(countLit(shots.last.data(), 0, 16, 47, 23), 10) << itemY;  // "Peace."
-        EXPECT_EQ(countLit(shots.last.data(), 0, 24, 639, 479), 0) << itemY;
+        EXPECT_EQ(runMenu(), 0) << item.y;
+        EXPECT_LT(headless_->nowMs(), 2600) << item.y;
+        EXPECT_FALSE(imageAlive(logoImage)) << item.y;
+        EXPECT_GT(countLit(shots.last.data(), 0, 16, 47, 23), 10) << item.y;  // "Peace."
+        EXPECT_EQ(countLit(shots.last.data(), 0, 24, 639, 479), 0) << item.y;
     }
 }
 
@@ -253,12 +248,12 @@ TEST_F(MainMenu, CloseButtonInAMatchEndsTheProgramThroughShutdown) {
 // while the pointer is away, whatever was clicked to start the match.
 TEST_F(MainMenu, BackFromAMatchOnlyTheItemUnderThePointerIsLit) {
     Snapshots shots(*headless_);
-    headless_->click(100, 250, 220);  // "Single Player"
+    click(*headless_, 100, kMenuSinglePlayer);
     headless_->moveTo(300, 500, 400);
     headless_->keyPress(2500, kScanEscape, "\x1B");
     headless_->keyRelease(2600, kScanEscape);
     shots.want(3000);
-    headless_->moveTo(3200, 250, 272);  // "Options"
+    moveTo(*headless_, 3200, kMenuOptions);
     shots.want(3500);
     leaveAt(4000);
     EXPECT_EQ(runMenu(), -1);
@@ -273,7 +268,7 @@ TEST_F(MainMenu, GoldenTitleScreenAndCredits) {
     shots.want(200);
     headless_->click(300, 260, 298);
     shots.want(500);
-    headless_->click(700, 10, 10);
+    click(*headless_, 700, kAnywhere);
     leaveAt(900);
     runMenu();
     EXPECT_EQ(test::compareGolden("title_screen", shots.at(200)), "");
@@ -283,7 +278,7 @@ TEST_F(MainMenu, GoldenTitleScreenAndCredits) {
 // The close button in the options screen waits in the key buffer; back in the main menu it
 // ends the game, as the table of screen exits says.
 TEST_F(MainMenu, CloseButtonInTheOptionsEndsTheGameBackInTheMenu) {
-    headless_->click(100, 250, 272);  // "Options"
+    click(*headless_, 100, kMenuOptions);
     headless_->closeRequest(400);
     headless_->moveTo(450, 600, 460);
     headless_->tapKey(600, kScanEscape, "\x1B", 50);
@@ -311,8 +306,8 @@ TEST(ScreenExits, TheReadmeTableIsTheTableInCode) {
     ASSERT_EQ(rows.size(), kScreenExits.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ScreenExits& e = kScreenExits[i];
-        EXPECT_EQ(rows[i], std::string("| ") + e.screen + " | " + e.escape + " | " + e.closeButton +
-                               " | " + e.rightClick + " |");
+        EXPECT_EQ(rows[i], std::string("| ") + e.screen + " | " + e.escape + " | " + e.closeButton + " | " +
+                               e.rightClick + " |");
     }
 }
 
@@ -327,13 +322,7 @@ TEST(StartUp, LoadingLineAloneThenMenuThenShutdownLines) {
     };
     headless.keyPress(1000, kScanEscape, "\x1B");
     headless.keyRelease(1100, kScanEscape);
-    int status = -1;
-    try {
-        startGame();
-    } catch (const ProgramExit& exit) {
-        status = exit.status;
-    }
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::exitStatusOf(startGame), 0);
     EXPECT_TRUE(headless.pointerHidden());
     ASSERT_GE(shown.size(), 4u);
     // Presents: the black page of openScreen, the loading line, then the menu's frames.
@@ -349,15 +338,9 @@ TEST(StartUp, NoFilesAtAllStillStartsAndEnds) {
     test::GameFolder folder;  // empty data/ and sprites/
     HeadlessBackend& headless = installHeadless();
     headless.setTimeLimitMs(20000);
-    headless.moveTo(100, 250, 220);
+    moveTo(headless, 100, kMenuSinglePlayer);
     headless.click(300, 250, 322);
-    int status = -1;
-    try {
-        startGame();
-    } catch (const ProgramExit& exit) {
-        status = exit.status;
-    }
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::exitStatusOf(startGame), 0);
     EXPECT_EQ(settings.rosterSize, 0);
     EXPECT_EQ(font1.glyphHeight, 0);  // no font sheet: an empty table, text draws nothing
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "platform/backend.h"
@@ -52,8 +53,7 @@ TEST(Images, CaptureTakesBothCornersAndRefusesRectanglesOffThePage) {
     struct Case {
         int x1, y1, x2, y2;
     };
-    for (Case c :
-         {Case{-1, 0, 10, 10}, Case{0, -1, 10, 10}, Case{630, 0, 640, 10}, Case{0, 470, 10, 480}}) {
+    for (Case c : {Case{-1, 0, 10, 10}, Case{0, -1, 10, 10}, Case{630, 0, 640, 10}, Case{0, 470, 10, 480}}) {
         Image other = createImage(3, 3);
         captureImage(c.x1, c.y1, c.x2, c.y2, other);
         EXPECT_EQ(imageWidth(other), 3) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
@@ -70,8 +70,7 @@ TEST(Images, DrawingIsCutAtThePageEdges) {
     Image img = createImage(1, 1);
     captureImage(0, 0, 9, 9, img);
     clearPage();
-    for (auto [x, y] :
-         {std::pair{-5, -5}, std::pair{635, 475}, std::pair{-20, 0}, std::pair{700, 500}}) {
+    for (auto [x, y] : {std::pair{-5, -5}, std::pair{635, 475}, std::pair{-20, 0}, std::pair{700, 500}}) {
         drawImage(x, y, img, DrawMode::transparent);
     }
     EXPECT_EQ(test::countColour(pagePixels(1), 0, 0, 639, 479, kRed), 25 + 25);
@@ -278,13 +277,9 @@ TEST(Files, BackslashPathsMapToFoldersAndWritesAreAllOrNothing) {
 
 TEST(Ending, EndProgramUnwindsToTheTestWithItsStatus) {
     freshScreen();
-    try {
-        endProgram(0);
-    } catch (const ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 0);
-        return;
-    }
-    FAIL() << "endProgram returned";
+    const std::optional<int> status = test::exitStatusOf([] { endProgram(0); });
+    ASSERT_TRUE(status.has_value()) << "endProgram returned";
+    EXPECT_EQ(*status, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "page_points.h"
 #include "test_support.h"
 #include "x11_shots.h"
 
@@ -26,6 +27,18 @@ using namespace std::chrono_literals;
 
 using test::run;
 using test::Shot;
+using namespace test::points;
+
+// Points this suite has always clicked that differ from the headless suites' but lie in the
+// same places: the Rank and Fights Fought lines, the options' Back, the gallery's labels.
+constexpr PagePoint kRankLineHere{200, 233};
+constexpr PagePoint kPile1FightsFoughtHere{200, 263};
+constexpr PagePoint kPile2FightsFoughtHere{400, 263};
+constexpr PagePoint kOptionsBackHere{250, 376};
+constexpr PagePoint kGalleryLeftArrowHere{120, 255};
+constexpr PagePoint kGalleryDeleteHere{460, 424};
+constexpr PagePoint kGalleryRestoreHere{470, 174};
+constexpr PagePoint kGalleryBackHere{100, 424};
 
 void sh(const std::string& command) {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -40,8 +53,7 @@ class Game {
             if (chdir(folder.c_str()) != 0) _exit(99);
             const int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
-            execl(KB_GAME_BINARY, KB_GAME_BINARY, "--ignored-argument",
-                  static_cast<char*>(nullptr));
+            execl(KB_GAME_BINARY, KB_GAME_BINARY, "--ignored-argument", static_cast<char*>(nullptr));
             _exit(98);
         }
         window_ = test::windowOf(pid_, "KELTA BOSKAN");
@@ -59,8 +71,7 @@ class Game {
     Shot shot() const { return test::screenshot(window_); }
 
     // Polls screenshots until the condition holds (10 s at most).
-    bool waitForScreen(const std::function<bool(const Shot&)>& condition,
-                       Shot* last = nullptr) const {
+    bool waitForScreen(const std::function<bool(const Shot&)>& condition, Shot* last = nullptr) const {
         for (int i = 0; i < 100; ++i) {
             Shot s = shot();
             if (s.width > 0 && condition(s)) {
@@ -73,12 +84,11 @@ class Game {
     }
 
     void move(int x, int y) const {
-        sh("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " +
-           std::to_string(y));
+        sh("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
         std::this_thread::sleep_for(60ms);
     }
-    void click(int x, int y) const {
-        move(x, y);
+    void click(PagePoint at) const {
+        move(at.x, at.y);
         sh("xdotool mousedown 1");
         std::this_thread::sleep_for(50ms);
         sh("xdotool mouseup 1");
@@ -138,16 +148,15 @@ TEST_F(EndToEnd, LoadingLineThenTitleScreenWithEachItemHighlighted) {
     std::string roster = file("data/kelta_boskan_card.dat");
     std::string big;
     for (int i = 1; i <= 1000; ++i) {
-        big += "\"w" + std::string(i % 53 + 1 < 10 ? "0" : "") + std::to_string(i % 53 + 1) +
-               ".bmp\",\"Wrestler " + std::to_string(i) + "\"," + std::to_string(i) +
-               ",100,50,250,\"6'1\",30\r\n";
+        big += "\"w" + std::string(i % 53 + 1 < 10 ? "0" : "") + std::to_string(i % 53 + 1) + ".bmp\",\"Wrestler " +
+               std::to_string(i) + "\"," + std::to_string(i) + ",100,50,250,\"6'1\",30\r\n";
     }
     folder_.write("data/kelta_boskan_card.dat", big);
     settingsFile("1,0,1000,0,0");
     Game game(folder_.path());
     Shot loading;
-    ASSERT_TRUE(game.waitForScreen(
-        [](const Shot& s) { return s.lit(232, 192, 383, 199) > 50 || titleScreen(s); }, &loading));
+    ASSERT_TRUE(
+        game.waitForScreen([](const Shot& s) { return s.lit(232, 192, 383, 199) > 50 || titleScreen(s); }, &loading));
     EXPECT_GT(loading.lit(232, 192, 383, 199), 50) << "the loading line was not seen";
     EXPECT_EQ(loading.lit(0, 0, 639, 191), 0);
     ASSERT_TRUE(game.waitForScreen(titleScreen));
@@ -155,8 +164,7 @@ TEST_F(EndToEnd, LoadingLineThenTitleScreenWithEachItemHighlighted) {
     for (int y : labels) {
         game.move(250, y + 4);
         Shot s;
-        EXPECT_TRUE(game.waitForScreen([&](const Shot& shot) { return arrowAt(shot, y); }, &s))
-            << y;
+        EXPECT_TRUE(game.waitForScreen([&](const Shot& shot) { return arrowAt(shot, y); }, &s)) << y;
         for (int other : labels) {
             if (other != y) {
                 EXPECT_FALSE(arrowAt(s, other)) << y << " " << other;
@@ -173,18 +181,16 @@ TEST_F(EndToEnd, SinglePlayerMatchToTheResultAndBack) {
     settingsFile("1,0,2,0,0");
     Game game(folder_.path());
     ASSERT_TRUE(game.waitForScreen(titleScreen));
-    game.click(250, 220);
-    auto result = [](const Shot& s) {
-        return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0;
-    };
+    game.click(kMenuSinglePlayer);
+    auto result = [](const Shot& s) { return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0; };
     Shot s;
     bool over = false;
     for (int round = 0; round < 200 && !over; ++round) {
-        game.click(200, 233);  // the Rank line of the player's card
+        game.click(kRankLineHere);
         over = result(game.shot());
     }
     ASSERT_TRUE(over) << "no result screen";
-    game.click(300, 300);
+    game.click(kLeaveResult);
     EXPECT_TRUE(game.waitForScreen(titleScreen));
     game.key("Escape");
     EXPECT_EQ(game.exitStatus(), 0);
@@ -194,20 +200,18 @@ TEST_F(EndToEnd, TwoPlayerMatchToTheResultAndBack) {
     settingsFile("1,0,2,0,0");  // one card each, as above
     Game game(folder_.path());
     ASSERT_TRUE(game.waitForScreen(titleScreen));
-    game.click(250, 246);
-    auto result = [](const Shot& s) {
-        return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0;
-    };
+    game.click(kMenuDoublePlayer);
+    auto result = [](const Shot& s) { return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0; };
     bool over = false;
     for (int round = 0; round < 200 && !over; ++round) {
         // Whoever's turn it is: a click on the other card's column does nothing.
-        game.click(200, 263);
+        game.click(kPile1FightsFoughtHere);
         if ((over = result(game.shot()))) break;
-        game.click(400, 263);
+        game.click(kPile2FightsFoughtHere);
         over = result(game.shot());
     }
     ASSERT_TRUE(over) << "no result screen";
-    game.click(300, 300);
+    game.click(kLeaveResult);
     EXPECT_TRUE(game.waitForScreen(titleScreen));
     game.key("Escape");
     EXPECT_EQ(game.exitStatus(), 0);
@@ -217,15 +221,13 @@ TEST_F(EndToEnd, OptionsChangedSavedAndFullScreenSwitchedBothWays) {
     settingsFile("0,0,53,0,3");
     Game game(folder_.path());
     ASSERT_TRUE(game.waitForScreen(titleScreen));
-    game.click(250, 272);  // Options
-    auto optionsScreen = [](const Shot& s) {
-        return s.lit(210, 190, 280, 200) > 20 && s.lit(200, 370, 240, 384) > 10;
-    };
+    game.click(kMenuOptions);
+    auto optionsScreen = [](const Shot& s) { return s.lit(210, 190, 280, 200) > 20 && s.lit(200, 370, 240, 384) > 10; };
     ASSERT_TRUE(game.waitForScreen(optionsScreen));
-    game.click(250, 220);  // Always Start First: Yes
-    game.click(250, 272);  // Cheater: Yes
-    game.click(250, 298);  // Time to wait: 4
-    game.click(250, 246);  // Fullscreen on
+    game.click(kOptionsAlwaysStartFirst);  // Yes
+    game.click(kOptionsCheater);           // Yes
+    game.click(kOptionsTimeToWait);        // 4
+    game.click(kOptionsFullscreen);        // on
     std::this_thread::sleep_for(500ms);
     Shot full = game.shot();
     EXPECT_EQ(full.width, 1600);  // the whole Xvfb screen
@@ -239,7 +241,7 @@ TEST_F(EndToEnd, OptionsChangedSavedAndFullScreenSwitchedBothWays) {
     std::this_thread::sleep_for(600ms);
     EXPECT_EQ(game.shot().width, 640);
     ASSERT_TRUE(game.waitForScreen(optionsScreen));
-    game.click(250, 376);  // Back
+    game.click(kOptionsBackHere);
     ASSERT_TRUE(game.waitForScreen(titleScreen));
     EXPECT_EQ(file("data/options.ini"), "1,0,53,1,4\r\n");
     game.key("Escape");
@@ -251,9 +253,9 @@ TEST_F(EndToEnd, AddFindDeleteAndRestoreAWrestler) {
     const std::string shipped = file("data/kelta_boskan_card.dat");
     Game game(folder_.path());
     ASSERT_TRUE(game.waitForScreen(titleScreen));
-    game.click(250, 272);  // Options
+    game.click(kMenuOptions);
     std::this_thread::sleep_for(300ms);
-    game.click(250, 350);  // Add New Wrestler
+    game.click(kOptionsAddWrestler);
     std::this_thread::sleep_for(300ms);
     for (const char* value : {"Zed Quorra", "77", "120", "80", "250", "6'5", "22"}) {
         game.type(value);
@@ -265,28 +267,28 @@ TEST_F(EndToEnd, AddFindDeleteAndRestoreAWrestler) {
     EXPECT_EQ(roster, shipped + "\"null\",\"Zed Quorra\",77,120,80,250,\"6'5\",22\r\n");
     EXPECT_EQ(file("data/options.ini"), "0,0,54,0,3\r\n");
 
-    game.click(250, 324);                // Gallery
+    game.click(kOptionsGallery);
     std::this_thread::sleep_for(600ms);  // the slide-in
-    game.click(120, 255);  // left arrow: from the first wrestler to the last, the new one
+    game.click(kGalleryLeftArrowHere);   // from the first wrestler to the last, the new one
     std::this_thread::sleep_for(300ms);
-    game.click(460, 424);  // "Del Wrestler?"
+    game.click(kGalleryDeleteHere);
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(file("data/kelta_boskan_card.dat"), shipped);
     EXPECT_EQ(file("data/options.ini"), "0,0,53,0,3\r\n");
 
-    game.click(120, 255);
+    game.click(kGalleryLeftArrowHere);
     std::this_thread::sleep_for(300ms);
-    game.click(460, 424);  // delete one of the shipped wrestlers
+    game.click(kGalleryDeleteHere);  // one of the shipped wrestlers
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(file("data/options.ini"), "0,0,52,0,3\r\n");
-    game.click(470, 174);  // "Restore To Defaults?"
+    game.click(kGalleryRestoreHere);
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(file("data/kelta_boskan_card.dat"), shipped);
     EXPECT_EQ(file("data/options.ini"), "0,0,53,0,3\r\n");
-    game.click(100, 424);  // Back
-    game.click(250, 376);  // Back to the menu
+    game.click(kGalleryBackHere);
+    game.click(kOptionsBackHere);
     ASSERT_TRUE(game.waitForScreen(titleScreen));
-    game.click(250, 324);  // Quit
+    game.click(kMenuQuit);
     EXPECT_EQ(game.exitStatus(), 0);
 }
 
@@ -297,18 +299,18 @@ TEST_F(EndToEnd, EveryWayOutEndsWithStatusZero) {
         std::function<void(Game&)> leave;
     };
     const std::vector<Way> ways{
-        {"Quit", [](Game& g) { g.click(250, 324); }},
+        {"Quit", [](Game& g) { g.click(kMenuQuit); }},
         {"Escape in the menu", [](Game& g) { g.key("Escape"); }},
         {"close button in the menu", [](Game& g) { sh("wmctrl -i -c " + g.window()); }},
         {"close button in a match",
          [](Game& g) {
-             g.click(250, 220);
+             g.click(kMenuSinglePlayer);
              std::this_thread::sleep_for(300ms);
              sh("wmctrl -i -c " + g.window());
          }},
         {"close button in the credits",
          [](Game& g) {
-             g.click(250, 298);
+             g.click(kMenuCredits);
              std::this_thread::sleep_for(300ms);
              sh("wmctrl -i -c " + g.window());
          }},

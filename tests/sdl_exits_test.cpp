@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "page_points.h"
 #include "platform/platform.h"
 #include "soak_driver.h"
 #include "test_support.h"
@@ -29,16 +30,15 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::run;
 using test::Shot;
+using namespace test::points;
 
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 // A display number nobody uses, in the range kept for test servers.
 int freeDisplay() {
     for (int i = 0; i < 200; ++i) {
-        const int n =
-            200 + static_cast<int>((static_cast<unsigned>(getpid()) * 7919u + i * 131u) % 800);
-        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-            !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        const int n = 200 + static_cast<int>((static_cast<unsigned>(getpid()) * 7919u + i * 131u) % 800);
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
             return n;
     }
     return -1;
@@ -138,18 +138,18 @@ soak::Screen screenIn(const Shot& s, int pointerX, int pointerY) {
     if (s.width != kPageWidth || s.height != kPageHeight) return soak::Screen::other;
     std::vector<std::uint32_t> page(static_cast<std::size_t>(kPageWidth) * kPageHeight);
     for (int y = 0; y < kPageHeight; ++y)
-        for (int x = 0; x < kPageWidth; ++x)
-            page[static_cast<std::size_t>(y) * kPageWidth + x] = s.at(x, y);
+        for (int x = 0; x < kPageWidth; ++x) page[static_cast<std::size_t>(y) * kPageWidth + x] = s.at(x, y);
     return soak::classifyPage(page.data(), pointerX, pointerY, MatchMode::againstComputer);
 }
 
 class RealProgram : public ::testing::Test {
   protected:
-    void SetUp() override { folder_.copyShipped(); }
-
-    static void sh(const std::string& command) {
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    void SetUp() override {
+        folder_.copyShipped();
+        soak::makeScreenLooks();
     }
+
+    static void sh(const std::string& command) { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
     // Polls screenshots until the window shows the screen (10 s at most), with the pointer
     // where the last click or move left it.
     bool waitForScreen(const std::string& window, soak::Screen screen) const {
@@ -160,14 +160,13 @@ class RealProgram : public ::testing::Test {
         return false;
     }
     void move(const std::string& window, int x, int y) {
-        sh("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
-           std::to_string(y));
+        sh("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
         pointerX_ = x;
         pointerY_ = y;
         std::this_thread::sleep_for(80ms);
     }
-    void click(const std::string& window, int x, int y) {
-        move(window, x, y);
+    void click(const std::string& window, PagePoint at) {
+        move(window, at.x, at.y);
         sh("xdotool mousedown 1");
         std::this_thread::sleep_for(60ms);
         sh("xdotool mouseup 1");
@@ -259,13 +258,13 @@ TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZe
     struct Case {
         const char* name;
         int signal;
-        std::vector<std::pair<int, int>> clicks;  // from the title screen
+        std::vector<PagePoint> clicks;  // from the title screen
         soak::Screen reached;
     };
     const std::vector<Case> cases{
-        {"gallery", SIGTERM, {{250, 272}, {250, 324}}, soak::Screen::gallery},
-        {"add form", SIGINT, {{250, 272}, {250, 350}}, soak::Screen::addForm},
-        {"options", SIGTERM, {{250, 272}}, soak::Screen::options},
+        {"gallery", SIGTERM, {kMenuOptions, kOptionsGallery}, soak::Screen::gallery},
+        {"add form", SIGINT, {kMenuOptions, kOptionsAddWrestler}, soak::Screen::addForm},
+        {"options", SIGTERM, {kMenuOptions}, soak::Screen::options},
     };
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(display, nullptr);
@@ -276,7 +275,7 @@ TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZe
         sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
         move(window, 600, 450);
         ASSERT_TRUE(waitForScreen(window, soak::Screen::mainMenu)) << c.name;
-        for (const auto& [x, y] : c.clicks) click(window, x, y);
+        for (const PagePoint at : c.clicks) click(window, at);
         move(window, 600, 450);
         ASSERT_TRUE(waitForScreen(window, c.reached)) << c.name << " not reached";
         ASSERT_EQ(kill(game.pid(), c.signal), 0);
@@ -299,7 +298,7 @@ TEST_F(RealProgram, EscapeHeldInTheCreditsWhileThePointerLeavesLeavesOnlyTheCred
     sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
     move(window, 600, 450);
     ASSERT_TRUE(waitForScreen(window, soak::Screen::mainMenu));
-    click(window, 250, 298);
+    click(window, kMenuCredits);
     ASSERT_TRUE(waitForScreen(window, soak::Screen::credits));
     sh("xdotool keydown Escape");
     std::this_thread::sleep_for(300ms);

@@ -16,6 +16,7 @@
 #include "match/match_screens.h"
 #include "match/match_state.h"
 #include "match_checks.h"
+#include "page_points.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
@@ -33,6 +34,7 @@ using test::kPile1LineX;
 using test::kPile2LineX;
 using test::lineY;
 using test::litOutsidePointer;
+using test::Look;
 using test::onlyPointer;
 using test::outcomeOn;
 using test::outlinedLines;
@@ -40,10 +42,8 @@ using test::pageWithOnly;
 using test::pictureOfWrestler;
 using test::roundOnShow;
 using test::roundsOnShow;
-using test::shows;
 using test::showsPicture;
-using test::Stamp;
-using test::stampOf;
+using namespace test::points;
 
 // What one presented frame showed, judged at the moment it was shown.
 struct Seen {
@@ -83,7 +83,7 @@ class SinglePlayerMatch : public ::testing::Test {
         folder_.useSettings(optionsLine);
         headless_ = &test::startHeadlessGame();
         for (const char* text : {"YOU WON!", "COMP WON!", "YOU WON~!", "COMP WON~!", "DRAW~!"})
-            messages_.emplace(text, stampOf(text, fontB1));
+            messages_.emplace(text, Look(0, 0, text, fontB1));
         labels_.render();
         headless_->onPresent = [this](const std::uint32_t* frame, double ms) {
             seen_.push_back(judge(frame, ms));
@@ -131,7 +131,7 @@ class SinglePlayerMatch : public ::testing::Test {
         // Longest first: "YOU WON!" is the start of "YOU WON~!".
         int widest = 0;
         for (const auto& [text, stamp] : messages_)
-            if (stamp.width > widest && shows(frame, 200, 20, stamp)) {
+            if (stamp.width > widest && stamp.exactlyAt(frame, 200, 20)) {
                 s.message = text;
                 widest = stamp.width;
             }
@@ -143,7 +143,7 @@ class SinglePlayerMatch : public ::testing::Test {
 
     test::GameFolder folder_;
     HeadlessBackend* headless_ = nullptr;
-    std::map<std::string, Stamp> messages_;
+    std::map<std::string, Look> messages_;
     test::MatchLabels labels_;
     std::vector<Seen> seen_;
     std::vector<std::uint32_t> first_;
@@ -164,9 +164,7 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
     // The beginner is announced alone on the screen for two seconds.
     ASSERT_GE(seen_.size(), 3u);
     ASSERT_TRUE(match.firstPlayer == 1 || match.firstPlayer == 2);
-    EXPECT_TRUE(first_ == pageWithOnly(250, 200,
-                                       match.firstPlayer == 1 ? "You Begin!" : "Computer Begins!",
-                                       font1));
+    EXPECT_TRUE(first_ == pageWithOnly(250, 200, match.firstPlayer == 1 ? "You Begin!" : "Computer Begins!", font1));
     EXPECT_GE(seen_[1].ms - seen_[0].ms, 2000.0);
     EXPECT_LT(seen_[1].ms - seen_[0].ms, 2100.0);
 
@@ -174,8 +172,7 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
     const bool playerWon = match.cardsLeft1 > 0;
     EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
     EXPECT_TRUE(match.cardsLeft1 == 0 || match.cardsLeft2 == 0);
-    EXPECT_TRUE(
-        shows(last_.data(), 40, 100, stampOf(playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1)));
+    EXPECT_TRUE(Look(40, 100, playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1).exactlyIn(last_.data()));
     EXPECT_FALSE(seen_.back().turnLine);
     EXPECT_TRUE(match.matchOver);
     EXPECT_EQ(menuHighlight, 0);
@@ -252,9 +249,7 @@ TEST_F(SinglePlayerMatch, TheBeginnerIsAnnouncedAloneAndTheComputerPlaysAtOnce) 
         beginnerSeen[static_cast<std::size_t>(beginner)] = true;
 
         ASSERT_EQ(seen_.size(), beginner == 1 ? 2u : 3u);
-        EXPECT_TRUE(first_ == pageWithOnly(250, 200,
-                                           beginner == 1 ? "You Begin!" : "Computer Begins!",
-                                           font1));
+        EXPECT_TRUE(first_ == pageWithOnly(250, 200, beginner == 1 ? "You Begin!" : "Computer Begins!", font1));
         EXPECT_NEAR(seen_[0].ms, t0, 1.0);
         EXPECT_GE(seen_[1].ms - t0, 2000.0);
         const Seen& firstFrame = seen_[1];
@@ -302,7 +297,7 @@ TEST_F(SinglePlayerMatch, CheaterModeShowsTheComputersCardInThePlayersTurn) {
         const double t0 = newCase("1,0,53," + std::to_string(cheater) + ",0");
         headless.keyPress(t0 + 5, kScanEscape, "");
         setUpMatch();
-        const Stamp name2 = stampOf(cardTable[2][1].name, font1);
+        const Look name2(350, 200, cardTable[2][1].name, font1);
         runSinglePlayerMatch();
         settle();
         // alwaysStartFirst 1: no announcement, player 1's turn from the first frame.
@@ -314,7 +309,7 @@ TEST_F(SinglePlayerMatch, CheaterModeShowsTheComputersCardInThePlayersTurn) {
         EXPECT_TRUE(s.pile1Picture);
         EXPECT_EQ(s.outcome, 0);
         EXPECT_EQ(s.pile2Picture, cheater == 1);
-        EXPECT_EQ(shows(last_.data(), 350, 200, name2), cheater == 1);
+        EXPECT_EQ(name2.exactlyIn(last_.data()), cheater == 1);
         EXPECT_EQ(s.pile2Hidden, cheater == 0);
     }
 }
@@ -414,16 +409,15 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     const double t0 = newCase("1,0,2,0,3");  // one card each
     headless.click(t0 + 100, kPile1LineX, lineY(1));
     headless.keyPress(t0 + 600, kScanEscape, "\x1B");
-    headless.click(t0 + 1500, 300, 300);
+    click(headless, t0 + 1500, kLeaveResult);
     setUpMatch();
     ASSERT_TRUE(matchCanStart());
     runSinglePlayerMatch();
     const std::vector<Seen> last = roundsOnShow(seen_);
     ASSERT_EQ(last.size(), 1u);
     const bool playerWon = last[0].outcome == 1;
-    EXPECT_TRUE(
-        shows(last_.data(), 40, 100, stampOf(playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1)));
-    EXPECT_TRUE(shows(last_.data(), 40, 400, stampOf("Left Click to go to Menu..", font1)));
+    EXPECT_TRUE(Look(40, 100, playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1).exactlyIn(last_.data()));
+    EXPECT_TRUE(Look(40, 400, "Left Click to go to Menu..", font1).exactlyIn(last_.data()));
     EXPECT_LT(seen_.back().ms - t0, 700.0);  // shown as soon as Escape cut the pause
     EXPECT_GE(now() - t0, 1530.0);           // left after the click's release
     EXPECT_TRUE(match.matchOver);
@@ -459,8 +453,7 @@ TEST_F(SinglePlayerMatch, FullScreenSettingReopensTheScreenEveryMatch) {
         EXPECT_EQ(workPage(), 1);
         EXPECT_EQ(visiblePage(), 0);
         // The match drawn on the new screen.
-        EXPECT_TRUE(
-            std::any_of(seen_.begin(), seen_.end(), [](const Seen& s) { return s.turnLine; }));
+        EXPECT_TRUE(std::any_of(seen_.begin(), seen_.end(), [](const Seen& s) { return s.turnLine; }));
         settle();
     }
     // Back to a window in the settings: a full screen stays full screen.
@@ -484,8 +477,7 @@ TEST_F(SinglePlayerMatch, CardsShowTheirOwnPicturesAfterAWrestlerIsDeleted) {
     headless.keyPress(5, kScanEscape, "");
     setUpMatch();
     for (const Wrestler& card : {cardTable[1][1], cardTable[2][1]}) {
-        ASSERT_NE(roster[static_cast<std::size_t>(card.rank)].name, card.name)
-            << card.name << " should have moved";
+        ASSERT_NE(roster[static_cast<std::size_t>(card.rank)].name, card.name) << card.name << " should have moved";
     }
     runSinglePlayerMatch();
     ASSERT_EQ(seen_.size(), 1u);
@@ -509,7 +501,7 @@ TEST_F(SinglePlayerMatch, TooFewWrestlersSayNotEnoughWrestlersAndGoBack) {
     };
     HeadlessBackend& headless = start();
     headless.moveTo(0, kAwayX, kAwayY);
-    const Stamp message = stampOf("Not Enough Wrestlers!", fontB1);
+    const Look message(0, 0, "Not Enough Wrestlers!", fontB1);
     for (const TooFewCase& c : cases) {
         SCOPED_TRACE(c.what);
         const double t0 = newCase(c.options);
@@ -527,7 +519,7 @@ TEST_F(SinglePlayerMatch, TooFewWrestlersSayNotEnoughWrestlersAndGoBack) {
             EXPECT_FALSE(s.turnLine);
             EXPECT_FALSE(s.counts);
         }
-        EXPECT_TRUE(shows(first_.data(), (kPageWidth - message.width) / 2, 200, message));
+        EXPECT_TRUE(message.exactlyAt(first_.data(), (kPageWidth - message.width) / 2, 200));
         EXPECT_EQ(menuHighlight, 0);
         EXPECT_FALSE(match.matchOver);
     }
@@ -535,9 +527,9 @@ TEST_F(SinglePlayerMatch, TooFewWrestlersSayNotEnoughWrestlersAndGoBack) {
 
 TEST_F(SinglePlayerMatch, FromTheMainMenuToTheResultAndBack) {
     HeadlessBackend& headless = start("1,0,2,0,0");  // one card each: one round
-    headless.click(100, 250, 220);                   // "Single Player"
+    click(headless, 100, kMenuSinglePlayer);
     headless.click(400, kPile1LineX, lineY(1));
-    headless.click(800, 300, 300);  // leaves the result screen
+    click(headless, 800, kLeaveResult);
     headless.keyPress(1200, kScanEscape, "");
     headless.keyRelease(1300, kScanEscape);
     runMainMenu();
@@ -546,7 +538,7 @@ TEST_F(SinglePlayerMatch, FromTheMainMenuToTheResultAndBack) {
     EXPECT_GE(rounds[0].ms, 400.0);
     EXPECT_TRUE(match.matchOver);
     // Back on the title screen after the match.
-    EXPECT_TRUE(shows(last_.data(), 210, 40, stampOf("KELTA", fontB1)));
+    EXPECT_TRUE(Look(210, 40, "KELTA", fontB1).exactlyIn(last_.data()));
 }
 
 }  // namespace

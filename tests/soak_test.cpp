@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "match/match_state.h"
+#include "page_points.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "roster/records.h"
@@ -17,6 +18,7 @@ namespace kb {
 namespace {
 
 using soak::Screen;
+using namespace test::points;
 
 // A walk through every screen by hand, with the screen the driver would name for each page.
 TEST(SoakDriver, TellsEveryScreenApart) {
@@ -24,6 +26,7 @@ TEST(SoakDriver, TellsEveryScreenApart) {
     folder.copyShipped();
     // Two wrestlers: one card each, so one round ends a match.
     folder.useSettings("1,0,2,0,1");
+    soak::makeScreenLooks();
     HeadlessBackend& headless = installHeadless();
     headless.setTimeLimitMs(60000);
     std::vector<Screen> seen;
@@ -32,40 +35,33 @@ TEST(SoakDriver, TellsEveryScreenApart) {
         if (s != Screen::other && (seen.empty() || seen.back() != s)) seen.push_back(s);
     };
     double t = 500;
-    auto click = [&](int x, int y) {
-        headless.click(t, x, y);
+    auto click = [&](PagePoint at) {
+        headless.click(t, at.x, at.y);
         t += 400;
     };
-    click(250, 272);  // Options
-    click(250, 324);  // Gallery
-    click(150, 424);  // Back
-    click(250, 350);  // Add New Wrestler
+    click(kMenuOptions);
+    click(kOptionsGallery);
+    click(kGalleryBack);
+    click(kOptionsAddWrestler);
     headless.tapKey(t, kScanEscape, "\x1B");
     t += 400;
-    click(250, 377);  // Back
-    click(250, 298);  // Credits
-    click(10, 10);    // leave them
-    click(250, 220);  // Single Player
-    click(200, 234);  // the Rank line: the round ends the match
+    click(kOptionsBack);
+    click(kMenuCredits);
+    click(kAnywhere);  // leave the credits
+    click(kMenuSinglePlayer);
+    click(kRankLine);  // the round ends the match
     t += 2000;
-    click(10, 10);    // result screen: back to the menu
-    click(250, 246);  // Double Player
-    click(200, 234);
+    click(kAnywhere);  // back to the menu
+    click(kMenuDoublePlayer);
+    click(kRankLine);
     t += 2000;
-    click(10, 10);
-    click(250, 324);  // Quit
-    int status = -1;
-    try {
-        startGame();
-    } catch (const ProgramExit& exit) {
-        status = exit.status;
-    }
-    EXPECT_EQ(status, 0);
+    click(kAnywhere);
+    click(kMenuQuit);
+    EXPECT_EQ(test::exitStatusOf(startGame), 0);
     const std::vector<Screen> expected{
-        Screen::mainMenu,    Screen::options,     Screen::gallery,  Screen::options,
-        Screen::addForm,     Screen::options,     Screen::mainMenu, Screen::credits,
-        Screen::mainMenu,    Screen::singleMatch, Screen::result,   Screen::mainMenu,
-        Screen::doubleMatch, Screen::result,      Screen::mainMenu,
+        Screen::mainMenu, Screen::options,  Screen::gallery,     Screen::options,  Screen::addForm,
+        Screen::options,  Screen::mainMenu, Screen::credits,     Screen::mainMenu, Screen::singleMatch,
+        Screen::result,   Screen::mainMenu, Screen::doubleMatch, Screen::result,   Screen::mainMenu,
     };
     std::string got;
     for (Screen s : seen) got += std::string(soak::screenName(s)) + ", ";

@@ -65,20 +65,16 @@ struct ReadCase {
 
 std::vector<ReadCase> readCases() {
     std::vector<ReadCase> cases{
-        {"RegularFile",
-         [](const fs::path& p) { std::ofstream(p, std::ios::binary) << std::string(5000, 'x'); },
-         true, 5000},
+        {"RegularFile", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << std::string(5000, 'x'); }, true,
+         5000},
         {"EmptyRegularFile", [](const fs::path& p) { std::ofstream{p}; }, true, 0},
-        {"JustBelowTheLimit", [](const fs::path& p) { makeSparse(p, std::int64_t{16} << 20); },
-         true, std::size_t{16} << 20},
-        {"OneByteOverTheLimit", [](const fs::path& p) { makeSparse(p, kMaxReadableFileSize + 1); },
-         false, 0},
+        {"JustBelowTheLimit", [](const fs::path& p) { makeSparse(p, std::int64_t{16} << 20); }, true,
+         std::size_t{16} << 20},
+        {"OneByteOverTheLimit", [](const fs::path& p) { makeSparse(p, kMaxReadableFileSize + 1); }, false, 0},
         // A length of zero that gives bytes all the same: what a file that grows while it is
         // read looks like to the reader.
-        {"LengthChangesWhileRead",
-         [](const fs::path& p) { fs::create_symlink("/proc/self/status", p); }, false, 0},
-        {"CharacterDevice", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false,
-         0},
+        {"LengthChangesWhileRead", [](const fs::path& p) { fs::create_symlink("/proc/self/status", p); }, false, 0},
+        {"CharacterDevice", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false, 0},
         {"Nothing", [](const fs::path&) {}, false, 0},
     };
     for (const Kind& k : kinds())
@@ -162,8 +158,7 @@ const std::vector<PathCase>& paths() {
     return all;
 }
 
-const char* const kPages[] = {"menu",    "gallery",     "restore", "add form",
-                              "credits", "match start", "round"};
+const char* const kPages[] = {"menu", "gallery", "restore", "add form", "credits", "match start", "round"};
 
 // What one walk through every screen left: exit status, the pages kept, the roster file (when
 // it is not the path swapped), and whether the thing at the path is still what was put there.
@@ -180,14 +175,13 @@ struct Outcome {
 Outcome walk(const PathCase& path, const Kind* replace, bool writesFail) {
     test::GameFolder folder;
     folder.copyShipped();
-    const std::vector<test::TextLook> closing = test::closingLineLooks();
+    const std::vector<test::Look> closing = test::closingLineLooks();
     const fs::path target = folder.path() / path.relative;
     fs::remove(target);
     if (replace) replace->make(target);
     std::error_code e;
     const fs::file_type typeBefore = fs::symlink_status(target, e).type();
-    const std::uintmax_t sizeBefore =
-        typeBefore == fs::file_type::regular ? fs::file_size(target, e) : 0;
+    const std::uintmax_t sizeBefore = typeBefore == fs::file_type::regular ? fs::file_size(target, e) : 0;
 
     Outcome outcome;
     {
@@ -201,9 +195,8 @@ Outcome walk(const PathCase& path, const Kind* replace, bool writesFail) {
     failNextWrites(0);
     if (std::string(path.relative) != "data/kelta_boskan_card.dat")
         outcome.roster = folder.read("data/kelta_boskan_card.dat");
-    outcome.replacedUntouched =
-        fs::symlink_status(target, e).type() == typeBefore &&
-        (typeBefore != fs::file_type::regular || fs::file_size(target, e) == sizeBefore);
+    outcome.replacedUntouched = fs::symlink_status(target, e).type() == typeBefore &&
+                                (typeBefore != fs::file_type::regular || fs::file_size(target, e) == sizeBefore);
     return outcome;
 }
 
@@ -239,10 +232,9 @@ TEST_P(NotARegularFile, GameStartsPlaysAndEndsAsWhenTheFileIsMissing) {
         const auto& want = missing.pages.at(name);
         ASSERT_FALSE(got.empty()) << "no page was on the screen at \"" << name << "\"";
         int differing = 0;
-        for (std::size_t i = 0; i < got.size() && i < want.size(); ++i)
-            differing += got[i] != want[i] ? 1 : 0;
-        EXPECT_EQ(differing, 0) << "the page \"" << name << "\" is not the one shown when "
-                                << path.relative << " is missing";
+        for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) differing += got[i] != want[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "the page \"" << name << "\" is not the one shown when " << path.relative
+                                << " is missing";
     }
     EXPECT_EQ(outcome.roster, missing.roster);
     if (!path.written) {
@@ -255,9 +247,7 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<PathCase, Kind>>&
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPathTheGameReads, NotARegularFile,
-                         ::testing::Combine(::testing::ValuesIn(paths()),
-                                            ::testing::ValuesIn(kinds())),
-                         caseName);
+                         ::testing::Combine(::testing::ValuesIn(paths()), ::testing::ValuesIn(kinds())), caseName);
 
 // A roster line can name a folder in "sprites\" (the add form takes any name): that wrestler
 // wears the missing-image picture, start after start.
@@ -280,8 +270,7 @@ TEST(NotARegularFileInTheRoster, APictureNameThatIsAFolderGetsTheMissingImage) {
         int differing = 0;
         for (int y = 0; y < 180; ++y)
             for (int x = 0; x < 120; ++x)
-                differing +=
-                    picture[static_cast<std::size_t>(y) * 120 + x] != test::pixelAt(page, x, y);
+                differing += picture[static_cast<std::size_t>(y) * 120 + x] != test::pixelAt(page, x, y);
         EXPECT_EQ(differing, 0) << "start " << start + 1;
     }
 }

@@ -19,6 +19,7 @@ namespace {
 
 using soak::Screen;
 using test::ProgramRun;
+using namespace test::points;
 
 // Where the pointer rests while the request comes: over nothing any screen lights.
 constexpr int kRestX = 600;
@@ -41,56 +42,56 @@ const std::vector<EndCase>& endCases() {
         {"MainMenu", "", [](ProgramRun&) {}, 400, Screen::mainMenu},
         {"MainMenuWaitingForTheButtonsRelease", "",
          [](ProgramRun& run) {
-             run.script().moveTo(200, 250, 272);
+             moveTo(run.script(), 200, kMenuOptions);
              run.script().buttons(200, 1);  // Options pressed and held: the menu waits
          },
          600, Screen::mainMenu},
-        {"Options", "", [](ProgramRun& run) { run.click(200, 250, 272); }, 600, Screen::options},
+        {"Options", "", [](ProgramRun& run) { run.click(200, kMenuOptions); }, 600, Screen::options},
         {"Gallery", "",
          [](ProgramRun& run) {
-             run.click(200, 250, 272);
-             run.click(400, 250, 324);
+             run.click(200, kMenuOptions);
+             run.click(400, kOptionsGallery);
          },
          900, Screen::gallery},
         {"AddFormWhileTyping", "",
          [](ProgramRun& run) {
-             run.click(200, 250, 272);
-             run.click(400, 250, 350);
+             run.click(200, kMenuOptions);
+             run.click(400, kOptionsAddWrestler);
              run.script().type(700, "Half A Na");
          },
          1100, Screen::addForm},
         {"AddFormInARefusalsPause", "",
          [](ProgramRun& run) {
-             run.click(200, 250, 272);
-             run.click(400, 250, 350);
+             run.click(200, kMenuOptions);
+             run.click(400, kOptionsAddWrestler);
              run.enter(700, "Grendal Stoke");  // a name the roster holds: a 1 s refusal
          },
          1600, Screen::addForm},
-        {"Credits", "", [](ProgramRun& run) { run.click(200, 250, 298); }, 700, Screen::credits},
+        {"Credits", "", [](ProgramRun& run) { run.click(200, kMenuCredits); }, 700, Screen::credits},
         {"SinglePlayerMatch", "",
          [](ProgramRun& run) {
-             run.click(200, 250, 220);
+             run.click(200, kMenuSinglePlayer);
              run.script().type(500, "a");  // a key cuts the start message short
          },
          1000, Screen::singleMatch},
         {"TwoPlayerMatch", "",
          [](ProgramRun& run) {
-             run.click(200, 250, 246);
+             run.click(200, kMenuDoublePlayer);
              run.script().type(500, "a");
          },
          1000, Screen::doubleMatch},
         {"PauseAfterATurn", "1,0,53,0,5",
          [](ProgramRun& run) {
-             run.click(200, 250, 220);
+             run.click(200, kMenuSinglePlayer);
              run.script().type(500, "a");
-             run.click(700, 200, 234);  // player 1 begins and picks the Rank line
+             run.click(700, kRankLine);  // player 1 begins and picks the Rank line
          },
          2500, Screen::singleMatch},
         {"ResultScreen", "1,0,2,0,0",
          [](ProgramRun& run) {
-             run.click(200, 250, 220);
+             run.click(200, kMenuSinglePlayer);
              run.script().type(500, "a");
-             run.click(700, 200, 234);  // one card each: this round ends the match
+             run.click(700, kRankLine);  // one card each: this round ends the match
          },
          2000, Screen::result},
     };
@@ -109,7 +110,8 @@ TEST_P(TerminationRequest, EndsPromptlyThroughTheShutdownWithStatusZero) {
     folder.copyShipped();
     if (*c.settings) folder.useSettings(c.settings);
     const std::string rosterBefore = folder.read("data/kelta_boskan_card.dat");
-    const std::vector<test::TextLook> closing = test::closingLineLooks();
+    const std::vector<test::Look> closing = test::closingLineLooks();
+    soak::makeScreenLooks();
 
     ProgramRun run;
     c.walk(run);

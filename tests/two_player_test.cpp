@@ -14,6 +14,7 @@
 #include "match/match_screens.h"
 #include "match/match_state.h"
 #include "match_checks.h"
+#include "page_points.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
@@ -30,6 +31,7 @@ using test::kPile1LineX;
 using test::kPile2LineX;
 using test::lineY;
 using test::litOutsidePointer;
+using test::Look;
 using test::onlyPointer;
 using test::outcomeOn;
 using test::outlinedLines;
@@ -37,10 +39,8 @@ using test::pageWithOnly;
 using test::pictureOfWrestler;
 using test::roundOnShow;
 using test::roundsOnShow;
-using test::shows;
 using test::showsPicture;
-using test::Stamp;
-using test::stampOf;
+using namespace test::points;
 
 // What one presented frame showed, judged at the moment it was shown.
 struct Seen {
@@ -82,17 +82,15 @@ class TwoPlayerMatch : public ::testing::Test {
   protected:
     // The game with this settings line (and this roster file instead of the shipped one),
     // started on the headless backend; every frame is judged from now on.
-    HeadlessBackend& start(const std::string& optionsLine = "1,0,53,0,0",
-                           const std::string& rosterFile = "") {
+    HeadlessBackend& start(const std::string& optionsLine = "1,0,53,0,0", const std::string& rosterFile = "") {
         folder_.copyShipped();
         if (!rosterFile.empty()) folder_.write("data/kelta_boskan_card.dat", rosterFile);
         folder_.useSettings(optionsLine);
         headless_ = &test::startHeadlessGame();
-        for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"})
-            messages_.emplace(text, stampOf(text, fontB1));
+        for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"}) messages_.emplace(text, Look(0, 0, text, fontB1));
         for (std::int32_t i = 1; i <= settings.rosterSize; ++i) {
             const std::string& name = roster[static_cast<std::size_t>(i)].name;
-            names_.emplace(name, stampOf(name, font1));
+            names_.emplace(name, Look(0, 0, name, font1));
         }
         labels_.render();
         headless_->onPresent = [this](const std::uint32_t* frame, double ms) {
@@ -119,7 +117,7 @@ class TwoPlayerMatch : public ::testing::Test {
 
     bool showsName(const std::uint32_t* frame, int x, const std::string& name) const {
         const auto found = names_.find(name);
-        return found != names_.end() && shows(frame, x, 200, found->second);
+        return found != names_.end() && found->second.exactlyAt(frame, x, 200);
     }
 
     Seen judge(const std::uint32_t* frame, double ms) {
@@ -146,7 +144,7 @@ class TwoPlayerMatch : public ::testing::Test {
         s.pile1Hidden = litOutsidePointer(frame, 15, 195, 340, 385) == 0;
         s.pile2Hidden = litOutsidePointer(frame, 345, 195, 639, 385) == 0;
         for (const auto& [text, stamp] : messages_)
-            if (shows(frame, 200, 20, stamp)) s.message = text;
+            if (stamp.exactlyAt(frame, 200, 20)) s.message = text;
         s.boxes = outlinedLines(frame);
         return s;
     }
@@ -155,8 +153,8 @@ class TwoPlayerMatch : public ::testing::Test {
 
     test::GameFolder folder_;
     HeadlessBackend* headless_ = nullptr;
-    std::map<std::string, Stamp> messages_;
-    std::map<std::string, Stamp> names_;
+    std::map<std::string, Look> messages_;
+    std::map<std::string, Look> names_;
     test::MatchLabels labels_;
     std::vector<Seen> seen_;
     std::function<void(const Seen&)> react_;  // a player who acts on what he sees
@@ -171,7 +169,7 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
     double busyUntil = 0;
     react_ = [&](const Seen& s) {
         if (!s.turnLine && !s.pointerOnly && s.outcome != 0) {
-            headless.click(s.ms + 20, 300, 300);  // the result screen
+            click(headless, s.ms + 20, kLeaveResult);
             return;
         }
         if (s.ms < busyUntil || !s.turnLine || s.outcome != 0) return;
@@ -187,8 +185,7 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
     const int winner = match.cardsLeft1 > 0 ? 1 : 2;
     EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
     EXPECT_TRUE(match.cardsLeft1 == 0 || match.cardsLeft2 == 0);
-    EXPECT_TRUE(shows(last_.data(), 40, 100,
-                      stampOf("PLAYER " + std::to_string(winner) + " WON!!!", fontB1)));
+    EXPECT_TRUE(Look(40, 100, "PLAYER " + std::to_string(winner) + " WON!!!", fontB1).exactlyIn(last_.data()));
     EXPECT_TRUE(match.matchOver);
     EXPECT_EQ(menuHighlight, 0);
 
@@ -257,9 +254,7 @@ TEST_F(TwoPlayerMatch, TheBeginnerIsAnnouncedAndChoosesOnHisOwnCard) {
         beginnerSeen[static_cast<std::size_t>(beginner)] = true;
 
         ASSERT_GE(seen_.size(), 3u);
-        EXPECT_TRUE(first_ == pageWithOnly(250, 200,
-                                           beginner == 1 ? "Player 1 Begins!" : "Player 2 Begins!",
-                                           font1));
+        EXPECT_TRUE(first_ == pageWithOnly(250, 200, beginner == 1 ? "Player 1 Begins!" : "Player 2 Begins!", font1));
         EXPECT_GE(seen_[1].ms - t0, 2000.0);
         EXPECT_EQ(seen_[1].turn, beginner);
         EXPECT_TRUE(seen_[1].turnLine);
@@ -304,8 +299,8 @@ TEST_F(TwoPlayerMatch, TheBeginnerIsAnnouncedAndChoosesOnHisOwnCard) {
 std::string rosterOfEqualWeights() {
     std::string file;
     for (int i = 1; i <= 4; ++i) {
-        file += "\"w0" + std::to_string(i) + ".bmp\",\"Twin " + std::to_string(i) + "\"," +
-                std::to_string(i) + ",100,50,300,\"6'1\",30\r\n";
+        file += "\"w0" + std::to_string(i) + ".bmp\",\"Twin " + std::to_string(i) + "\"," + std::to_string(i) +
+                ",100,50,300,\"6'1\",30\r\n";
     }
     return file;
 }
@@ -383,13 +378,13 @@ TEST_F(TwoPlayerMatch, OneWrestlerSaysNotEnoughWrestlersForTwoSeconds) {
     headless_->moveTo(0, kAwayX, kAwayY);
     setUpMatch();
     EXPECT_FALSE(matchCanStart());
-    const Stamp message = stampOf("Not Enough Wrestlers!", fontB1);
+    const Look message(0, 0, "Not Enough Wrestlers!", fontB1);
     runTwoPlayerMatch();
     EXPECT_GE(now(), 2000.0);
     EXPECT_LT(now(), 2060.0);
     ASSERT_FALSE(seen_.empty());
     for (const Seen& s : seen_) EXPECT_FALSE(s.turnLine);
-    EXPECT_TRUE(shows(first_.data(), (kPageWidth - message.width) / 2, 200, message));
+    EXPECT_TRUE(message.exactlyAt(first_.data(), (kPageWidth - message.width) / 2, 200));
     EXPECT_EQ(menuHighlight, 0);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "font/font.h"
+#include "look.h"
 #include "match/match_state.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -32,39 +33,6 @@ constexpr int lineY(int line) {
 inline constexpr int kAwayX = 600;
 inline constexpr int kAwayY = 60;
 
-// A text as drawText puts it on a black page, to be looked for in a frame.
-struct Stamp {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
-
-// Renders in the top-left corner of the work page and blanks it again: only while no
-// screen is running.
-inline Stamp stampOf(const std::string& text, const GlyphTable& table, int spacing = 1) {
-    Stamp s;
-    s.width = textWidth(text, table, spacing);
-    s.height = table.glyphHeight;
-    const int right = std::min(s.width, kPageWidth) - 1;
-    drawBox(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
-    drawText(0, 0, text, table, spacing);
-    const std::uint32_t* page = pagePixels(workPage());
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x) s.pixels.push_back(pixelAt(page, x, y));
-    drawBox(0, 0, right, s.height - 1, kBlack, BoxKind::filled);
-    return s;
-}
-
-// The frame holds exactly the stamp, glyphs and the black between them, at (x, y).
-inline bool shows(const std::uint32_t* frame, int x, int y, const Stamp& s) {
-    for (int dy = 0; dy < s.height; ++dy)
-        for (int dx = 0; dx < s.width; ++dx)
-            if (pixelAt(frame, x + dx, y + dy) !=
-                s.pixels[static_cast<std::size_t>(dy * s.width + dx)])
-                return false;
-    return true;
-}
-
 // The frame shows the picture at (x, y) on black: its first `rows` rows, or all of it.
 inline bool showsPicture(const std::uint32_t* frame, int x, int y, Image picture, int rows = 1000) {
     const auto pixels = imagePixels(picture);
@@ -83,15 +51,14 @@ inline bool showsPicture(const std::uint32_t* frame, int x, int y, Image picture
 // The face the player knows for that wrestler: the picture loaded for his roster entry.
 inline Image pictureOfWrestler(const std::string& name) {
     for (std::int32_t i = 1; i <= settings.rosterSize; ++i)
-        if (roster[static_cast<std::size_t>(i)].name == name)
-            return roster[static_cast<std::size_t>(i)].picture;
+        if (roster[static_cast<std::size_t>(i)].name == name) return roster[static_cast<std::size_t>(i)].picture;
     return {};
 }
 
 // Inside the pointer's 20 x 20 square, while the pointer is shown.
 inline bool underPointer(int x, int y) {
-    return mouse.mouseButtons >= 0 && x >= mouse.mouseX && x < mouse.mouseX + 20 &&
-           y >= mouse.mouseY && y < mouse.mouseY + 20;
+    return mouse.mouseButtons >= 0 && x >= mouse.mouseX && x < mouse.mouseX + 20 && y >= mouse.mouseY &&
+           y < mouse.mouseY + 20;
 }
 
 // Lit pixels of the rectangle, leaving out the pointer's 20 x 20 square.
@@ -132,49 +99,43 @@ inline std::vector<int> outlinedLines(const std::uint32_t* frame) {
 // Everything lit is the pointer: the page cleared after a round.
 inline bool onlyPointer(const std::uint32_t* frame) {
     return mouse.mouseButtons >= 0 && litOutsidePointer(frame, 0, 0, 639, 479) == 0 &&
-           countLit(frame, std::max(mouse.mouseX, 0), std::max(mouse.mouseY, 0),
-                    std::min(mouse.mouseX + 19, 639), std::min(mouse.mouseY + 19, 479)) > 0;
+           countLit(frame, std::max(mouse.mouseX, 0), std::max(mouse.mouseY, 0), std::min(mouse.mouseX + 19, 639),
+                    std::min(mouse.mouseY + 19, 479)) > 0;
 }
 
 // The whole page after clearPage and `text` alone at (x, y).
-inline std::vector<std::uint32_t> pageWithOnly(int x, int y, const std::string& text,
-                                               const GlyphTable& table) {
-    clearPage();
-    drawText(x, y, text, table);
-    const std::uint32_t* page = pagePixels(workPage());
-    std::vector<std::uint32_t> copy(page, page + kPageWidth * kPageHeight);
-    clearPage();
-    return copy;
+inline std::vector<std::uint32_t> pageWithOnly(int x, int y, const std::string& text, const GlyphTable& table) {
+    return Look(0, 0, kPageWidth, kPageHeight, [&] { drawText(x, y, text, table); }).pixels;
 }
 
 // The turn line ("PLAYER", the turn, "TURN!") and both "Cards Left : n" counts, rendered
 // once so that every frame can be checked for them.
 struct MatchLabels {
-    std::vector<Stamp> counts;  // "Cards Left : n" for n from 0 to every shipped card
-    Stamp player;
-    Stamp turnWord;
-    std::array<Stamp, 2> turnNumber;
+    std::vector<Look> counts;  // "Cards Left : n" for n from 0 to every shipped card
+    Look player;
+    Look turnWord;
+    std::array<Look, 2> turnNumber;
 
     // Renders every label with font1: only while no screen is running.
     void render() {
         for (int n = 0; n <= 2 * kShippedRosterSize; ++n)
-            counts.push_back(stampOf("Cards Left : " + std::to_string(n), font1));
-        player = stampOf("PLAYER", font1, 10);
-        turnWord = stampOf("TURN!", font1, 10);
-        turnNumber = {stampOf("1", font1, 10), stampOf("2", font1, 10)};
+            counts.push_back(Look(0, 0, "Cards Left : " + std::to_string(n)));
+        player = Look(0, 0, "PLAYER", font1, 10);
+        turnWord = Look(0, 0, "TURN!", font1, 10);
+        turnNumber = {Look(0, 0, "1", font1, 10), Look(0, 0, "2", font1, 10)};
     }
     // The frame shows the turn line for this turn (1 or 2; false for any other).
     bool turnLineShown(const std::uint32_t* frame, std::int32_t turn) const {
-        return (turn == 1 || turn == 2) && shows(frame, 206, 150, player) &&
-               shows(frame, 320, 150, turnNumber[static_cast<std::size_t>(turn - 1)]) &&
-               shows(frame, 348, 150, turnWord);
+        return (turn == 1 || turn == 2) && player.exactlyAt(frame, 206, 150) &&
+               turnNumber[static_cast<std::size_t>(turn - 1)].exactlyAt(frame, 320, 150) &&
+               turnWord.exactlyAt(frame, 348, 150);
     }
     // The frame shows these two counts under the piles (false for a count not rendered).
     bool countsShown(const std::uint32_t* frame, std::int32_t left1, std::int32_t left2) const {
         const auto countCount = static_cast<std::int32_t>(counts.size());
         return left1 >= 0 && left2 >= 0 && left1 < countCount && left2 < countCount &&
-               shows(frame, 20, 390, counts[static_cast<std::size_t>(left1)]) &&
-               shows(frame, 500, 390, counts[static_cast<std::size_t>(left2)]);
+               counts[static_cast<std::size_t>(left1)].exactlyAt(frame, 20, 390) &&
+               counts[static_cast<std::size_t>(left2)].exactlyAt(frame, 500, 390);
     }
 };
 
@@ -196,8 +157,7 @@ std::vector<Frame> roundsOnShow(const std::vector<Frame>& frames) {
 }
 
 // The outcome a comparison on `stat` must give in this turn, worked out from the cards.
-inline std::int32_t outcomeOn(std::int32_t stat, const Wrestler& a, const Wrestler& b,
-                              std::int32_t turn) {
+inline std::int32_t outcomeOn(std::int32_t stat, const Wrestler& a, const Wrestler& b, std::int32_t turn) {
     auto higher = [](std::int32_t x, std::int32_t y) { return x > y ? 1 : x < y ? 2 : 0; };
     int better = 0;
     switch (stat) {

@@ -10,48 +10,23 @@
 
 namespace kb::test {
 
-std::vector<TextLook> looksOf(const std::vector<TextPlace>& places) {
-    installHeadless();
-    resetGameState();
-    openScreen(640, 480, 32, 2, 0);
-    setPages(1, 0);
-    loadFonts();
-    std::vector<TextLook> looks;
-    for (const TextPlace& place : places) {
-        clearPage();
-        TextLook look{place.text, {}};
-        if (place.font == Font::builtin) {
-            printAt(place.y, place.x, place.text);
-        } else {
-            drawText(place.x, place.y, place.text, place.font == Font::title ? fontB1 : font1);
-        }
-        const std::uint32_t* page = pagePixels(workPage());
-        for (int y = 0; y < kPageHeight; ++y) {
-            for (int x = 0; x < kPageWidth; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * kPageWidth + x;
-                bool part = page[i] != kBlack;
-                if (place.font == Font::builtin) {
-                    const int left = (place.x - 1) * 8;
-                    const int top = (place.y - 1) * 8;
-                    part = x >= left && x < left + 8 * static_cast<int>(place.text.size()) &&
-                           y >= top && y < top + 8;
-                }
-                if (part) look.pixels.emplace_back(i, page[i]);
+std::vector<Look> looksOf(const std::vector<TextPlace>& places) {
+    std::vector<Look> looks;
+    withGameFonts([&] {
+        for (const TextPlace& place : places) {
+            if (place.font == Font::builtin) {
+                looks.push_back(Look::printed(place.y, place.x, place.text));
+            } else {
+                looks.emplace_back(place.x, place.y, place.text, place.font == Font::title ? fontB1 : font1);
             }
         }
-        looks.push_back(std::move(look));
-    }
-    resetGameState();
+    });
     return looks;
 }
 
 int centredX(const std::string& text) {
-    installHeadless();
-    resetGameState();
-    openScreen(640, 480, 32, 2, 0);
-    loadFonts();
-    const int width = textWidth(text, fontB1);
-    resetGameState();
+    int width = 0;
+    withGameFonts([&] { width = textWidth(text, fontB1); });
     return std::max(0, (kPageWidth - width) / 2);
 }
 
@@ -62,8 +37,8 @@ int aliveGlyphs() {
     return n;
 }
 
-void expectOrderlyEnd(const ProgramRun& run, const std::vector<TextLook>& closingLines) {
-    for (const TextLook& line : closingLines)
+void expectOrderlyEnd(const ProgramRun& run, const std::vector<Look>& closingLines) {
+    for (const Look& line : closingLines)
         EXPECT_TRUE(line.on(run.lastPage())) << "\"" << line.text << "\" is not on the last page";
     if (settings.rosterSize >= 1) {
         EXPECT_EQ(test::countLit(run.lastPage().data(), 0, 24, 639, 479), 0);
@@ -71,33 +46,34 @@ void expectOrderlyEnd(const ProgramRun& run, const std::vector<TextLook>& closin
     EXPECT_EQ(liveImageCount(), aliveGlyphs()) << "images left alive after shutdown";
 }
 
-std::vector<TextLook> closingLineLooks() {
+std::vector<Look> closingLineLooks() {
     return looksOf({{1, 1, "Destroyed Images", Font::builtin},
                     {1, 2, "Closed All Open Files", Font::builtin},
                     {1, 3, "Peace.", Font::builtin}});
 }
 
 void visitEveryScreen(ProgramRun& run, bool clickRestore) {
+    using namespace points;
     run.script().moveTo(100, 110, 110);  // the pointer over the logo
     run.keep(150, "menu");
-    run.click(200, 250, 272);                    // Options
-    run.click(400, 250, 324);                    // Gallery
-    run.keep(750, "gallery");                    // the picture has slid in
-    if (clickRestore) run.click(800, 480, 175);  // "Restore To Defaults?"
+    run.click(200, kMenuOptions);
+    run.click(400, kOptionsGallery);
+    run.keep(750, "gallery");  // the picture has slid in
+    if (clickRestore) run.click(800, kGalleryRestore);
     run.keep(950, "restore");
     run.script().type(1050, "a");  // a key cuts a message's pause short
-    run.click(1200, 150, 424);     // Back
-    run.click(1400, 250, 350);     // Add New Wrestler
+    run.click(1200, kGalleryBack);
+    run.click(1400, kOptionsAddWrestler);
     run.keep(1550, "add form");
     run.escape(1600);
-    run.click(1850, 250, 377);  // Back
-    run.click(2050, 250, 298);  // Credits
+    run.click(1850, kOptionsBack);
+    run.click(2050, kMenuCredits);
     run.keep(2250, "credits");
-    run.click(2300, 10, 10);
-    run.click(2500, 250, 220);  // Single Player
+    run.click(2300, kAnywhere);
+    run.click(2500, kMenuSinglePlayer);
     run.keep(2650, "match start");
     run.script().type(2700, "a");
-    run.click(2900, 200, 234);  // the Rank line
+    run.click(2900, kRankLine);
     run.keep(3050, "round");
     run.script().type(3150, "a");
     run.script().closeRequest(3300);

@@ -14,30 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "look.h"
+#include "page_points.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "scratch_game.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
 
 namespace kb::test {
-
-// The pixels a text lights when the game draws it, to be looked for on presented pages.
-// Made before a run (drawing needs the facility, which a run owns).
-struct TextLook {
-    std::string text;
-    std::vector<std::pair<std::size_t, std::uint32_t>> pixels;
-
-    // True when every pixel of the text has its colour on the page.
-    bool on(const std::uint32_t* page) const {
-        if (pixels.empty()) return false;
-        return std::all_of(pixels.begin(), pixels.end(),
-                           [&](const auto& p) { return page[p.first] == p.second; });
-    }
-    bool on(const std::vector<std::uint32_t>& page) const {
-        return !page.empty() && on(page.data());
-    }
-};
 
 enum class Font { text, title, builtin };
 
@@ -48,9 +34,10 @@ struct TextPlace {
     Font font = Font::text;
 };
 
-// Draws each text as the game would, with the font sheets of the current folder: font texts
-// by their lit pixels, built-in text by its whole cells (black included).
-std::vector<TextLook> looksOf(const std::vector<TextPlace>& places);
+// Looks of each text as the game draws it, with the font sheets of the current folder (a
+// facility of their own: made before a run, which owns the facility). Each is found on a page
+// by Look::on: font texts by their ink, built-in text by its whole cells (black included).
+std::vector<Look> looksOf(const std::vector<TextPlace>& places);
 
 // Where drawText at spacing 1 ends up for a text of fontB1: the match's messages are centred.
 int centredX(const std::string& text);
@@ -70,13 +57,11 @@ class ProgramRun {
 
     HeadlessBackend& script() { return headless_; }
     // A left click, after which the pointer goes where it covers nothing and lights nothing.
-    void click(double ms, int x, int y) {
-        headless_.click(ms, x, y);
+    void click(double ms, points::PagePoint at) {
+        headless_.click(ms, at.x, at.y);
         headless_.moveTo(ms + 60, 600, 450);
     }
-    void tap(double ms, int scanCode, const std::string& key) {
-        headless_.tapKey(ms, scanCode, key, 40);
-    }
+    void tap(double ms, int scanCode, const std::string& key) { headless_.tapKey(ms, scanCode, key, 40); }
     void escape(double ms) { tap(ms, kScanEscape, "\x1B"); }
     // Types a value into a field of the add form and presses Enter.
     double enter(double ms, const std::string& value) {
@@ -97,11 +82,9 @@ class ProgramRun {
     }
     const std::vector<std::uint32_t>& lastPage() const { return headless_.lastPresented(); }
     // Runs `look` at the first page presented at or after ms, to read the game's state then.
-    void atFrame(double ms, std::function<void()> look) {
-        lookers_.push_back({ms, std::move(look)});
-    }
+    void atFrame(double ms, std::function<void()> look) { lookers_.push_back({ms, std::move(look)}); }
     // Counts the pages on which the text is seen.
-    int watch(const TextLook& look) {
+    int watch(const Look& look) {
         watched_.push_back({look, 0});
         return static_cast<int>(watched_.size()) - 1;
     }
@@ -109,15 +92,12 @@ class ProgramRun {
 
     // Starts the program; returns its exit status, or -1 when it did not end in time.
     int run() {
-        int status = -1;
         try {
-            startGame();
-        } catch (const ProgramExit& exit) {
-            status = exit.status;
+            return exitStatusOf(startGame).value_or(-1);
         } catch (const ScriptTimeout& timeout) {
             ADD_FAILURE() << "the program did not end: " << timeout.what();
         }
-        return status;
+        return -1;
     }
 
   private:
@@ -134,7 +114,7 @@ class ProgramRun {
     HeadlessBackend& headless_;
     std::map<std::string, std::vector<std::uint32_t>> kept_;
     std::vector<std::pair<double, std::function<void()>>> lookers_;
-    std::vector<std::pair<TextLook, int>> watched_;
+    std::vector<std::pair<Look, int>> watched_;
 };
 
 // Images of the two glyph tables that are alive.
@@ -143,10 +123,10 @@ int aliveGlyphs();
 // Every way out ends the same: the three closing lines (alone on a black screen when the
 // roster holds a wrestler; over the last frame when it is empty), every picture but the
 // glyphs released.
-void expectOrderlyEnd(const ProgramRun& run, const std::vector<TextLook>& closingLines);
+void expectOrderlyEnd(const ProgramRun& run, const std::vector<Look>& closingLines);
 
 // The three closing lines of the shutdown as they look on the page.
-std::vector<TextLook> closingLineLooks();
+std::vector<Look> closingLineLooks();
 
 // One walk through every screen: the menu, options, gallery (restore when asked), the add
 // form, credits, then a single-player match, in which one round is played and the close

@@ -1,4 +1,4 @@
-// Screen tests on the headless double: looks to find in frames, and a fixture that times them.
+// Screen tests on the headless double: a fixture that keeps frames and times the looks they show.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "font/font.h"
+#include "look.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -19,68 +19,11 @@
 
 namespace kb::test {
 
-// Rows that the game's black boxes cover; font1's descenders reach below them.
-inline constexpr int kLineRows = 11;
-
-// Black as a page holds it: cleared (0) or drawn black.
-inline bool isBlack(std::uint32_t c) {
-    return c == 0 || c == kBlack;
-}
-
-// Something drawn at a known place, rendered beforehand on an empty page so that frames
-// can be checked for it. Columns outside the page are not judged.
-struct Look {
-    int x, y, width, height;
-    std::vector<std::uint32_t> pixels;
-
-    // What `draw` puts in the rectangle of this size at (atX, atY). Clears the work page
-    // before and after: only while no screen is running.
-    Look(int atX, int atY, int w, int h, const std::function<void()>& draw)
-        : x(atX), y(atY), width(w), height(h) {
-        clearPage();
-        draw();
-        for (int py = y; py < y + height; ++py)
-            for (int px = x; px < x + width; ++px) pixels.push_back(readPixel(px, py));
-        clearPage();
-    }
-    // A text as drawText puts it at (atX, atY) with spacing 1.
-    Look(int atX, int atY, const std::string& text, const GlyphTable& table = font1)
-        : Look(atX, atY, widthOf(text, table), table.glyphHeight,
-               [&] { drawText(atX, atY, text, table); }) {}
-
-    // The first rows, which the game's black boxes erase, must match exactly; below them
-    // only the ink is looked at, as descenders may meet other drawing.
-    bool shownIn(const std::uint32_t* frame) const {
-        std::size_t i = 0;
-        for (int py = y; py < y + height; ++py)
-            for (int px = x; px < x + width; ++px, ++i) {
-                if (px < 0 || px >= kPageWidth) continue;
-                const std::uint32_t want = pixels[i];
-                const std::uint32_t got = pixelAt(frame, px, py);
-                if (isBlack(want) && py - y >= kLineRows) continue;
-                if (isBlack(want) != isBlack(got) || (!isBlack(want) && want != got)) return false;
-            }
-        return true;
-    }
-    bool shownIn(const std::vector<std::uint32_t>& frame) const { return shownIn(frame.data()); }
-    // Every pixel of the ink is there, whatever else is drawn around it.
-    bool inkShownIn(const std::uint32_t* frame) const {
-        std::size_t i = 0;
-        for (int py = y; py < y + height; ++py)
-            for (int px = x; px < x + width; ++px, ++i) {
-                if (px < 0 || px >= kPageWidth) continue;
-                if (!isBlack(pixels[i]) && pixelAt(frame, px, py) != pixels[i]) return false;
-            }
-        return true;
-    }
-
-  private:
-    static int widthOf(const std::string& text, const GlyphTable& table) {
-        int w = 0;
-        for (unsigned char c : text) w += table.widths[c - 32] + 1;
-        return w;
-    }
-};
+// A roster file of three wrestlers, ranks 1 to 3, with shipped pictures.
+inline const std::string kThreeWrestlers =
+    "\"w01.bmp\",\"Alpha One\",1,100,60,240,\"6'2\",20\r\n"
+    "\"w02.bmp\",\"Bravo Two\",2,90,45,230,\"5'11\",18\r\n"
+    "\"w03.bmp\",\"Charlie Three\",3,80,40,220,\"6'0\",19\r\n";
 
 // A screen test in a game folder of its own: keeps frames shown at chosen times, and notes
 // when every frame was presented and when each watched look was first shown. A fixture

@@ -2,20 +2,19 @@
 // goes.
 #include "soak_driver.h"
 
-#include <stdlib.h>  // mkdtemp
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
-#include <stdexcept>
-#include <system_error>
 
 #include "font/font.h"
+#include "look.h"
 #include "match/match_state.h"
+#include "page_points.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -24,6 +23,7 @@
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
+#include "scratch_game.h"
 #include "screens/text_entry.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
@@ -33,7 +33,7 @@ namespace kb::soak {
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace test::points;
 
 const std::string kRosterPath = "data\\kelta_boskan_card.dat";
 const std::string kSettingsPath = "data\\options.ini";
@@ -44,36 +44,6 @@ const std::string kMissingImagePath = "sprites\\missingimage.bmp";
 constexpr int kSharedImages = 5;
 // Failures kept word for word; later ones are only counted.
 constexpr std::size_t kFailuresKept = 40;
-
-// ---------------------------------------------------------------- the scratch game folder
-
-// A writable copy of the shipped game folder that is the working folder while it lives.
-class ScratchFolder {
-  public:
-    explicit ScratchFolder(const fs::path& shipped) {
-        std::string pattern = (fs::temp_directory_path() / "kb-soak-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-        path_ = pattern;
-        for (const char* folder : {"data", "sprites"}) {
-            if (!fs::is_directory(shipped / folder))
-                throw std::runtime_error("no " + (shipped / folder).string());
-            fs::copy(shipped / folder, path_ / folder, fs::copy_options::recursive);
-        }
-        previous_ = fs::current_path();
-        fs::current_path(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::current_path(previous_, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  private:
-    fs::path path_;
-    fs::path previous_;
-};
 
 // ---------------------------------------------------------------- telling screens apart
 
@@ -86,9 +56,7 @@ int litCount(const std::uint32_t* page, Rect r, int pointerX, int pointerY) {
     int n = 0;
     for (int y = r.y1; y <= r.y2; ++y) {
         for (int x = r.x1; x <= r.x2; ++x) {
-            if (x >= pointerX && x < pointerX + kPointerCell && y >= pointerY &&
-                y < pointerY + kPointerCell)
-                continue;
+            if (x >= pointerX && x < pointerX + kPointerCell && y >= pointerY && y < pointerY + kPointerCell) continue;
             const std::uint32_t c = page[static_cast<std::size_t>(y) * kPageWidth + x];
             if (c != kBlack && c != 0) ++n;
         }
@@ -96,35 +64,48 @@ int litCount(const std::uint32_t* page, Rect r, int pointerX, int pointerY) {
     return n;
 }
 
-// Places where one screen, and as good as no other, always shows text or a picture; the
-// thresholds sit well between the counts of the screen that lights the place and of the
-// others (measured on the shipped fonts and pictures).
-constexpr Rect kTopRows{0, 0, 639, 6};               // the shutdown lines; the add form has nothing
-constexpr Rect kAddFormTitle{8, 8, 55, 18};          // "Add New Wrestler :"
-constexpr Rect kCreditsTitle{250, 10, 330, 22};      // "CREDITS:"
-constexpr Rect kCreditsLine{100, 80, 400, 90};       // "For creating C++ ..."
-constexpr Rect kResultLine{40, 400, 230, 412};       // "Left Click to go to Menu.."
-constexpr Rect kMatchLogo{60, 5, 179, 184};          // the logo of a match frame
-constexpr Rect kCardsLeft1{20, 390, 120, 402};       // "Cards Left : n", left
-constexpr Rect kCardsLeft2{500, 390, 600, 402};      // and right
-constexpr Rect kGalleryTitle{200, 100, 300, 135};    // "GALLERY:"
-constexpr Rect kTitleKelta{210, 40, 330, 75};        // "KELTA" of the title block
-constexpr Rect kFirstMenuLabel{200, 216, 290, 226};  // "Single Player" or its lit look
-constexpr Rect kLowerOptions{200, 346, 300, 382};    // "Add New Wrestler" and "Back"
+// The texts that tell the screens apart.
+struct ScreenLooks {
+    test::Look title;         // "KELTA" of the main menu's and the options' title block
+    test::Look galleryTitle;  // "GALLERY:"
+    test::Look creditsTitle;  // "CREDITS:"
+    test::Look creditsLine;   // its first line of thanks
+    test::Look addFormTitle;  // "Add New Wrestler :"
+    test::Look resultLine;    // "Left Click to go to Menu.."
+    test::Look cardsLeft1;    // "Cards Left : " under each pile of a match
+    test::Look cardsLeft2;
+    // The first main menu item and the options' last two, each as drawn and as lit.
+    std::array<test::Look, 2> singlePlayer;
+    std::array<test::Look, 2> addWrestler;
+    std::array<test::Look, 2> back;
+    // The add form's labels, one per value, in the order the form asks for them.
+    std::array<test::Look, 8> formLabels;
+};
 
-// Where the add form's labels stand, one per value, in the order the form asks for them.
-constexpr std::array<int, 8> kFormLabelY{32, 48, 64, 80, 96, 112, 128, 144};
+ScreenLooks& screenLooks() {
+    static ScreenLooks looks;
+    return looks;
+}
+
+bool lookShown(const test::Look& look, const std::uint32_t* page, int pointerX, int pointerY) {
+    return look.inkShownIn(page, pointerX, pointerY, kPointerCell);
+}
 
 // Which value the add form is asking for: the number of its labels on the page (1 name ...
 // 8 picture file name).
 int formFieldShown(const std::uint32_t* page, int pointerX, int pointerY) {
     int field = 0;
-    for (int y : kFormLabelY) {
-        if (litCount(page, {8, y, 40, y + 9}, pointerX, pointerY) < 10) break;
+    for (const test::Look& label : screenLooks().formLabels) {
+        if (!lookShown(label, page, pointerX, pointerY)) break;
         ++field;
     }
     return field;
 }
+
+// Places judged by how much is lit there rather than by a text: the top rows, where the
+// shutdown lines stand and the add form draws nothing, and the logo every match frame shows.
+constexpr Rect kTopRows{0, 0, 639, 6};       // the shutdown lines; the add form has nothing
+constexpr Rect kMatchLogo{60, 5, 179, 184};  // the logo of a match frame
 
 // ---------------------------------------------------------------- what the game holds
 
@@ -143,9 +124,8 @@ RecordFields fieldsOf(const Wrestler& w) {
 
 std::string describe(const RecordFields& f) {
     std::ostringstream s;
-    s << '"' << f.pictureFile << "\" \"" << f.name << "\" " << f.rank << ' ' << f.fightsFought
-      << ' ' << f.fightsWon << ' ' << f.weight << ' ' << f.heightFeet << '\'' << f.heightInches
-      << ' ' << f.biceps;
+    s << '"' << f.pictureFile << "\" \"" << f.name << "\" " << f.rank << ' ' << f.fightsFought << ' ' << f.fightsWon
+      << ' ' << f.weight << ' ' << f.heightFeet << '\'' << f.heightInches << ' ' << f.biceps;
     return s.str();
 }
 
@@ -163,7 +143,9 @@ class Soak {
     explicit Soak(const SoakOptions& options) : options_(options), rng_(options.seed) {}
 
     SoakReport run() {
-        ScratchFolder folder(options_.shippedFolder);
+        test::GameFolder folder;
+        folder.copyFrom(options_.shippedFolder);
+        makeScreenLooks();
         const auto realStart = std::chrono::steady_clock::now();
         const double targetMs = options_.virtualMinutes * 60000.0;
         double nextProgressMs = 60000.0;
@@ -172,17 +154,14 @@ class Soak {
             if (options_.progress && report_.virtualMs >= nextProgressMs) {
                 nextProgressMs = report_.virtualMs + 60000.0;
                 std::ostringstream s;
-                s << "virtual " << report_.virtualMs / 60000.0 << " min, runs " << report_.runs
-                  << ", frames " << report_.frames << ", roster changes " << report_.rosterChanges
-                  << ", failures " << failureCount_;
+                s << "virtual " << report_.virtualMs / 60000.0 << " min, runs " << report_.runs << ", frames "
+                  << report_.frames << ", roster changes " << report_.rosterChanges << ", failures " << failureCount_;
                 options_.progress(s.str());
             }
         }
-        report_.realSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+        report_.realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
         if (failureCount_ > report_.failures.size()) {
-            report_.failures.push_back("... and " +
-                                       std::to_string(failureCount_ - report_.failures.size()) +
+            report_.failures.push_back("... and " + std::to_string(failureCount_ - report_.failures.size()) +
                                        " more failures");
         }
         return report_;
@@ -209,18 +188,16 @@ class Soak {
         std::exponential_distribution<double> runLength(1.0 / (options_.meanRunSeconds * 1000.0));
         plannedEndMs_ = std::clamp(runLength(rng_), 5000.0, std::max(5000.0, remainingMs));
         headless_->setTimeLimitMs(plannedEndMs_ + kExitAllowanceSeconds * 1000.0);
-        headless_->onPresent = [this](const std::uint32_t* page, double ms) {
-            onPresent(page, ms);
-        };
+        headless_->onPresent = [this](const std::uint32_t* page, double ms) { onPresent(page, ms); };
         headless_->at(100, [this](InputState&) { tick(); });
 
         try {
-            startGame();
-        } catch (const ProgramExit& exit) {
-            if (exit.status != 0)
-                fail("the program ended with status " + std::to_string(exit.status));
-            if (exit.status == 0) ++report_.cleanExits;
-            checkAfterExit();
+            const std::optional<int> status = test::exitStatusOf(startGame);
+            if (status) {
+                if (*status != 0) fail("the program ended with status " + std::to_string(*status));
+                if (*status == 0) ++report_.cleanExits;
+                checkAfterExit();
+            }
         } catch (const ScriptTimeout&) {
             fail("the run was still going " + std::to_string(kExitAllowanceSeconds) +
                  " virtual seconds after its planned end");
@@ -260,8 +237,7 @@ class Soak {
             ++report_.screenVisits[static_cast<std::size_t>(kind)];
             lastScreen_ = screen_;
         }
-        if (screen_ == Screen::addForm)
-            formField_ = formFieldShown(page, mouse.mouseX, mouse.mouseY);
+        if (screen_ == Screen::addForm) formField_ = formFieldShown(page, mouse.mouseX, mouse.mouseY);
 
         // The logo lives from the end of loadPictures to shutdown; every page shown in
         // between is shown with no roster change under way.
@@ -277,8 +253,8 @@ class Soak {
         noteRosterSize(n);
         const int expected = n + kSharedImages + aliveGlyphs();
         if (liveImageCount() != expected) {
-            fail(std::to_string(liveImageCount()) + " live images where rosterSize " +
-                 std::to_string(n) + " and the fonts make " + std::to_string(expected));
+            fail(std::to_string(liveImageCount()) + " live images where rosterSize " + std::to_string(n) +
+                 " and the fonts make " + std::to_string(expected));
         }
         const std::uint64_t print = fingerprint(n);
         if (!haveFingerprint_ || print != fingerprint_) {
@@ -351,8 +327,8 @@ class Soak {
         }
         const std::vector<std::string_view> lines = recordLines(text);
         if (lines.size() != static_cast<std::size_t>(n)) {
-            fail("the roster file holds " + std::to_string(lines.size()) +
-                 " records, rosterSize is " + std::to_string(n));
+            fail("the roster file holds " + std::to_string(lines.size()) + " records, rosterSize is " +
+                 std::to_string(n));
             return;
         }
         for (std::int32_t i = 1; i <= n; ++i) {
@@ -369,8 +345,7 @@ class Soak {
         readDataFile(kSettingsPath, settingsText);
         const std::int32_t sizeOnDisk = decodeSettings(settingsText).rosterSize;
         if (sizeOnDisk != n) {
-            fail("the settings file says rosterSize " + std::to_string(sizeOnDisk) + ", memory " +
-                 std::to_string(n));
+            fail("the settings file says rosterSize " + std::to_string(sizeOnDisk) + ", memory " + std::to_string(n));
             return;
         }
         if (failureCount_ == failuresBefore) {
@@ -382,16 +357,15 @@ class Soak {
     void checkReadBack() {
         const std::int32_t n = settings.rosterSize;
         if (static_cast<std::size_t>(n) != leftBehind_.size()) {
-            fail("the last run left " + std::to_string(leftBehind_.size()) +
-                 " wrestlers, this one read " + std::to_string(n));
+            fail("the last run left " + std::to_string(leftBehind_.size()) + " wrestlers, this one read " +
+                 std::to_string(n));
             return;
         }
         for (std::int32_t i = 1; i <= n; ++i) {
             const RecordFields read = fieldsOf(roster[static_cast<std::size_t>(i)]);
             if (read != leftBehind_[static_cast<std::size_t>(i - 1)]) {
                 fail("wrestler " + std::to_string(i) + " was left as " +
-                     describe(leftBehind_[static_cast<std::size_t>(i - 1)]) + " and read as " +
-                     describe(read));
+                     describe(leftBehind_[static_cast<std::size_t>(i - 1)]) + " and read as " + describe(read));
                 return;
             }
         }
@@ -405,8 +379,7 @@ class Soak {
         }
         const std::vector<std::uint32_t>& expected = expectedPicture(w.pictureFile);
         const std::span<const std::uint32_t> pixels = imagePixels(w.picture);
-        if (pixels.size() != expected.size() ||
-            !std::equal(pixels.begin(), pixels.end(), expected.begin())) {
+        if (pixels.size() != expected.size() || !std::equal(pixels.begin(), pixels.end(), expected.begin())) {
             fail("the picture of wrestler " + std::to_string(i) + " (\"" + w.pictureFile +
                  "\") is not what its file shows");
         }
@@ -469,8 +442,8 @@ class Soak {
         ++failureCount_;
         if (report_.failures.size() >= kFailuresKept) return;
         std::ostringstream s;
-        s << "run " << report_.runs << " at " << (headless_ ? headless_->nowMs() : 0.0)
-          << " virtual ms (" << screenName(screen_) << "): " << what;
+        s << "run " << report_.runs << " at " << (headless_ ? headless_->nowMs() : 0.0) << " virtual ms ("
+          << screenName(screen_) << "): " << what;
         report_.failures.push_back(s.str());
     }
 
@@ -482,8 +455,7 @@ class Soak {
         const double now = headless_->nowMs();
         if (now - lastPresentMs_ > options_.frameGapLimitMs && !gapReported_) {
             gapReported_ = true;
-            fail("no frame for " + std::to_string(now - lastPresentMs_) +
-                 " virtual ms and counting");
+            fail("no frame for " + std::to_string(now - lastPresentMs_) + " virtual ms and counting");
         }
         // A match meant to be played out is played out (or given up) before the run ends.
         if (!exiting_ && now >= plannedEndMs_ && !inPatientMatch(now)) exiting_ = true;
@@ -528,15 +500,17 @@ class Soak {
     }
 
     // Item clicks of the main menu and the options screen: inside the column, on the band.
-    double itemClick(double t, int labelY) {
-        return leftClick(t, uniform(201, 299), labelY + uniform(0, 8));
+    double itemClick(double t, int labelY) { return leftClick(t, uniform(201, 299), labelY + uniform(0, 8)); }
+    // Anywhere in a clickable place.
+    double areaClick(double t, PageArea area, double holdMs = -1) {
+        return leftClick(t, uniform(area.left, area.right), uniform(area.top, area.bottom), holdMs);
     }
 
     double actMainMenu(double t) {
         if (exiting_) {
             switch (pick({1, 1, 1})) {
                 case 0:
-                    return itemClick(t, 320);  // Quit
+                    return itemClick(t, kQuitRow);
                 case 1:
                     return escape(t);
                 default:
@@ -545,15 +519,15 @@ class Soak {
         }
         switch (pick({20, 18, 30, 12, 0.6, 0.6, 0.4, 8, 5, 3, 2, 3, 0.5})) {
             case 0:
-                return itemClick(t, 216);  // Single Player
+                return itemClick(t, kSinglePlayerRow);
             case 1:
-                return itemClick(t, 242);  // Double Player
+                return itemClick(t, kDoublePlayerRow);
             case 2:
-                return itemClick(t, 268);  // Options
+                return itemClick(t, kOptionsRow);
             case 3:
-                return itemClick(t, 294);  // Credits
+                return itemClick(t, kCreditsRow);
             case 4:
-                return itemClick(t, 320);  // Quit
+                return itemClick(t, kQuitRow);
             case 5:
                 return escape(t);
             case 6:
@@ -568,10 +542,11 @@ class Soak {
         int pile = 1;
         if (screen_ == Screen::doubleMatch && match.turn == 2) pile = 2;
         if (chance(0.1)) pile = 3 - pile;
-        const int left = pile == 1 ? 146 : 346;
+        const PageArea& rank = kPile1RankLineArea;
+        const int left = pile == 1 ? rank.left : rank.left + kPileDistance;
         const int line = uniform(0, 5);
-        const int x = uniform(left, left + 138);
-        const int y = 229 + 30 * line + uniform(0, 10);
+        const int x = uniform(left, left + rank.right - rank.left);
+        const int y = rank.top + kLinePitch * line + uniform(0, rank.bottom - rank.top);
         double end = leftClick(t, x, y, uniformReal(10, 120));
         // A key cuts the pause after the round short.
         if (thenKey) end = typeText(end + uniformReal(100, 600), randomLetters(1));
@@ -591,8 +566,8 @@ class Soak {
             case 3:
                 return close(t);
             case 4:  // held on a line: the choice waits for the release
-                return holdButton(t, 1, uniform(146, 284), uniform(229, 390),
-                                  uniformReal(200, 1800));
+                return holdButton(t, 1, uniform(kPile1RankLineArea.left, kPile1RankLineArea.right),
+                                  uniform(kPile1RankLineArea.top, 390), uniformReal(200, 1800));
             default:
                 return actAnywhere(t);
         }
@@ -612,22 +587,22 @@ class Soak {
     }
 
     double actOptions(double t) {
-        if (exiting_) return chance(0.5) ? itemClick(t, 372) : escape(t);
+        if (exiting_) return chance(0.5) ? itemClick(t, kOptionsBackRow) : escape(t);
         switch (pick({7, 6, 7, 8, pruningRun_ ? 80.0 : 25.0, 18, 6, 4, 12})) {
             case 0:
-                return itemClick(t, 216);  // Always Start First
+                return itemClick(t, kAlwaysStartFirstRow);
             case 1:
-                return itemClick(t, 242);  // Fullscreen
+                return itemClick(t, kFullscreenRow);
             case 2:
-                return itemClick(t, 268);  // Be a Big Fat Cheater
+                return itemClick(t, kCheaterRow);
             case 3:
-                return itemClick(t, 294);  // Time To Wait After Each Turn
+                return itemClick(t, kTimeToWaitRow);
             case 4:
-                return itemClick(t, 320);  // Gallery
+                return itemClick(t, kGalleryRow);
             case 5:
-                return itemClick(t, 346);  // Add New Wrestler
+                return itemClick(t, kAddWrestlerRow);
             case 6:
-                return itemClick(t, 372);  // Back
+                return itemClick(t, kOptionsBackRow);
             case 7:
                 return escape(t);
             default:
@@ -646,7 +621,7 @@ class Soak {
         if (exiting_) {
             switch (pick({2, 2, 1})) {
                 case 0:
-                    return leftClick(t, uniform(81, 279), uniform(419, 429));  // Back
+                    return areaClick(t, kGalleryBackArea);
                 case 1:
                     return escape(t);
                 default:
@@ -661,29 +636,27 @@ class Soak {
         if (size == 0) restoreWeight = 15;
         if (!pruningRun_ && size < 5) restoreWeight = 6;
         const double leave = pruningRun_ ? 0.2 : 1;
-        switch (pick(
-            {14, 16, deleteWeight, restoreWeight, 5 * leave, 3 * leave, 2 * leave, 2, 1, 2, 12})) {
-            case 0:  // left arrow
-                return leftClick(t, uniform(111, 129), uniform(200, 299));
-            case 1:  // right arrow
-                return leftClick(t, uniform(451, 469), uniform(200, 299));
-            case 2:  // "Del Wrestler?"
+        switch (pick({14, 16, deleteWeight, restoreWeight, 5 * leave, 3 * leave, 2 * leave, 2, 1, 2, 12})) {
+            case 0:
+                return areaClick(t, kGalleryLeftArrowArea);
+            case 1:
+                return areaClick(t, kGalleryRightArrowArea);
+            case 2:
                 maybeFailNextWrite(t);
-                return leftClick(t, uniform(421, 523), uniform(419, 429));
-            case 3:  // "Restore To Defaults?"
+                return areaClick(t, kGalleryDeleteArea);
+            case 3:
                 maybeFailNextWrite(t);
-                return leftClick(t, uniform(421, 583), uniform(171, 179));
-            case 4:  // "Back"
-                return leftClick(t, uniform(81, 279), uniform(419, 429));
+                return areaClick(t, kGalleryRestoreArea);
+            case 4:
+                return areaClick(t, kGalleryBackArea);
             case 5:
                 return escape(t);
             case 6:
                 return close(t);
             case 7:  // held on delete: one wrestler per press
-                return holdButton(t, 1, uniform(421, 523), uniform(419, 429),
-                                  uniformReal(100, 1500));
+                return holdButton(t, 1, kGalleryDeleteArea, uniformReal(100, 1500));
             case 8:  // held on restore: restores while held
-                return holdButton(t, 1, uniform(421, 583), uniform(171, 179), uniformReal(50, 400));
+                return holdButton(t, 1, kGalleryRestoreArea, uniformReal(50, 400));
             case 9:  // keys do nothing here but must not upset it
                 return arrowKey(t);
             default:
@@ -790,8 +763,8 @@ class Soak {
             case 2:
                 return otherButtonsClick(t);
             case 3:
-                return holdButton(t, pick({1, 1, 1}) == 0 ? 1 : uniform(1, 7), uniform(0, 639),
-                                  uniform(0, 479), uniformReal(100, 1500));
+                return holdButton(t, pick({1, 1, 1}) == 0 ? 1 : uniform(1, 7), uniform(0, 639), uniform(0, 479),
+                                  uniformReal(100, 1500));
             case 4:
                 return typeText(t, randomKeys(uniform(1, 4)));
             case 5:
@@ -820,6 +793,9 @@ class Soak {
         return holdButton(t, bits, uniform(0, 639), uniform(0, 479), uniformReal(10, 200));
     }
 
+    double holdButton(double t, int bits, PageArea area, double holdMs) {
+        return holdButton(t, bits, uniform(area.left, area.right), uniform(area.top, area.bottom), holdMs);
+    }
     double holdButton(double t, int bits, int x, int y, double holdMs) {
         headless_->moveTo(t, x, y);
         headless_->at(t, [bits](InputState& in) {
@@ -854,8 +830,7 @@ class Soak {
 
     // An arrow key: a key without a character of its own, by its PC scan code.
     double arrowKey(double t) {
-        const int scanCode =
-            std::array<int, 4>{72, 75, 77, 80}[static_cast<std::size_t>(uniform(0, 3))];
+        const int scanCode = std::array<int, 4>{72, 75, 77, 80}[static_cast<std::size_t>(uniform(0, 3))];
         return tapKey(t, scanCode, std::string("\xFF") + static_cast<char>(scanCode));
     }
 
@@ -901,25 +876,21 @@ class Soak {
         static const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
         std::string s;
         for (int i = 0; i < n; ++i)
-            s +=
-                letters[static_cast<std::size_t>(uniform(0, static_cast<int>(letters.size()) - 1))];
+            s += letters[static_cast<std::size_t>(uniform(0, static_cast<int>(letters.size()) - 1))];
         return s;
     }
 
     // Whatever a player types by mistake: letters, digits, the apostrophe, the space.
     std::string randomKeys(int n) {
-        static const std::string keys =
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789' ";
+        static const std::string keys = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789' ";
         std::string s;
-        for (int i = 0; i < n; ++i)
-            s += keys[static_cast<std::size_t>(uniform(0, static_cast<int>(keys.size()) - 1))];
+        for (int i = 0; i < n; ++i) s += keys[static_cast<std::size_t>(uniform(0, static_cast<int>(keys.size()) - 1))];
         return s;
     }
 
     std::string nameToType() {
-        static const std::array<const char*, 16> parts{"Kra", "zo",  "Mek", "tor", "Vul", "an",
-                                                       "Bru", "no",  "O'",  "Sha", "ka",  "Dre",
-                                                       "g",   "Ulm", "ix",  "Tan"};
+        static const std::array<const char*, 16> parts{"Kra", "zo",  "Mek", "tor", "Vul", "an",  "Bru", "no",
+                                                       "O'",  "Sha", "ka",  "Dre", "g",   "Ulm", "ix",  "Tan"};
         const double p = uniformReal(0, 1);
         if (p < 0.12 && settings.rosterSize > 0) {  // one that is already there: refused
             return roster[static_cast<std::size_t>(uniform(1, settings.rosterSize))].name;
@@ -931,8 +902,7 @@ class Soak {
         for (int w = 0; w < words; ++w) {
             if (w > 0) name += ' ';
             const int syllables = uniform(1, 3);
-            for (int s = 0; s < syllables; ++s)
-                name += parts[static_cast<std::size_t>(uniform(0, 15))];
+            for (int s = 0; s < syllables; ++s) name += parts[static_cast<std::size_t>(uniform(0, 15))];
         }
         if (chance(0.2)) name += " " + std::to_string(uniform(1, 99));
         return name;
@@ -941,8 +911,7 @@ class Soak {
     std::string rankToType() {
         const double p = uniformReal(0, 1);
         if (p < 0.2 && settings.rosterSize > 0) {  // taken: refused
-            return std::to_string(
-                roster[static_cast<std::size_t>(uniform(1, settings.rosterSize))].rank);
+            return std::to_string(roster[static_cast<std::size_t>(uniform(1, settings.rosterSize))].rank);
         }
         if (p < 0.28) return "0";
         if (p < 0.32) return "99999999999";
@@ -980,9 +949,7 @@ class Soak {
     // ------------------------------------------------------------ chance
 
     int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
-    double uniformReal(double low, double high) {
-        return std::uniform_real_distribution<double>(low, high)(rng_);
-    }
+    double uniformReal(double low, double high) { return std::uniform_real_distribution<double>(low, high)(rng_); }
     bool chance(double p) { return uniformReal(0, 1) < p; }
     int pick(std::initializer_list<double> weights) {
         return static_cast<int>(std::discrete_distribution<int>(weights)(rng_));
@@ -1056,22 +1023,47 @@ const char* screenName(Screen screen) {
     return "other pages";
 }
 
+void makeScreenLooks() {
+    ScreenLooks& l = screenLooks();
+    test::withGameFonts([&l] {
+        using test::Look;
+        l.title = Look(210, 40, "KELTA", fontB1);
+        l.galleryTitle = Look(150, 100, "GALLERY:", fontB1);
+        l.creditsTitle = Look(250, 10, "CREDITS:");
+        l.creditsLine = Look(100, 80, "For creating C++ and keeping it well updated, standard after standard.");
+        l.addFormTitle = Look(8, 8, "Add New Wrestler :");
+        l.resultLine = Look(40, 400, "Left Click to go to Menu..");
+        l.cardsLeft1 = Look(20, 390, "Cards Left : ");
+        l.cardsLeft2 = Look(500, 390, "Cards Left : ");
+        l.singlePlayer = {Look(200, kSinglePlayerRow, "Single Player"), Look(200, kSinglePlayerRow, "SINGLE PLAYER")};
+        l.addWrestler = {Look(200, kAddWrestlerRow, "Add New Wrestler"),
+                         Look(200, kAddWrestlerRow, "ADD NEW WRESTLER")};
+        // The lit Back stands 2 rows higher than the plain one.
+        l.back = {Look(200, kOptionsBackRow, "Back"), Look(200, kOptionsBackRow - 2, "BACK")};
+        const std::array<const char*, 8> labels{"Name : ",   "Rank : ",   "Fight Fought : ", "Fight Won : ",
+                                                "Weight : ", "Height : ", "Biceps : ",       "Image filename : "};
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            l.formLabels[i] = Look(8, 32 + 16 * static_cast<int>(i), labels[i]);
+    });
+}
+
 Screen classifyPage(const std::uint32_t* page, int pointerX, int pointerY, MatchMode matchMode) {
+    const ScreenLooks& l = screenLooks();
+    const auto shown = [&](const test::Look& look) { return lookShown(look, page, pointerX, pointerY); };
+    const auto either = [&](const std::array<test::Look, 2>& looks) { return shown(looks[0]) || shown(looks[1]); };
     const auto lit = [&](Rect r) { return litCount(page, r, pointerX, pointerY); };
-    const int logo = lit(kMatchLogo);
-    const int kelta = lit(kTitleKelta);
-    if (lit(kAddFormTitle) > 100 && lit(kTopRows) < 10) return Screen::addForm;
-    if (lit(kCardsLeft1) > 150 && lit(kCardsLeft2) > 150) {
+    const bool title = shown(l.title);
+    if (shown(l.addFormTitle) && lit(kTopRows) < 10) return Screen::addForm;
+    if (shown(l.cardsLeft1) && shown(l.cardsLeft2)) {
         return matchMode == MatchMode::twoPlayers ? Screen::doubleMatch : Screen::singleMatch;
     }
-    if (logo < 5000) {
-        if (lit(kCreditsTitle) > 100 && lit(kCreditsLine) > 400 && kelta < 300)
-            return Screen::credits;
-        if (lit(kResultLine) > 250 && lit(kCardsLeft2) < 20) return Screen::result;
-        if (lit(kGalleryTitle) > 1000 && kelta < 100) return Screen::gallery;
+    if (lit(kMatchLogo) < 5000) {
+        if (shown(l.creditsTitle) && shown(l.creditsLine) && !title) return Screen::credits;
+        if (shown(l.resultLine) && !shown(l.cardsLeft2)) return Screen::result;
+        if (shown(l.galleryTitle) && !title) return Screen::gallery;
     }
-    if (kelta > 1000 && lit(kLowerOptions) > 200) return Screen::options;
-    if (kelta > 1000 && lit(kFirstMenuLabel) > 150) return Screen::mainMenu;
+    if (title && either(l.addWrestler) && either(l.back)) return Screen::options;
+    if (title && either(l.singlePlayer)) return Screen::mainMenu;
     return Screen::other;
 }
 
@@ -1083,17 +1075,15 @@ std::string SoakReport::summary() const {
       << "program runs        " << runs << " (" << cleanExits << " ended with status 0)\n"
       << "screens (visits / frames / virtual time on show):\n";
     for (int k = 1; k < kScreenKinds; ++k) {
-        s << "  " << screenName(static_cast<Screen>(k)) << ": "
-          << screenVisits[static_cast<std::size_t>(k)] << " / "
-          << screenFrames[static_cast<std::size_t>(k)] << " / "
-          << screenMs[static_cast<std::size_t>(k)] / 1000.0 << " s\n";
+        s << "  " << screenName(static_cast<Screen>(k)) << ": " << screenVisits[static_cast<std::size_t>(k)] << " / "
+          << screenFrames[static_cast<std::size_t>(k)] << " / " << screenMs[static_cast<std::size_t>(k)] / 1000.0
+          << " s\n";
     }
     s << "  other pages: " << screenFrames[0] << " frames / " << screenMs[0] / 1000.0 << " s\n"
-      << "roster changes      " << rosterChanges << " (rosterSize from " << smallestRoster << " to "
-      << largestRoster << ")\n"
-      << "injected write failures " << injectedWriteFailures << "\n"
-      << "full checks         " << fullChecks << " (read back across runs: " << readBackChecks
+      << "roster changes      " << rosterChanges << " (rosterSize from " << smallestRoster << " to " << largestRoster
       << ")\n"
+      << "injected write failures " << injectedWriteFailures << "\n"
+      << "full checks         " << fullChecks << " (read back across runs: " << readBackChecks << ")\n"
       << "longest frame gap   " << maxFrameGapMs << " virtual ms\n"
       << "failures            " << failures.size() << "\n";
     for (const std::string& f : failures) s << "  " << f << "\n";

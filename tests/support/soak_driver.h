@@ -9,8 +9,7 @@
 // rosterSize, the two data files and the loaded pictures agree, that no image is leaked,
 // and that the roster a run leaves behind is read back exactly by the next one.
 //
-// The build globs only tests/*_test.cpp and tools/*.cpp, so the soak test and the soak tool
-// compile soak_driver.cpp into themselves.
+// The soak test and the soak tool share it as one library (kb_soak in CMakeLists.txt).
 #pragma once
 
 #include <array>
@@ -40,9 +39,15 @@ enum class Screen {
 constexpr int kScreenKinds = 9;
 const char* screenName(Screen screen);
 
+// Makes the looks that classifyPage tells the screens apart by: their texts as the font
+// sheets of the current game folder draw them (the shipped ones). Draws in a facility of its
+// own, so it comes before a run, which owns the facility; until it has been called every
+// page is `other`.
+void makeScreenLooks();
+
 // Which screen a presented page shows. The pointer's 20 x 20 square at (pointerX, pointerY)
 // is left out of every look (it may stand over a label). matchMode tells a single-player
-// match from a two-player one. Needs the shipped font sheets and logo.
+// match from a two-player one.
 Screen classifyPage(const std::uint32_t* page, int pointerX, int pointerY, MatchMode matchMode);
 
 struct SoakOptions {

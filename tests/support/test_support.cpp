@@ -1,4 +1,4 @@
-// Helpers shared by the tests: a temporary game folder, BMP fixtures and page inspection.
+// Helpers shared by the tests: running as another user, BMP fixtures and page inspection.
 #include "test_support.h"
 
 #include <grp.h>
@@ -28,23 +28,6 @@ namespace kb::test {
 
 namespace fs = std::filesystem;
 
-GameFolder::GameFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kb-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-    fs::create_directories(path_ / "data");
-    fs::create_directories(path_ / "sprites");
-    previous_ = fs::current_path();
-    fs::current_path(path_);
-}
-
-GameFolder::~GameFolder() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-    fs::permissions(path_ / "data", fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-}
-
 void asUnprivileged(const GameFolder& folder, const std::function<void()>& body) {
     if (geteuid() != 0) {
         body();
@@ -72,50 +55,7 @@ void asUnprivileged(const GameFolder& folder, const std::function<void()>& body)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged run failed (its failures are above)";
 }
 
-void GameFolder::useSettings(const std::string& line) const {
-    write("data/options.ini", line + "\r\n");
-    const auto wanted = static_cast<std::size_t>(std::max(decodeSettings(line).rosterSize, 0));
-    const std::string current = read("data/kelta_boskan_card.dat");
-    const std::vector<std::string_view> records = recordLines(current);
-    if (records.size() == wanted) return;
-    const std::string shipped = read("data/kelta_boskan_card_2.dat");
-    const std::string& source = records.size() > wanted ? current : shipped;
-    const std::vector<std::string_view> from = recordLines(source);
-    std::string out;
-    for (std::size_t i = 0; i < std::min(wanted, from.size()); ++i)
-        out += std::string(from[i]) + "\r\n";
-    write("data/kelta_boskan_card.dat", out);
-}
-
-void GameFolder::copyShipped() const {
-    for (const char* folder : {"data", "sprites"}) {
-        fs::copy(fs::path(KB_GAME_DIR) / folder, path_ / folder,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-}
-
-void GameFolder::write(const std::string& relative, const std::string& bytes) const {
-    std::ofstream out(path_ / relative, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void GameFolder::write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const {
-    write(relative, std::string(bytes.begin(), bytes.end()));
-}
-
-std::string GameFolder::read(const std::string& relative) const {
-    std::ifstream in(path_ / relative, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool GameFolder::exists(const std::string& relative) const {
-    return fs::exists(path_ / relative);
-}
-
-std::vector<std::uint8_t> makeBmp(int width, int height, int bits,
-                                  const std::function<std::uint32_t(int, int)>& pixel,
+std::vector<std::uint8_t> makeBmp(int width, int height, int bits, const std::function<std::uint32_t(int, int)>& pixel,
                                   const std::vector<std::uint32_t>& palette) {
     const int rowBytes = ((width * bits + 31) / 32) * 4;
     const int paletteBytes = bits <= 8 ? static_cast<int>(palette.size()) * 4 : 0;
@@ -123,8 +63,7 @@ std::vector<std::uint8_t> makeBmp(int width, int height, int bits,
     const int fileSize = offset + rowBytes * height;
     std::vector<std::uint8_t> b(static_cast<std::size_t>(fileSize), 0);
     auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(v >> (8 * i));
     };
     auto put16 = [&](int at, std::uint32_t v) {
         b[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v);
@@ -152,14 +91,12 @@ std::vector<std::uint8_t> makeBmp(int width, int height, int bits,
                 b[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v);
                 b[static_cast<std::size_t>(at + 1)] = static_cast<std::uint8_t>(v >> 8);
                 b[static_cast<std::size_t>(at + 2)] = static_cast<std::uint8_t>(v >> 16);
-                if (bits == 32)
-                    b[static_cast<std::size_t>(at + 3)] = static_cast<std::uint8_t>(v >> 24);
+                if (bits == 32) b[static_cast<std::size_t>(at + 3)] = static_cast<std::uint8_t>(v >> 24);
             } else {
                 const int perByte = 8 / bits;
                 const int at = row + x / perByte;
                 const int shift = (perByte - 1 - x % perByte) * bits;
-                b[static_cast<std::size_t>(at)] |=
-                    static_cast<std::uint8_t>((v & ((1u << bits) - 1)) << shift);
+                b[static_cast<std::size_t>(at)] |= static_cast<std::uint8_t>((v & ((1u << bits) - 1)) << shift);
             }
         }
     }
@@ -203,8 +140,7 @@ void savePpm(const std::string& path, const std::uint32_t* page) {
     out << "P6\n" << kPageWidth << " " << kPageHeight << "\n255\n";
     for (int i = 0; i < kPageWidth * kPageHeight; ++i) {
         const std::uint32_t c = page[i];
-        const char rgb[3] = {static_cast<char>(c >> 16), static_cast<char>(c >> 8),
-                             static_cast<char>(c)};
+        const char rgb[3] = {static_cast<char>(c >> 16), static_cast<char>(c >> 8), static_cast<char>(c)};
         out.write(rgb, 3);
     }
 }
@@ -214,20 +150,16 @@ std::string compareGolden(const std::string& name, const std::uint32_t* page) {
     const char* update = std::getenv("KB_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
         fs::create_directories(file.parent_path());
-        const auto bytes =
-            makeBmp(kPageWidth, kPageHeight, 24, [&](int x, int y) { return pixelAt(page, x, y); });
+        const auto bytes = makeBmp(kPageWidth, kPageHeight, 24, [&](int x, int y) { return pixelAt(page, x, y); });
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return "";
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) return "no golden picture " + file.string() + " (render it with KB_UPDATE_GOLDEN=1)";
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::uint32_t> golden(static_cast<std::size_t>(kPageWidth) * kPageHeight, 0);
-    if (decodeBitmap(bytes, golden.data(), kPageWidth, kPageHeight) != 0)
-        return "unreadable golden " + file.string();
+    if (decodeBitmap(bytes, golden.data(), kPageWidth, kPageHeight) != 0) return "unreadable golden " + file.string();
     int differing = 0;
     int firstX = -1;
     int firstY = -1;

@@ -1,4 +1,4 @@
-// Helpers shared by the tests: a temporary game folder, BMP fixtures and page inspection.
+// Helpers shared by the tests: running as another user, BMP fixtures and page inspection.
 #pragma once
 
 #include <cstdint>
@@ -9,35 +9,9 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "scratch_game.h"
 
 namespace kb::test {
-
-// A fresh folder with empty data/ and sprites/ that becomes the working folder for the
-// lifetime of the object; the old working folder comes back and the folder is removed.
-class GameFolder {
-  public:
-    GameFolder();
-    ~GameFolder();
-    GameFolder(const GameFolder&) = delete;
-    GameFolder& operator=(const GameFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // Copies the shipped game folder (data and pictures) into this one.
-    void copyShipped() const;
-    void write(const std::string& relative, const std::string& bytes) const;
-    void write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const;
-    std::string read(const std::string& relative) const;
-    bool exists(const std::string& relative) const;
-    // Writes the settings line (and CR LF) to data/options.ini and makes the roster file hold
-    // as many records as the line's count: the roster file is the roster, so a test that
-    // plays with fewer wrestlers keeps only the first ones (taken from the shipped copy in
-    // this folder when the roster file has too few).
-    void useSettings(const std::string& line) const;
-
-  private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
 
 // Runs `body` as a user without privileges: in the calling process when it has none, in a
 // child process of user nobody when the tests run as root (root writes into read-only
@@ -47,8 +21,7 @@ void asUnprivileged(const GameFolder& folder, const std::function<void()>& body)
 
 // An uncompressed BMP: bits 1, 4, 8 (palette given), 24 or 32. pixel(x, y) gives 0xAARRGGBB
 // for 24/32 bits or a palette index for the others.
-std::vector<std::uint8_t> makeBmp(int width, int height, int bits,
-                                  const std::function<std::uint32_t(int, int)>& pixel,
+std::vector<std::uint8_t> makeBmp(int width, int height, int bits, const std::function<std::uint32_t(int, int)>& pixel,
                                   const std::vector<std::uint32_t>& palette = {});
 
 // A fresh facility on the headless backend with the screen opened as start-up leaves it:
