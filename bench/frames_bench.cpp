@@ -25,9 +25,9 @@ void BM_FloorClearAndCopy(benchmark::State& state) {
         clearPage();
         copyPage();
     }
-    state.counters["frame_us"] = benchmark::Counter(
-        static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    state.counters["frame_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_FloorClearAndCopy)->Unit(benchmark::kMicrosecond);
 
@@ -41,9 +41,8 @@ void BM_ClearDrawCardCopy(benchmark::State& state) {
         drawImage(20, 200, card, DrawMode::transparent);
         copyPage();
     }
-    state.counters["frame_us"] =
-        benchmark::Counter(static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_us"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ClearDrawCardCopy)->Unit(benchmark::kMicrosecond);
 
@@ -65,9 +64,8 @@ void runScreenFrames(benchmark::State& state, int x, int y, Screen screen) {
         frames += headless->presentCount() - presentsBefore;
     }
     state.SetItemsProcessed(frames);
-    state.counters["frame_us"] =
-        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
+    state.counters["frame_us"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                    benchmark::Counter::kIs1000);
 }
 
 void BM_MainMenuFrame(benchmark::State& state) {

@@ -47,8 +47,7 @@ std::vector<std::string> picturePaths() {
 }
 
 // Reads and decodes one card picture into a buffer that holds opaque black.
-bool readAndDecode(const std::string& path, std::vector<std::uint8_t>& bytes,
-                   std::vector<std::uint32_t>& picture) {
+bool readAndDecode(const std::string& path, std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>& picture) {
     std::fill(picture.begin(), picture.end(), kBlack);
     return readWholeFile(path, bytes) &&
            decodeBitmap(bytes, picture.data(), kCardPictureWidth, kCardPictureHeight) == 0;
@@ -93,8 +92,7 @@ void inFreshProcess(benchmark::State& state, Work work) {
         _exit(0);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         state.SkipWithError("child failed");
 }
 
@@ -102,11 +100,7 @@ void BM_StartUpInFreshProcess(benchmark::State& state) {
     bench::ShippedFolder folder(static_cast<int>(state.range(0)));
     for (auto _ : state) inFreshProcess(state, startUpToFirstMenuFrame);
 }
-BENCHMARK(BM_StartUpInFreshProcess)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3)
-    ->UseRealTime();
+BENCHMARK(BM_StartUpInFreshProcess)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 // Its floor: in a fresh process, reading and decoding the same files into pictures that
 // are all kept, as the game must keep them.
@@ -127,11 +121,7 @@ void BM_ReadAndDecodeInFreshProcess(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(BM_ReadAndDecodeInFreshProcess)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3)
-    ->UseRealTime();
+BENCHMARK(BM_ReadAndDecodeInFreshProcess)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 void BM_LoadFonts(benchmark::State& state) {
     bench::ShippedFolder folder;
@@ -147,11 +137,10 @@ void BM_DeleteWrestler(benchmark::State& state) {
     bench::headlessStartUp();
     for (auto _ : state) {
         const Wrestler last = roster[static_cast<std::size_t>(settings.rosterSize)];
-        if (deleteWrestler(last.name, last.rank) != RosterChange::done)
-            state.SkipWithError("delete failed");
+        if (deleteWrestler(last.name, last.rank) != RosterChange::done) state.SkipWithError("delete failed");
         state.PauseTiming();
-        appendWrestler({last.pictureFile, last.name, last.rank, last.fightsFought, last.fightsWon,
-                        last.weight, heightText(last.heightFeet, last.heightInches), last.biceps});
+        appendWrestler({last.pictureFile, last.name, last.rank, last.fightsFought, last.fightsWon, last.weight,
+                        heightText(last.heightFeet, last.heightInches), last.biceps});
         state.ResumeTiming();
     }
 }
@@ -177,8 +166,7 @@ void BM_RestoreShippedRoster(benchmark::State& state) {
     bench::ShippedFolder folder(static_cast<int>(state.range(0)));
     std::vector<std::uint8_t> rosterFile;
     std::vector<std::uint8_t> optionsFile;
-    if (!readWholeFile("data\\kelta_boskan_card.dat", rosterFile) ||
-        !readWholeFile("data\\options.ini", optionsFile))
+    if (!readWholeFile("data\\kelta_boskan_card.dat", rosterFile) || !readWholeFile("data\\options.ini", optionsFile))
         state.SkipWithError("no data files");
     bench::headlessStartUp();
     for (auto _ : state) {

@@ -13,8 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("kb-font-fuzz-" + std::to_string(getpid()));
+        const auto folder = std::filesystem::temp_directory_path() / ("kb-font-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder / "sprites");
         std::filesystem::current_path(folder);
         kb::installHeadless();

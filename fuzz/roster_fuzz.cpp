@@ -11,17 +11,15 @@
 
 namespace {
 bool same(const kb::Wrestler& a, const kb::Wrestler& b) {
-    return a.pictureFile == b.pictureFile && a.name == b.name && a.rank == b.rank &&
-           a.fightsFought == b.fightsFought && a.fightsWon == b.fightsWon && a.weight == b.weight &&
-           a.biceps == b.biceps;
+    return a.pictureFile == b.pictureFile && a.name == b.name && a.rank == b.rank && a.fightsFought == b.fightsFought &&
+           a.fightsWon == b.fightsWon && a.weight == b.weight && a.biceps == b.biceps;
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // An empty input may come as a null pointer; a view of nothing is all it can be.
     const std::string_view bytes =
-        size == 0 ? std::string_view()
-                  : std::string_view(reinterpret_cast<const char*>(data), size);
+        size == 0 ? std::string_view() : std::string_view(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string_view> lines = kb::recordLines(bytes);
     std::string file;
     std::vector<kb::Wrestler> records;
@@ -39,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Strings lose only the characters an item cannot hold (quotes, CR, LF) and their
         // length beyond the limit; names from the game's own entry field never have them.
         if (w.name.find_first_of("\"\r\n") == std::string::npos &&
-            w.pictureFile.find_first_of("\"\r\n") == std::string::npos &&
-            !same(w, kb::readRosterRecord(reader))) {
+            w.pictureFile.find_first_of("\"\r\n") == std::string::npos && !same(w, kb::readRosterRecord(reader))) {
             __builtin_trap();
         }
     }

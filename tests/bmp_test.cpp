@@ -29,8 +29,7 @@ std::uint32_t patternIndex(int x, int y) {
 const std::vector<std::uint32_t> kPalette{kBlack, kRed, kGreen, kBlue};
 
 void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 TEST(LoadBitmap, EveryAcceptedDepthDrawsThePictureTopDown) {
@@ -44,8 +43,7 @@ TEST(LoadBitmap, EveryAcceptedDepthDrawsThePictureTopDown) {
             if (bits == 1) return y == 0 ? 1u : 0u;
             return indexed ? patternIndex(x, y) : patternColour(x, y);
         };
-        const std::vector<std::uint32_t> palette =
-            bits == 1 ? std::vector<std::uint32_t>{kBlue, kRed} : kPalette;
+        const std::vector<std::uint32_t> palette = bits == 1 ? std::vector<std::uint32_t>{kBlue, kRed} : kPalette;
         folder.write("sprites/p.bmp", makeBmp(13, 7, bits, pixel, palette));
         drawBox(0, 0, 639, 479, 0xFF123456u, BoxKind::filled);
         EXPECT_EQ(loadBitmap("sprites\\p.bmp"), 0);
@@ -95,8 +93,7 @@ TEST(LoadBitmap, RefusedFormsDrawNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> bytes = makeBmp(4, 4, 24, patternColour);
-        if (std::string(c.what) == "colour table past the end")
-            bytes = makeBmp(4, 4, 8, patternIndex, kPalette);
+        if (std::string(c.what) == "colour table past the end") bytes = makeBmp(4, 4, 8, patternIndex, kPalette);
         c.spoil(bytes);
         std::vector<std::uint32_t> page(640 * 480, kBlack);
         EXPECT_NE(decodeBitmap(bytes, page.data(), 640, 480), 0);
@@ -123,9 +120,8 @@ TEST(LoadBitmap, FileEndingEarlyDrawsTheRowsReadAndFails) {
 TEST(LoadBitmap, LargerPictureIsCutAtThePageAndMissingFileFails) {
     test::GameFolder folder;
     test::freshScreen();
-    folder.write("sprites/big.bmp", makeBmp(700, 500, 24, [](int x, int y) {
-                     return x == 639 || y == 479 ? kRed : kBlue;
-                 }));
+    folder.write("sprites/big.bmp",
+                 makeBmp(700, 500, 24, [](int x, int y) { return x == 639 || y == 479 ? kRed : kBlue; }));
     EXPECT_EQ(loadBitmap("sprites\\big.bmp"), 0);
     EXPECT_EQ(readPixel(639, 0), kRed);
     EXPECT_EQ(readPixel(0, 479), kRed);
@@ -136,8 +132,7 @@ TEST(LoadBitmap, LargerPictureIsCutAtThePageAndMissingFileFails) {
 }
 
 TEST(LoadBitmap, PaletteIndexBeyondTheTableIsBlackNotGarbage) {
-    std::vector<std::uint8_t> bytes =
-        makeBmp(2, 1, 8, [](int x, int) { return x == 0 ? 1u : 200u; }, {kBlack, kRed});
+    std::vector<std::uint8_t> bytes = makeBmp(2, 1, 8, [](int x, int) { return x == 0 ? 1u : 200u; }, {kBlack, kRed});
     std::vector<std::uint32_t> page(640 * 480, 0xFF121212u);
     EXPECT_EQ(decodeBitmap(bytes, page.data(), 640, 480), 0);
     EXPECT_EQ(page[0], kRed);

@@ -46,8 +46,7 @@ std::vector<BarRun> runsOf(int x, int y) {
     for (int px = std::max(x, 0); px < kPageWidth; ++px) {
         const std::uint32_t c = readPixel(px, y);
         if (c == kBlack) continue;
-        if (!runs.empty() && runs.back().colour == c &&
-            runs.back().offset + runs.back().length == px - x) {
+        if (!runs.empty() && runs.back().colour == c && runs.back().offset + runs.back().length == px - x) {
             ++runs.back().length;
         } else {
             runs.push_back({px - x, 1, c});
@@ -100,8 +99,7 @@ TEST_F(CardFaceTest, BarSegmentsAndStrips) {
         {"fights fought 15: nearest(0.5) = 0, nearest(1.5) = 2", FightsFoughtBar, 15, {{0, 3, G}}},
         {"fights fought 45: nearest(-1.5) = -2", FightsFoughtBar, 45, bigSegments({G, G})},
         {"fights fought 120", FightsFoughtBar, 120, bigSegments({G, G, Y, Y})},
-        {"fights won 50: nearest(2.5) = 2", FightsWonBar, 50,
-         plus(bigSegments({G, G}), {30, 2, Y})},
+        {"fights won 50: nearest(2.5) = 2", FightsWonBar, 50, plus(bigSegments({G, G}), {30, 2, Y})},
         {"fights won 30", FightsWonBar, 30, bigSegments({G, G})},
         {"fights won 10", FightsWonBar, 10, {{0, 2, G}}},
         {"weight 250", WeightBar, 250, plus(bigSegments({G, G}), {30, 6, Y})},
@@ -117,10 +115,7 @@ TEST_F(CardFaceTest, BarSegmentsAndStrips) {
         {"zero feet", HeightFeetBar, 0, {}},
         {"zero biceps", BicepsBar, 0, {}},
         {"fights fought -15: nearest(-0.5) = 0, nearest(-1.5) = -2", FightsFoughtBar, -15, {}},
-        {"fights fought -45: nearest(-1.5) = -2, then nearest(1.5) = 2",
-         FightsFoughtBar,
-         -45,
-         {{0, 3, G}}},
+        {"fights fought -45: nearest(-1.5) = -2, then nearest(1.5) = 2", FightsFoughtBar, -45, {{0, 3, G}}},
         {"fights fought -20: nearest(-2/3) = -1, then 1", FightsFoughtBar, -20, {{0, 2, G}}},
         {"fights fought -5: nearest(-1/6) = 0, nearest(-0.5) = 0", FightsFoughtBar, -5, {}},
         {"fights won -25: nearest(-1.25) = -1, nearest(-0.5) = 0", FightsWonBar, -25, {}},
@@ -156,8 +151,7 @@ TEST_F(CardFaceTest, InchesCarryOnWhereTheFeetStopped) {
         {"6'5: a red strip 6 wide right after the sixth segment", 6, 5,
          plus(bigSegments({kGreen, kGreen, kYellow, kYellow, kYellow, kRed}), {90, 6, kRed})},
         {"0'7: the strip starts at x itself, green", 0, 7, {{0, 8, kGreen}}},
-        {"2'11: the strip is coloured as segment 3", 2, 11,
-         plus(bigSegments({kGreen, kGreen}), {30, 12, kYellow})},
+        {"2'11: the strip is coloured as segment 3", 2, 11, plus(bigSegments({kGreen, kGreen}), {30, 12, kYellow})},
         {"5'0: no strip", 5, 0, bigSegments({kGreen, kGreen, kYellow, kYellow, kYellow})},
     };
     for (const Case& c : cases) {
@@ -222,14 +216,12 @@ TEST_F(CardFaceTest, TextColumnStandsAtItsOffsets) {
         char first;
     };
     const std::vector<Where> texts = {
-        {x, 200, 'Z'},       {x, 230, 'R'}, {x + 46, 230, '3'}, {x, 260, 'F'},
-        {x + 100, 260, '1'}, {x, 290, 'F'}, {x + 74, 290, '8'}, {x, 320, 'W'},
-        {x + 52, 320, '2'},  {x, 350, 'H'}, {x + 52, 350, '6'}, {x + 60, 350, '\''},
-        {x + 68, 350, '5'},  {x, 380, 'B'}, {x + 52, 380, '4'},
+        {x, 200, 'Z'},      {x, 230, 'R'},       {x + 46, 230, '3'}, {x, 260, 'F'},      {x + 100, 260, '1'},
+        {x, 290, 'F'},      {x + 74, 290, '8'},  {x, 320, 'W'},      {x + 52, 320, '2'}, {x, 350, 'H'},
+        {x + 52, 350, '6'}, {x + 60, 350, '\''}, {x + 68, 350, '5'}, {x, 380, 'B'},      {x + 52, 380, '4'},
     };
     for (const Where& t : texts) {
-        SCOPED_TRACE(std::string("'") + t.first + "' at " + std::to_string(t.x) + ", " +
-                     std::to_string(t.y));
+        SCOPED_TRACE(std::string("'") + t.first + "' at " + std::to_string(t.x) + ", " + std::to_string(t.y));
         EXPECT_EQ(readPixel(t.x, t.y), blockGlyphColour(t.first));
         EXPECT_EQ(readPixel(t.x, t.y + kBlockGlyphHeight - 1), blockGlyphColour(t.first));
         EXPECT_NE(readPixel(t.x - 1, t.y), blockGlyphColour(t.first));
@@ -244,8 +236,7 @@ TEST_F(CardFaceTest, TextColumnStandsAtItsOffsets) {
         {305, bigSegments({kGreen, kGreen, kYellow, kYellow})},        // won 85: nearest(0.5) = 0
         {335, plus(bigSegments({kGreen, kGreen}), {30, 6, kYellow})},  // weight 250
         {365, plus(bigSegments({kGreen, kGreen, kYellow, kYellow, kYellow, kRed}), {90, 6, kRed})},
-        {395,
-         plus(bigSegments({kGreen, kGreen, kYellow, kYellow}), {60, 3, kYellow})},  // biceps 42
+        {395, plus(bigSegments({kGreen, kGreen, kYellow, kYellow}), {60, 3, kYellow})},  // biceps 42
     };
     for (const auto& [y, runs] : bars) {
         SCOPED_TRACE("bar at y " + std::to_string(y));

@@ -88,8 +88,7 @@ void expectSoundDeal(int perPlayer) {
     std::set<int> ranks;
     for (int pile = 1; pile <= 2; ++pile) {
         for (int c = 1; c <= perPlayer; ++c) {
-            const Wrestler& card =
-                cardTable[static_cast<std::size_t>(pile)][static_cast<std::size_t>(c)];
+            const Wrestler& card = cardTable[static_cast<std::size_t>(pile)][static_cast<std::size_t>(c)];
             const int i = rosterIndexOf(card);
             ASSERT_GE(i, 1) << "pile " << pile << " column " << c;
             const Wrestler& entry = roster[static_cast<std::size_t>(i)];

@@ -1031,7 +1031,8 @@ TEST(DiskFull, RosterWritesCutShortChangeNothing) {
         const Wrestler second = roster[2];
         if (deleteWrestler(second.name, second.rank) != RosterChange::writeFailed) code |= 1;
         if (restoreDefaults() != RosterChange::writeFailed) code |= 2;
-        if (appendWrestler({"w01.bmp", "Tess Quill", 54, 10, 5, 200, "6'1", 20}) != RosterChange::writeFailed) code |= 4;
+        if (appendWrestler({"w01.bmp", "Tess Quill", 54, 10, 5, 200, "6'1", 20}) != RosterChange::writeFailed)
+            code |= 4;
         if (settings.rosterSize != 52) code |= 8;
         for (std::size_t i = 0; i < start.size(); ++i)
             if (!sameRecord(roster[i + 1], start[i])) code |= 16;
@@ -1090,8 +1091,8 @@ TEST(KilledMidWrite, RosterFileIsAlwaysTheOldOrTheNewRoster) {
                 if (write(progress[1], &one, 1) != 1) _exit(3);
                 deleteWrestler(x.name, x.rank);
                 if (write(progress[1], &one, 1) != 1) _exit(3);
-                appendWrestler({x.pictureFile, x.name, x.rank, x.fightsFought, x.fightsWon,
-                                x.weight, heightText(x.heightFeet, x.heightInches), x.biceps});
+                appendWrestler({x.pictureFile, x.name, x.rank, x.fightsFought, x.fightsWon, x.weight,
+                                heightText(x.heightFeet, x.heightInches), x.biceps});
             }
         }
         close(progress[1]);

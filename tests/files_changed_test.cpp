@@ -45,8 +45,7 @@ TEST(FilesChanged, OnlyAWholeWriteTellsTheBackend) {
              return writeWholeFile("data\\options.ini", bytesOf(line));
          },
          false},
-        {"a folder that is not there",
-         [&] { return writeWholeFile("nofolder\\options.ini", bytesOf(line)); }, false},
+        {"a folder that is not there", [&] { return writeWholeFile("nofolder\\options.ini", bytesOf(line)); }, false},
         {"an empty file", [&] { return writeWholeFile("data\\empty.dat", bytesOf("")); }, true},
     };
     int expected = 0;

@@ -24,9 +24,7 @@ class Sheet {
     explicit Sheet(std::uint32_t key = kKeyColour)
         : key_(key), pixels_(static_cast<std::size_t>(kWidth * kHeight), key) {}
 
-    void set(int x, int y, std::uint32_t colour) {
-        pixels_[static_cast<std::size_t>(y * kWidth + x)] = colour;
-    }
+    void set(int x, int y, std::uint32_t colour) { pixels_[static_cast<std::size_t>(y * kWidth + x)] = colour; }
     // Ink at interior position (ix, iy) of the cell of character `code`, counted from 1.
     void ink(int code, int ix, int iy, std::uint32_t colour = kInk) {
         const int g = code - 32;
@@ -39,9 +37,7 @@ class Sheet {
     // A differing pixel at run position i of the space-width run (width i - 1).
     void spaceMarker(int i, std::uint32_t colour = kInk) { set(12 * kPitch + i, 1, colour); }
     // A differing pixel at run position j of the height run (height j - 1).
-    void heightMarker(int j, std::uint32_t colour = kInk) {
-        set(12 * kPitch + kPitch - 1, j, colour);
-    }
+    void heightMarker(int j, std::uint32_t colour = kInk) { set(12 * kPitch + kPitch - 1, j, colour); }
     void metrics(int spaceWidth, int height) {
         spaceMarker(spaceWidth + 1);
         heightMarker(height + 1);
@@ -114,15 +110,11 @@ TEST_F(FontSheetTest, WidthIsTheRightmostInkedColumnWithinTheGlyphHeight) {
         EXPECT_EQ(imageWidth(table.glyphs[code - 32]), width);
         EXPECT_EQ(imageHeight(table.glyphs[code - 32]), 5);
     }
-    EXPECT_EQ(glyphRows(table.glyphs['D' - 32]),
-              (std::vector<std::string>{"....", "...#", "....", "....", "...."}));
-    EXPECT_EQ(glyphRows(table.glyphs['E' - 32]),
-              (std::vector<std::string>{"..", "..", ".#", "..", ".."}));
-    EXPECT_EQ(glyphRows(table.glyphs['B' - 32]),
-              (std::vector<std::string>{"#", ".", ".", ".", "."}));
+    EXPECT_EQ(glyphRows(table.glyphs['D' - 32]), (std::vector<std::string>{"....", "...#", "....", "....", "...."}));
+    EXPECT_EQ(glyphRows(table.glyphs['E' - 32]), (std::vector<std::string>{"..", "..", ".#", "..", ".."}));
+    EXPECT_EQ(glyphRows(table.glyphs['B' - 32]), (std::vector<std::string>{"#", ".", ".", ".", "."}));
     // The space is cut at the space width from its cell, blank here.
-    EXPECT_EQ(glyphRows(table.glyphs[0]),
-              (std::vector<std::string>{"...", "...", "...", "...", "..."}));
+    EXPECT_EQ(glyphRows(table.glyphs[0]), (std::vector<std::string>{"...", "...", "...", "...", "..."}));
 }
 
 TEST_F(FontSheetTest, CodesOneTwentyEightAndOneTwentyNineStayEmpty) {
@@ -173,8 +165,7 @@ TEST_F(FontSheetTest, FixedWidthSizingGivesEveryGlyphTheSpaceWidth) {
         EXPECT_EQ(imageWidth(fixed.glyphs[code - 32]), 3) << code;
     }
     // The wide glyph is cut at the space width.
-    EXPECT_EQ(glyphRows(fixed.glyphs['C' - 32]),
-              (std::vector<std::string>{".#.", "...", "...", "...", "..."}));
+    EXPECT_EQ(glyphRows(fixed.glyphs['C' - 32]), (std::vector<std::string>{".#.", "...", "...", "...", "..."}));
     EXPECT_EQ(fixed.widths[96], 0);
 
     const GlyphTable proportional = load(sheet, GlyphSizing::proportional);
@@ -368,8 +359,7 @@ TEST_F(DrawTextTest, PenMovesByGlyphWidthPlusSpacing) {
         // textWidth is where the pen stands afterwards: a glyph drawn there continues the
         // line exactly as the same glyph at the end of the text would.
         clearPage();
-        drawText(kLeft + textWidth(c.text, table_, c.spacing), kTop, "B", table_, c.spacing,
-                 c.mode);
+        drawText(kLeft + textWidth(c.text, table_, c.spacing), kTop, "B", table_, c.spacing, c.mode);
         const auto pastTheText = [&c](const std::string& r) {
             return r.size() > c.expected.size() ? r.substr(c.expected.size()) : std::string();
         };

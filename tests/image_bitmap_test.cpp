@@ -19,8 +19,8 @@ constexpr std::uint32_t kUnder = 0xFF405060u;  // what lies under the picture
 
 // Every pixel its own colour, never the key colour.
 std::uint32_t distinct(int x, int y) {
-    return 0xFF000000u | static_cast<std::uint32_t>(x & 0xFF) << 8 |
-           static_cast<std::uint32_t>(y & 0xFF) | static_cast<std::uint32_t>(x >> 8) << 20;
+    return 0xFF000000u | static_cast<std::uint32_t>(x & 0xFF) << 8 | static_cast<std::uint32_t>(y & 0xFF) |
+           static_cast<std::uint32_t>(x >> 8) << 20;
 }
 
 struct Outcome {
@@ -63,18 +63,16 @@ TEST(BitmapIntoImage, SamePixelsAndResultAsThePageAndACapture) {
     folder.write("sprites/exact.bmp", makeBmp(120, 180, 32, distinct));
     folder.write("sprites/small.bmp", makeBmp(50, 60, 24, distinct));
     folder.write("sprites/wide.bmp", makeBmp(300, 10, 24, distinct));
-    folder.write("sprites/palette.bmp",
-                 makeBmp(
-                     33, 41, 8, [](int x, int y) { return (x + y) % 3; }, palette));
+    folder.write("sprites/palette.bmp", makeBmp(
+                                            33, 41, 8, [](int x, int y) { return (x + y) % 3; }, palette));
     folder.write("sprites/cut.bmp", cutShort);
     folder.write("sprites/sixteen.bmp", sixteenBits);
     folder.write("sprites/text.bmp", std::string("BM but nothing after it"));
 
-    for (const char* name : {"big.bmp", "exact.bmp", "small.bmp", "wide.bmp", "palette.bmp",
-                             "cut.bmp", "sixteen.bmp", "text.bmp", "absent.bmp"}) {
+    for (const char* name : {"big.bmp", "exact.bmp", "small.bmp", "wide.bmp", "palette.bmp", "cut.bmp", "sixteen.bmp",
+                             "text.bmp", "absent.bmp"}) {
         for (const auto& [width, height] : {std::pair{120, 180}, std::pair{20, 20}}) {
-            SCOPED_TRACE(std::string(name) + " into " + std::to_string(width) + " x " +
-                         std::to_string(height));
+            SCOPED_TRACE(std::string(name) + " into " + std::to_string(width) + " x " + std::to_string(height));
             const std::string path = std::string("sprites\\") + name;
             const Outcome page = throughThePage(path, width, height);
             const Outcome image = straightIn(path, width, height);

@@ -44,9 +44,7 @@ class Options : public test::ScreenFixture {
         times_.clear();
         looks_.clear();
         seenAt_.clear();
-        headless_->onPresent = [this](const std::uint32_t* page, double ms) {
-            notePresent(page, ms);
-        };
+        headless_->onPresent = [this](const std::uint32_t* page, double ms) { notePresent(page, ms); };
         headless_->moveTo(5, kAwayX, kAwayY);
     }
 
@@ -74,12 +72,9 @@ TEST_F(Options, ClicksChangeTheSettingsAndTheirLabels) {
         {"2,0,53,2,3", 1, "Always Start First : No", "Always Start First : No", "0,0,53,2,3"},
         {"2,0,53,2,3", 3, "Be a Big Fat Cheater : No", "Be a Big Fat Cheater : No", "2,0,53,0,3"},
         {"0,0,53,1,3", 3, "Be a Big Fat Cheater : Yes", "Be a Big Fat Cheater : No", "0,0,53,0,3"},
-        {"0,0,53,0,0", 4, "Time To Wait After Each Turn : 0", "Time To Wait After Each Turn : 1",
-         "0,0,53,0,1"},
-        {"0,0,53,0,10", 4, "Time To Wait After Each Turn : 10", "Time To Wait After Each Turn : 11",
-         "0,0,53,0,11"},
-        {"0,0,53,0,11", 4, "Time To Wait After Each Turn : 11", "Time To Wait After Each Turn : 1",
-         "0,0,53,0,1"},
+        {"0,0,53,0,0", 4, "Time To Wait After Each Turn : 0", "Time To Wait After Each Turn : 1", "0,0,53,0,1"},
+        {"0,0,53,0,10", 4, "Time To Wait After Each Turn : 10", "Time To Wait After Each Turn : 11", "0,0,53,0,11"},
+        {"0,0,53,0,11", 4, "Time To Wait After Each Turn : 11", "Time To Wait After Each Turn : 1", "0,0,53,0,1"},
     };
     for (const Case& c : cases) {
         begin(c.file + "\r\n");
@@ -122,9 +117,7 @@ TEST_F(Options, FullScreenSwitchesAtOnceAndKeepsThePictures) {
     const int opensBefore = headless_->openCount();
     EXPECT_FALSE(headless_->fullscreen());
     std::vector<std::pair<bool, int>> modes;
-    const auto noteMode = [&](InputState&) {
-        modes.emplace_back(headless_->fullscreen(), headless_->openCount());
-    };
+    const auto noteMode = [&](InputState&) { modes.emplace_back(headless_->fullscreen(), headless_->openCount()); };
     clickItem(200, 2);
     headless_->at(350, noteMode);
     shotAt(400);

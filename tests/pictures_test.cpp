@@ -40,8 +40,7 @@ class Seen {
     std::uint32_t at(int x, int y) const { return test::pixelAt(page_.data(), x, y); }
     // Pixels of the rectangle (corners included) that are not this colour.
     int countNot(int x1, int y1, int x2, int y2, std::uint32_t colour) const {
-        return (x2 - x1 + 1) * (y2 - y1 + 1) -
-               test::countColour(page_.data(), x1, y1, x2, y2, colour);
+        return (x2 - x1 + 1) * (y2 - y1 + 1) - test::countColour(page_.data(), x1, y1, x2, y2, colour);
     }
 
   private:
@@ -188,14 +187,11 @@ TEST_F(Pictures, PictureThatBreaksOffKeepsItsRowsUnderTheFallback) {
 
 TEST_F(Pictures, KeyColourPixelsAreNotDrawn) {
     // Left half of every picture is the key colour.
-    auto halfKey = [](std::uint32_t colour) {
-        return [colour](int x, int) { return x < 60 ? kKeyColour : colour; };
-    };
+    auto halfKey = [](std::uint32_t colour) { return [colour](int x, int) { return x < 60 ? kKeyColour : colour; }; };
     folder.write("sprites/card.bmp", makeBmp(120, 180, 24, halfKey(kOwnColour)));
     folder.write("sprites/ulo.bmp", makeBmp(120, 180, 24, halfKey(kLogoColour)));
-    folder.write("sprites/cursor.bmp", makeBmp(100, 20, 24, [](int x, int y) {
-                     return (x % 20) < 10 && y < 20 ? kKeyColour : kOwnColour;
-                 }));
+    folder.write("sprites/cursor.bmp",
+                 makeBmp(100, 20, 24, [](int x, int y) { return (x % 20) < 10 && y < 20 ? kKeyColour : kOwnColour; }));
     setRoster({"card.bmp"});
     loadPictures();
 
@@ -215,9 +211,8 @@ TEST_F(Pictures, KeyColourPixelsAreNotDrawn) {
 TEST_F(Pictures, LogoAndTheFourPointerSheetCells) {
     const std::uint32_t cell[5] = {0xFF800000u, 0xFF008000u, 0xFF000080u, 0xFF808000u, 0xFF008080u};
     folder.write("sprites/ulo.bmp", solidBmp(130, 190, kLogoColour));
-    folder.write("sprites/cursor.bmp", makeBmp(100, 30, 24, [&](int x, int y) {
-                     return y < 20 ? cell[x / 20] : kWhite;
-                 }));
+    folder.write("sprites/cursor.bmp",
+                 makeBmp(100, 30, 24, [&](int x, int y) { return y < 20 ? cell[x / 20] : kWhite; }));
     setRoster({});
     loadPictures();
 
@@ -229,10 +224,9 @@ TEST_F(Pictures, LogoAndTheFourPointerSheetCells) {
         Image image;
         std::uint32_t colour;
     };
-    for (const Expect& e : {Expect{"pressed pointer", pointerImages[1], cell[0]},
-                            Expect{"normal pointer", pointerImages[0], cell[2]},
-                            Expect{"right arrow", rightArrowImage, cell[3]},
-                            Expect{"left arrow", leftArrowImage, cell[4]}}) {
+    for (const Expect& e :
+         {Expect{"pressed pointer", pointerImages[1], cell[0]}, Expect{"normal pointer", pointerImages[0], cell[2]},
+          Expect{"right arrow", rightArrowImage, cell[3]}, Expect{"left arrow", leftArrowImage, cell[4]}}) {
         EXPECT_EQ(imageWidth(e.image), 20) << e.name;
         EXPECT_EQ(imageHeight(e.image), 20) << e.name;
         const Seen seen(e.image);

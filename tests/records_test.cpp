@@ -21,9 +21,7 @@ struct StringCase {
 
 TEST(ReadStringItem, TakesItemsByTheRules) {
     const std::vector<StringCase> cases = {
-        {"quoted keeps commas, blank then comma after it",
-         "\"Big, Bad\" ,\"x\"",
-         {"Big, Bad", "x"}},
+        {"quoted keeps commas, blank then comma after it", "\"Big, Bad\" ,\"x\"", {"Big, Bad", "x"}},
         {"unquoted ends at a blank", "Big Bad,", {"Big", "Bad"}},
         {"inner quote is ordinary", "ab\"c\",", {"ab\"c\"", ""}},
         {"empty item directly followed", "\"\"\"Al\",5,", {"", "Al", "5", ""}},
@@ -55,8 +53,7 @@ TEST(ReadStringItem, LongItemsKeepTheLimitAndPassOverTheRest) {
     EXPECT_EQ(r1.readStringItem(), std::string(4096, 'a'));
     EXPECT_EQ(r1.readStringItem(), "e");  // "bcd" belonged to the long item
 
-    const std::string quoted =
-        "\"" + std::string(4096, 'q') + "r, s\",t\r\n\"" + std::string(5000, 'w') + "\"\r\n7";
+    const std::string quoted = "\"" + std::string(4096, 'q') + "r, s\",t\r\n\"" + std::string(5000, 'w') + "\"\r\n7";
     ItemReader r2(quoted);
     EXPECT_EQ(r2.readStringItem(), std::string(4096, 'q'));
     EXPECT_EQ(r2.readStringItem(), "t");
@@ -101,7 +98,7 @@ TEST(ReadIntItem, TakesItemsByTheRules) {
         {"-12345678901234", {-2147483647 - 1}},
         {"9999999999999999999999", {2147483647}},           // 22 digits: the limit exactly
         {"99999999999999999999991234,5", {2147483647, 5}},  // past the limit: passed over
-        {"&H100000001", {1}},  // prefixed numbers are bit patterns: the low 32 bits
+        {"&H100000001", {1}},                               // prefixed numbers are bit patterns: the low 32 bits
         {"1;0;53;0;3", {1, 0}},
         {"1\r2\n3\r\n4", {1, 2, 3, 4}},
         {"1e2.5,1e2", {100, 1}},  // only a full stop makes the item a real number
@@ -134,8 +131,7 @@ TEST(RecordLines, OneRecordALineBlankLinesSkippedByteOrderMarkDropped) {
     };
     for (const auto& [bytes, expected] : cases) {
         const std::vector<std::string_view> lines = recordLines(bytes);
-        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), expected)
-            << "\"" << bytes << "\"";
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), expected) << "\"" << bytes << "\"";
     }
 }
 
@@ -175,12 +171,11 @@ TEST(ItemReader, SurvivesAnyBytes) {
 TEST(TextToNumber, ReadsTheLeadingNumber) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<std::string, double>> cases = {
-        {"6", 6},         {"10", 10},     {"'5", 0},          {"12abc", 12},  {"1e3", 1000},
-        {"", 0},          {"   ", 0},     {"  2.5", 2.5},     {"-0.5", -0.5}, {"-.5", -0.5},
-        {"5.", 5},        {".", 0},       {"+", 0},           {"abc", 0},     {"&H1F", 31},
-        {"&hff", 255},    {"&O777", 511}, {"&B1011", 11},     {"&", 0},       {"&Hxyz", 0},
-        {"&X12", 0},      {"1e", 1},      {"1e+2", 100},      {"2E-1", 0.2},  {"1e999", inf},
-        {"-1e999", -inf}, {"1e-999", 0},  {"0.0001e-999", 0}, {"7x", 7},      {" -3 ", -3},
+        {"6", 6},       {"10", 10},       {"'5", 0},      {"12abc", 12},      {"1e3", 1000},  {"", 0},
+        {"   ", 0},     {"  2.5", 2.5},   {"-0.5", -0.5}, {"-.5", -0.5},      {"5.", 5},      {".", 0},
+        {"+", 0},       {"abc", 0},       {"&H1F", 31},   {"&hff", 255},      {"&O777", 511}, {"&B1011", 11},
+        {"&", 0},       {"&Hxyz", 0},     {"&X12", 0},    {"1e", 1},          {"1e+2", 100},  {"2E-1", 0.2},
+        {"1e999", inf}, {"-1e999", -inf}, {"1e-999", 0},  {"0.0001e-999", 0}, {"7x", 7},      {" -3 ", -3},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(textToNumber(text), expected) << "\"" << text << "\"";

@@ -33,9 +33,7 @@ class ResultScreenTest : public ::testing::Test {
         // What the match screen left on the work page.
         drawBox(0, 0, 639, 479, kOldFrame, BoxKind::filled);
         headless_->moveTo(0, 320, 240);
-        headless_->onPresent = [this](const std::uint32_t*, double ms) {
-            presentedAt_.push_back(ms);
-        };
+        headless_->onPresent = [this](const std::uint32_t*, double ms) { presentedAt_.push_back(ms); };
         menuHighlight = 4;
     }
     void TearDown() override {
@@ -77,8 +75,7 @@ TEST_F(ResultScreenTest, NamesTheWinnerByMatchMode) {
         {static_cast<MatchMode>(3), 2, "", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(c.mode)) + " winner " +
-                     std::to_string(c.winner));
+        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(c.mode)) + " winner " + std::to_string(c.winner));
         SetUp();
         match.matchMode = c.mode;
         headless_->click(100, 320, 240);

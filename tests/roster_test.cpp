@@ -118,8 +118,7 @@ void expectUnchanged(const Snapshot& before, const GameFolder& folder) {
     for (std::size_t i = 1; i < now.entries.size(); ++i) {
         expectSameRecord(now.entries[i], before.entries[i], "entry " + std::to_string(i));
         EXPECT_EQ(now.entries[i].picture, before.entries[i].picture) << "entry " << i;
-        EXPECT_EQ(imageAlive(now.entries[i].picture), imageAlive(before.entries[i].picture))
-            << "entry " << i;
+        EXPECT_EQ(imageAlive(now.entries[i].picture), imageAlive(before.entries[i].picture)) << "entry " << i;
     }
     EXPECT_FALSE(fs::exists(fs::path(kRosterFile).string() + ".new"));
 }
@@ -130,8 +129,7 @@ class RosterFile : public ::testing::Test {
         resetRosterState();
         headless = &test::freshScreen();
         baseImages = liveImageCount();
-        folder.write("sprites/missingimage.bmp",
-                     test::makeBmp(120, 180, 24, [](int, int) { return kMissingColour; }));
+        folder.write("sprites/missingimage.bmp", test::makeBmp(120, 180, 24, [](int, int) { return kMissingColour; }));
         for (std::int32_t n = 1; n <= 60; ++n) {
             const std::uint32_t c = colourOf(n);
             folder.write("sprites/p" + std::to_string(n) + ".bmp",
@@ -194,8 +192,8 @@ TEST(Height, TextFromFeetAndInchesReadsBack) {
         std::int32_t feet, inches;
         std::string text;
     };
-    for (const Case& c : {Case{6, 5, "6'5"}, Case{6, 10, "6'10"}, Case{0, 0, "0'0"},
-                          Case{5, 11, "5'11"}, Case{7, 0, "7'0"}}) {
+    for (const Case& c :
+         {Case{6, 5, "6'5"}, Case{6, 10, "6'10"}, Case{0, 0, "0'0"}, Case{5, 11, "5'11"}, Case{7, 0, "7'0"}}) {
         EXPECT_EQ(heightText(c.feet, c.inches), c.text);
         std::int32_t feet = -1, inches = -1;
         splitHeight(c.text, feet, inches);
@@ -256,8 +254,7 @@ TEST_F(RosterFile, ReadRosterTakesTheFilesRecordsAndItsCount) {
 // A hand-edited line with an item too few or too many, a blank line and a byte-order mark
 // spoil only their own record; the records after them keep every item in its place.
 TEST_F(RosterFile, ReadRosterTakesOneRecordALineAndKeepsPictures) {
-    const std::string text = std::string("\xEF\xBB\xBF") +
-                             "\"a.bmp\",\"A\",1,2,3,4,\"6'1\"\r\n"  // no biceps
+    const std::string text = std::string("\xEF\xBB\xBF") + "\"a.bmp\",\"A\",1,2,3,4,\"6'1\"\r\n"  // no biceps
                              + line(wrestler(2)) +
                              "\r\n  \r\n"  // blank lines are no records
                              "\"c.bmp\",\"C\",3,2,3,4,\"5'9\",21,\"extra\",99\n" +
@@ -302,10 +299,8 @@ TEST_F(RosterFile, StaleCountInTheSettingsFileLosesNoWrestler) {
         readRoster();
         loadPictures();
         ASSERT_EQ(settings.rosterSize, 5) << settingsFile;
-        ASSERT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24}),
-                  RosterChange::done);
-        EXPECT_EQ(folder.read(kRosterFile), lines(wrestlers(1, 5)) + line(wrestler(9)))
-            << settingsFile;
+        ASSERT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24}), RosterChange::done);
+        EXPECT_EQ(folder.read(kRosterFile), lines(wrestlers(1, 5)) + line(wrestler(9))) << settingsFile;
         EXPECT_EQ(decodeSettings(folder.read(kSettingsFile)).rosterSize, 6) << settingsFile;
         destroyImages(settings.rosterSize);
     }
@@ -352,8 +347,8 @@ TEST_F(RosterFile, DeletingWithoutAMatchChangesNothing) {
         std::string name;
         std::int32_t rank;
     };
-    for (const Case& c : {Case{"Wrestler 2", 3}, Case{"Wrestler 9", 2}, Case{"wrestler 2", 2},
-                          Case{"Wrestler 2 ", 2}, Case{"", 0}}) {
+    for (const Case& c :
+         {Case{"Wrestler 2", 3}, Case{"Wrestler 9", 2}, Case{"wrestler 2", 2}, Case{"Wrestler 2 ", 2}, Case{"", 0}}) {
         EXPECT_EQ(deleteWrestler(c.name, c.rank), RosterChange::notFound) << c.name;
         expectUnchanged(before, folder);
     }
@@ -403,9 +398,8 @@ TEST_F(RosterFile, RestoreRewritesTheShippedRecordsInTheWritersForm) {
     std::string text;
     for (const Wrestler& w : wrestlers(1, 53)) {
         text += w.pictureFile + " , \"" + w.name + "\"," + std::to_string(w.rank) + "," +
-                std::to_string(w.fightsFought) + "," + std::to_string(w.fightsWon) + "," +
-                std::to_string(w.weight) + ",\"" + heightText(w.heightFeet, w.heightInches) +
-                "\"," + std::to_string(w.biceps) + "\n";
+                std::to_string(w.fightsFought) + "," + std::to_string(w.fightsWon) + "," + std::to_string(w.weight) +
+                ",\"" + heightText(w.heightFeet, w.heightInches) + "\"," + std::to_string(w.biceps) + "\n";
     }
     text += line(wrestler(54));
     folder.write(kShippedFile, text);
@@ -442,8 +436,7 @@ TEST_F(RosterFile, RestoreWithAMissingOrShortShippedCopyChangesNothing) {
 
 TEST_F(RosterFile, AppendingAddsOneLineLast) {
     startWith(wrestlers(1, 3));
-    EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'10", 24}),
-              RosterChange::done);
+    EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'10", 24}), RosterChange::done);
     Wrestler added = wrestler(9);
     added.heightFeet = 6;
     added.heightInches = 10;
@@ -476,8 +469,7 @@ TEST_F(RosterFile, AppendingToAFullRosterIsRefused) {
     readSettings();
     readRoster();
     const Snapshot before = snapshot(folder);
-    EXPECT_EQ(appendWrestler({"x.bmp", "One Too Many", 1001, 1, 1, 1, "6'0", 1}),
-              RosterChange::rosterFull);
+    EXPECT_EQ(appendWrestler({"x.bmp", "One Too Many", 1001, 1, 1, 1, "6'0", 1}), RosterChange::rosterFull);
     expectUnchanged(before, folder);
 }
 
@@ -497,8 +489,7 @@ TEST_F(RosterFile, FailedRosterWriteLosesNothing) {
     expectUnchanged(before, folder);
 
     failNextWrites(1);
-    EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}),
-              RosterChange::writeFailed);
+    EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}), RosterChange::writeFailed);
     expectUnchanged(before, folder);
 
     // Nothing was left half done: the next change works.
@@ -514,10 +505,8 @@ TEST_F(RosterFile, FailedSettingsWriteKeepsTheChange) {
     // after the roster file was written (this holds for root as well).
     fs::create_directory(fs::path(kSettingsFile).string() + ".new");
     EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::done);
-    EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24}),
-              RosterChange::done);
-    const std::vector<Wrestler> now = {wrestler(1), wrestler(2), wrestler(4), wrestler(5),
-                                       wrestler(9)};
+    EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24}), RosterChange::done);
+    const std::vector<Wrestler> now = {wrestler(1), wrestler(2), wrestler(4), wrestler(5), wrestler(9)};
     EXPECT_EQ(folder.read(kRosterFile), lines(now));
     EXPECT_EQ(folder.read(kSettingsFile), settingsLine(5));  // behind, and harmless
     EXPECT_EQ(settings.rosterSize, 5);
@@ -541,8 +530,7 @@ TEST_F(RosterFile, UnreadableRosterFileIsNeverWrittenOver) {
         readRoster();
         loadPictures();
         EXPECT_EQ(settings.rosterSize, 0);
-        EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}),
-                  RosterChange::writeFailed);
+        EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}), RosterChange::writeFailed);
         EXPECT_EQ(deleteWrestler(1), RosterChange::notFound);
         fs::permissions(kRosterFile, fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(folder.read(kRosterFile), lines(wrestlers(1, 5)));
@@ -565,20 +553,17 @@ TEST_F(RosterFile, RecordsPastTheThousandthStayInTheFile) {
     readRoster();
     loadPictures();
     ASSERT_EQ(settings.rosterSize, kMaxRosterSize);
-    EXPECT_EQ(appendWrestler({"x.bmp", "One Too Many", 5000, 1, 1, 1, "6'0", 1}),
-              RosterChange::rosterFull);
+    EXPECT_EQ(appendWrestler({"x.bmp", "One Too Many", 5000, 1, 1, 1, "6'0", 1}), RosterChange::rosterFull);
 
     ASSERT_EQ(deleteWrestler(2), RosterChange::done);
     // The tail's first record has moved up into the thousand; the bytes after it are as they were.
     EXPECT_EQ(settings.rosterSize, kMaxRosterSize);
     EXPECT_EQ(roster[kMaxRosterSize].name, "Tail One");
     const std::string afterDelete = folder.read(kRosterFile);
-    EXPECT_TRUE(
-        afterDelete.ends_with("\r\nodd tail line\n\"t2.bmp\",\"Tail Two\",1002,1,1,1,\"6'0\",1"));
+    EXPECT_TRUE(afterDelete.ends_with("\r\nodd tail line\n\"t2.bmp\",\"Tail Two\",1002,1,1,1,\"6'0\",1"));
     ASSERT_EQ(deleteWrestler(kMaxRosterSize), RosterChange::done);  // Tail One goes
-    EXPECT_EQ(roster[kMaxRosterSize].pictureFile, "odd");  // an unquoted item ends at a blank
-    EXPECT_TRUE(
-        folder.read(kRosterFile).ends_with("\n\"t2.bmp\",\"Tail Two\",1002,1,1,1,\"6'0\",1"));
+    EXPECT_EQ(roster[kMaxRosterSize].pictureFile, "odd");           // an unquoted item ends at a blank
+    EXPECT_TRUE(folder.read(kRosterFile).ends_with("\n\"t2.bmp\",\"Tail Two\",1002,1,1,1,\"6'0\",1"));
 
     ASSERT_EQ(restoreDefaults(), RosterChange::done);
     expectRoster(wrestlers(1, 53));
@@ -596,8 +581,7 @@ TEST_F(RosterFile, ReadOnlyFolderLosesNothing) {
         fs::permissions(folder.path() / "data", fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::writeFailed);
         EXPECT_EQ(restoreDefaults(), RosterChange::writeFailed);
-        EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}),
-                  RosterChange::writeFailed);
+        EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}), RosterChange::writeFailed);
         expectUnchanged(before, folder);
     });
 }

@@ -88,10 +88,8 @@ TEST_F(RoundsTest, CompareStatSetsTheOutcome) {
         {"equal ranks never draw", Rank, 1, rank(5), rank(5), pile2Wins},
         {"6'5 loses to 6'10 on the inches", Height, 1, height(6, 5), height(6, 10), pile2Wins},
         {"7'0 beats 6'11 on the feet", Height, 2, height(7, 0), height(6, 11), pile1Wins},
-        {"6'5 against 6'5 in player 1's turn", Height, 1, height(6, 5), height(6, 5),
-         drawInPlayer1sTurn},
-        {"weight 250 against 250 in player 2's turn", Weight, 2, weight(250), weight(250),
-         drawInPlayer2sTurn},
+        {"6'5 against 6'5 in player 1's turn", Height, 1, height(6, 5), height(6, 5), drawInPlayer1sTurn},
+        {"weight 250 against 250 in player 2's turn", Weight, 2, weight(250), weight(250), drawInPlayer2sTurn},
         {"higher weight wins", Weight, 1, weight(251), weight(250), pile1Wins},
         {"fights fought", FightsFought, 2, fought(99), fought(100), pile2Wins},
         {"negative fights fought", FightsFought, 1, fought(-5), fought(3), pile2Wins},
@@ -146,9 +144,8 @@ TEST_F(RoundsTest, TheTakerPutsTheTakenCardThenItsOwnAtTheBottom) {
     };
     for (const Case& c : cases) {
         for (std::int32_t turnBefore : {1, 2}) {
-            SCOPED_TRACE(c.pile1 + " against " + c.pile2 + ", outcome " +
-                         std::to_string(static_cast<int>(c.outcome)) + ", turn before " +
-                         std::to_string(turnBefore));
+            SCOPED_TRACE(c.pile1 + " against " + c.pile2 + ", outcome " + std::to_string(static_cast<int>(c.outcome)) +
+                         ", turn before " + std::to_string(turnBefore));
             setPiles(c.pile1, c.pile2);
             match.turn = turnBefore;
             match.roundOutcome = c.outcome;
@@ -194,14 +191,12 @@ TEST_F(RoundsTest, ThePileThatRunsOutEndsTheMatchOnTheResultScreen) {
     constexpr MatchMode twoPlayers = MatchMode::twoPlayers;
     const std::vector<Case> cases = {
         {"one card loses the round", "A", "XY", pile2Wins, computer, "YOU LOSE!!!"},
-        {"one card, a draw in the other's turn", "A", "XY", drawInPlayer2sTurn, computer,
-         "YOU LOSE!!!"},
-        {"a draw in player 1's turn takes the last card", "AB", "X", drawInPlayer1sTurn, computer,
-         "YOU WON!!!"},
+        {"one card, a draw in the other's turn", "A", "XY", drawInPlayer2sTurn, computer, "YOU LOSE!!!"},
+        {"a draw in player 1's turn takes the last card", "AB", "X", drawInPlayer1sTurn, computer, "YOU WON!!!"},
         {"player 1 takes the last card", "AB", "X", pile1Wins, twoPlayers, "PLAYER 1 WON!!!"},
         {"player 2 takes the last card", "A", "X", pile2Wins, twoPlayers, "PLAYER 2 WON!!!"},
-        {"a draw in player 2's turn takes the last card", "A", "XYZ", drawInPlayer2sTurn,
-         twoPlayers, "PLAYER 2 WON!!!"},
+        {"a draw in player 2's turn takes the last card", "A", "XYZ", drawInPlayer2sTurn, twoPlayers,
+         "PLAYER 2 WON!!!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 using test::GameFolder;
 
 bool writeText(const std::string& gamePath, const std::string& text) {
-    return writeWholeFile(gamePath,
-                          {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return writeWholeFile(gamePath, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 fs::perms permsOf(const fs::path& path) {
@@ -27,8 +26,7 @@ fs::perms permsOf(const fs::path& path) {
 
 TEST(SafeWrite, KeepsTheFilesPermissionBits) {
     GameFolder folder;
-    for (const fs::perms bits :
-         {fs::perms(0600), fs::perms(0640), fs::perms(0664), fs::perms(0444)}) {
+    for (const fs::perms bits : {fs::perms(0600), fs::perms(0640), fs::perms(0664), fs::perms(0444)}) {
         folder.write("data/options.ini", std::string("old"));
         fs::permissions("data/options.ini", bits);
         ASSERT_TRUE(writeText("data\\options.ini", "new")) << static_cast<int>(bits);

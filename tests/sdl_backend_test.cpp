@@ -88,8 +88,7 @@ TEST_F(RealWindow, PointerAndButtonsArriveInPagePixels) {
     EXPECT_TRUE(waitFor([] { return mouse.mouseButtons == 0; }));
     // Off the window the pointer reads -1 in all three values.
     sh("xdotool mousemove 5 5");
-    EXPECT_TRUE(waitFor(
-        [] { return mouse.mouseX == -1 && mouse.mouseY == -1 && mouse.mouseButtons == -1; }));
+    EXPECT_TRUE(waitFor([] { return mouse.mouseX == -1 && mouse.mouseY == -1 && mouse.mouseButtons == -1; }));
 }
 
 TEST_F(RealWindow, KeysAreHeldByScanCodeAndTypedIntoTheBuffer) {

@@ -19,8 +19,8 @@ namespace {
 using test::GameFolder;
 
 std::array<std::int32_t, 5> current() {
-    return {settings.alwaysStartFirst, settings.fullscreen, settings.rosterSize,
-            settings.cheaterMode, settings.turnDelay};
+    return {settings.alwaysStartFirst, settings.fullscreen, settings.rosterSize, settings.cheaterMode,
+            settings.turnDelay};
 }
 
 class SettingsFile : public ::testing::Test {
@@ -65,9 +65,7 @@ TEST(DecodeSettings, ReadsEveryFormOfTheRecord) {
     };
     for (const auto& [line, expected] : cases) {
         const Settings d = decodeSettings(line);
-        EXPECT_EQ(
-            (Values{d.alwaysStartFirst, d.fullscreen, d.rosterSize, d.cheaterMode, d.turnDelay}),
-            expected)
+        EXPECT_EQ((Values{d.alwaysStartFirst, d.fullscreen, d.rosterSize, d.cheaterMode, d.turnDelay}), expected)
             << "\"" << line << "\"";
     }
 }
@@ -111,8 +109,7 @@ TEST_F(SettingsFile, RosterSizeIsTheRosterFilesAndTheFileFollows) {
 // Bringing the settings file up to date is a courtesy: when it cannot be written, the
 // count is still the roster file's and nothing else changes.
 TEST_F(SettingsFile, UnwritableSettingsFileStillGivesTheRosterFilesCount) {
-    folder.write("data/kelta_boskan_card.dat",
-                 std::string("\"a.bmp\",\"A\",1,1,1,1,\"6'0\",1\r\n"));
+    folder.write("data/kelta_boskan_card.dat", std::string("\"a.bmp\",\"A\",1,1,1,1,\"6'0\",1\r\n"));
     folder.write("data/options.ini", std::string("1,0,53,1,5\r\n"));
     failNextWrites(1);
     readSettings();
@@ -131,8 +128,8 @@ TEST_F(SettingsFile, WritesTheTwelveBytes) {
 }
 
 TEST_F(SettingsFile, WrittenFileReadAndWrittenAgainIsTheSameBytes) {
-    for (const Settings& s : {Settings{1, 0, 53, 0, 3}, Settings{0, 1, 1000, 1, 11},
-                              Settings{-5, 2, 0, -2147483647 - 1, 2147483647}}) {
+    for (const Settings& s :
+         {Settings{1, 0, 53, 0, 3}, Settings{0, 1, 1000, 1, 11}, Settings{-5, 2, 0, -2147483647 - 1, 2147483647}}) {
         settings = s;
         ASSERT_TRUE(writeSettings());
         const std::string first = folder.read("data/options.ini");
@@ -140,8 +137,7 @@ TEST_F(SettingsFile, WrittenFileReadAndWrittenAgainIsTheSameBytes) {
         EXPECT_EQ(encodeSettings(decodeSettings(first)), first);
     }
     // Through the file: with a roster file of as many records as the count, nothing moves.
-    folder.write("data/kelta_boskan_card.dat",
-                 std::string("\"a.bmp\",\"A\",1,1,1,1,\"6'0\",1\r\n"));
+    folder.write("data/kelta_boskan_card.dat", std::string("\"a.bmp\",\"A\",1,1,1,1,\"6'0\",1\r\n"));
     settings = Settings{1, 0, 1, 0, 3};
     ASSERT_TRUE(writeSettings());
     settings = Settings{};
@@ -163,9 +159,8 @@ TEST_F(SettingsFile, FailedWriteLeavesTheFileAndMemoryAsTheyWere) {
 TEST_F(SettingsFile, ReadOnlyFolderIsReportedAndKeepsTheFile) {
     folder.write("data/options.ini", std::string("1,0,53,0,3\r\n"));
     test::asUnprivileged(folder, [&] {
-        std::filesystem::permissions(
-            folder.path() / "data",
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(folder.path() / "data",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         settings = Settings{0, 1, 12, 1, 7};
         EXPECT_FALSE(writeSettings());
         EXPECT_EQ(folder.read("data/options.ini"), std::string("1,0,53,0,3\r\n"));

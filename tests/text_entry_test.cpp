@@ -24,8 +24,7 @@ bool isBlack(std::uint32_t c) {
 // True when the frame shows `text` in font1 at (x, y): every pixel of the text's box (its
 // first `rows` rows) matches the same text drawn on an empty page (black counted alike,
 // whatever its alpha).
-bool showsText(const std::uint32_t* frame, int x, int y, const std::string& text,
-               int rows = font1.glyphHeight) {
+bool showsText(const std::uint32_t* frame, int x, int y, const std::string& text, int rows = font1.glyphHeight) {
     const int width = textWidth(text);
     clearPage();
     drawText(x, y, text);

@@ -70,8 +70,7 @@ std::pair<int, int> drawnRows(kb::Image glyph) {
 void printFonts() {
     for (const char* name : {"font1", "fontB1"}) {
         const kb::GlyphTable& table = *tableNamed(name);
-        std::cout << name << " height " << table.glyphHeight << " space " << table.widths[0]
-                  << "\n";
+        std::cout << name << " height " << table.glyphHeight << " space " << table.widths[0] << "\n";
         for (int slot = 0; slot < kb::kGlyphSlots; ++slot) {
             const auto [first, last] = drawnRows(table.glyphs[static_cast<std::size_t>(slot)]);
             std::cout << name << " glyph " << slot + kb::kFirstGlyphCode << " width "
@@ -90,8 +89,8 @@ bool writePpm(const std::string& path, const std::uint32_t* page) {
     out << "P6\n" << kb::kPageWidth << " " << kb::kPageHeight << "\n255\n";
     for (int i = 0; i < kb::kPageWidth * kb::kPageHeight; ++i) {
         const std::uint32_t c = page[i];
-        const char rgb[3] = {static_cast<char>((c >> 16) & 0xFF),
-                             static_cast<char>((c >> 8) & 0xFF), static_cast<char>(c & 0xFF)};
+        const char rgb[3] = {static_cast<char>((c >> 16) & 0xFF), static_cast<char>((c >> 8) & 0xFF),
+                             static_cast<char>(c & 0xFF)};
         out.write(rgb, 3);
     }
     return static_cast<bool>(out);
@@ -139,8 +138,8 @@ void printComputerRules() {
                 ++count;
                 held[static_cast<std::size_t>(i)].push_back(number);
             }
-            std::cout << "rule " << number << " pass " << pass + 1 << " choice " << rule.choice
-                      << " cards " << count << " when ";
+            std::cout << "rule " << number << " pass " << pass + 1 << " choice " << rule.choice << " cards " << count
+                      << " when ";
             printBound(rule.bound);
             if (rule.alsoBound) {
                 std::cout << " and ";

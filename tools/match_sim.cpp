@@ -77,13 +77,11 @@ struct Report {
 // Dealt cards never share a rank, so the rank finds the roster entry of a card in play.
 std::map<std::int32_t, int> rosterIndexByRank(int rosterSize) {
     std::map<std::int32_t, int> byRank;
-    for (int i = 1; i <= rosterSize; ++i)
-        byRank.emplace(kb::roster[static_cast<std::size_t>(i)].rank, i);
+    for (int i = 1; i <= rosterSize; ++i) byRank.emplace(kb::roster[static_cast<std::size_t>(i)].rank, i);
     return byRank;
 }
 
-Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& chooser1,
-            const Chooser& chooser2) {
+Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& chooser1, const Chooser& chooser2) {
     Report report;
     report.wrestlers.resize(static_cast<std::size_t>(rosterSize) + 1);
     const std::map<std::int32_t, int> byRank = rosterIndexByRank(rosterSize);
@@ -102,8 +100,8 @@ Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& 
             const kb::StatKind stat = chooser == 1 ? chooser1(card1) : chooser2(card2);
             kb::compareStat(stat);
             const kb::RoundOutcome outcome = kb::match.roundOutcome;
-            const bool draw = outcome == kb::RoundOutcome::drawInPlayer1sTurn ||
-                              outcome == kb::RoundOutcome::drawInPlayer2sTurn;
+            const bool draw =
+                outcome == kb::RoundOutcome::drawInPlayer1sTurn || outcome == kb::RoundOutcome::drawInPlayer2sTurn;
 
             WrestlerTally& w1 = report.wrestlers[static_cast<std::size_t>(byRank.at(card1.rank))];
             WrestlerTally& w2 = report.wrestlers[static_cast<std::size_t>(byRank.at(card2.rank))];
@@ -147,19 +145,16 @@ void printLengths(const char* title, Report& r) {
     }
     const int median = r.lengths[n / 2];
     const int p95 = r.lengths[std::min(n - 1, (n * 95) / 100)];
-    std::printf("  rounds per match: median %d, 95th percentile %d, longest %d\n", median, p95,
-                r.lengths.back());
+    std::printf("  rounds per match: median %d, 95th percentile %d, longest %d\n", median, p95, r.lengths.back());
     std::printf("  matches not ended within %d rounds: %d\n", kRoundLimit, r.unfinished);
-    std::printf("  matches won by player 1: %.1f%%\n",
-                percent(r.player1Matches, static_cast<long>(n)));
+    std::printf("  matches won by player 1: %.1f%%\n", percent(r.player1Matches, static_cast<long>(n)));
     std::printf("  %-14s %8s %8s %8s %8s\n", "statistic", "chosen", "share", "won", "drawn");
     long allChosen = 0;
     for (int s = 1; s <= kStatCount; ++s) allChosen += r.stats[s].chosen;
     for (int s = 1; s <= kStatCount; ++s) {
         const StatTally& t = r.stats[s];
-        std::printf("  %-14s %8ld %7.1f%% %7.1f%% %7.1f%%\n", kStatNames[s], t.chosen,
-                    percent(t.chosen, allChosen), percent(t.won, t.chosen),
-                    percent(t.drawn, t.chosen));
+        std::printf("  %-14s %8ld %7.1f%% %7.1f%% %7.1f%%\n", kStatNames[s], t.chosen, percent(t.chosen, allChosen),
+                    percent(t.won, t.chosen), percent(t.drawn, t.chosen));
     }
 }
 
@@ -176,13 +171,11 @@ int main(int argc, char** argv) {
     }
     kb::settings.rosterSize = rosterSize;
     kb::makeCardTable(rosterSize);
-    std::printf("roster: %d wrestlers from %s, %d cards each, %d matches per pairing\n\n",
-                rosterSize, folder.c_str(), kb::cardsPerPlayer(rosterSize), matches);
+    std::printf("roster: %d wrestlers from %s, %d cards each, %d matches per pairing\n\n", rosterSize, folder.c_str(),
+                kb::cardsPerPlayer(rosterSize), matches);
 
     const Chooser rules = [](const Wrestler& card) { return kb::computerChoiceFor(card); };
-    const Chooser random = [](const Wrestler&) {
-        return static_cast<kb::StatKind>(kb::randomUpTo(kStatCount));
-    };
+    const Chooser random = [](const Wrestler&) { return static_cast<kb::StatKind>(kb::randomUpTo(kStatCount)); };
 
     Report bothRules = play(rosterSize, matches, 1, rules, rules);
     Report bothRandom = play(rosterSize, matches, 1'000'000, random, random);
@@ -192,12 +185,11 @@ int main(int argc, char** argv) {
     std::printf("\n");
     printLengths("random chooser on both sides:", bothRandom);
     std::printf("\n");
-    printLengths("random chooser (player 1) against the computer rules (player 2):",
-                 rulesAgainstRandom);
+    printLengths("random chooser (player 1) against the computer rules (player 2):", rulesAgainstRandom);
 
     std::printf("\nrounds each wrestler played and won (draws apart), by pairing:\n");
-    std::printf("  %-24s %5s | %8s %6s %6s | %8s %6s %6s\n", "wrestler", "rank", "rules:pl", "won",
-                "drawn", "rand:pl", "won", "drawn");
+    std::printf("  %-24s %5s | %8s %6s %6s | %8s %6s %6s\n", "wrestler", "rank", "rules:pl", "won", "drawn", "rand:pl",
+                "won", "drawn");
     std::vector<int> order;
     for (int i = 1; i <= rosterSize; ++i) order.push_back(i);
     auto winShare = [&](int i) {
@@ -209,9 +201,9 @@ int main(int argc, char** argv) {
         const Wrestler& w = kb::roster[static_cast<std::size_t>(i)];
         const auto& a = bothRules.wrestlers[static_cast<std::size_t>(i)];
         const auto& b = bothRandom.wrestlers[static_cast<std::size_t>(i)];
-        std::printf("  %-24s %5d | %8ld %5.1f%% %5.1f%% | %8ld %5.1f%% %5.1f%%\n", w.name.c_str(),
-                    w.rank, a.played, percent(a.won, a.played), percent(a.drawn, a.played),
-                    b.played, percent(b.won, b.played), percent(b.drawn, b.played));
+        std::printf("  %-24s %5d | %8ld %5.1f%% %5.1f%% | %8ld %5.1f%% %5.1f%%\n", w.name.c_str(), w.rank, a.played,
+                    percent(a.won, a.played), percent(a.drawn, a.played), b.played, percent(b.won, b.played),
+                    percent(b.drawn, b.played));
     }
     return 0;
 }

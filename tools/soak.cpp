@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
     if (argc > 3) options.shippedFolder = std::filesystem::absolute(argv[3]);
     options.progress = [](const std::string& line) { std::cerr << line << std::endl; };
 
-    std::cout << "soak: " << options.virtualMinutes << " virtual minutes, seed " << options.seed
-              << ", game folder " << options.shippedFolder.string() << std::endl;
+    std::cout << "soak: " << options.virtualMinutes << " virtual minutes, seed " << options.seed << ", game folder "
+              << options.shippedFolder.string() << std::endl;
     kb::soak::SoakReport report;
     try {
         report = kb::soak::runSoak(options);

@@ -51,8 +51,7 @@ Image captureGlyph(int left, int top, int width, int height) {
 
 }  // namespace
 
-void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch,
-                   GlyphSizing sizing) {
+void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch, GlyphSizing sizing) {
     releaseGlyphs(table);
     setPages(1, 0);
     clearPage();
@@ -81,8 +80,7 @@ void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch
                     // The space is always exactly the space width, whatever its cell holds.
                     table.glyphs[0] = captureGlyph(1, 1, spaceWidth, table.glyphHeight);
                 } else {
-                    table.glyphs[g] =
-                        captureGlyph(cellLeft + 1, cellTop + 1, width, table.glyphHeight);
+                    table.glyphs[g] = captureGlyph(cellLeft + 1, cellTop + 1, width, table.glyphHeight);
                     table.widths[g] = width;
                 }
             }
@@ -101,8 +99,7 @@ void resetFonts() {
     fontB1 = GlyphTable{};
 }
 
-void drawText(int x, int y, std::string_view text, const GlyphTable& table, int spacing,
-              DrawMode mode) {
+void drawText(int x, int y, std::string_view text, const GlyphTable& table, int spacing, DrawMode mode) {
     int pen = x;
     for (const char c : text) {
         const int slot = slotOf(c);

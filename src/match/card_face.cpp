@@ -82,8 +82,8 @@ void drawStatBar(int x, int y, std::int32_t value, std::int32_t barKind) {
     std::int64_t penX = x;
     // Segments only ever move right, so none after the page's right edge can show.
     for (std::int64_t n = 1; n <= big && penX < kPageWidth; ++n, penX += kSegmentPitch) {
-        drawBox(onPageX(penX), y, onPageX(penX + kSegmentWidth - 1), y + kSegmentHeight - 1,
-                segmentColour(n), BoxKind::filled);
+        drawBox(onPageX(penX), y, onPageX(penX + kSegmentWidth - 1), y + kSegmentHeight - 1, segmentColour(n),
+                BoxKind::filled);
     }
     penX = static_cast<std::int64_t>(x) + kSegmentPitch * std::max<std::int64_t>(big, 0);
     std::int64_t nextSegment = std::max<std::int64_t>(big, 0) + 1;
@@ -99,8 +99,8 @@ void drawStatBar(int x, int y, std::int32_t value, std::int32_t barKind) {
     // Each small segment is two pixels wide and one pixel on from the last: together one
     // strip small + 1 pixels wide.
     if (small >= 1) {
-        drawBox(onPageX(penX), y, onPageX(penX + small), y + kSegmentHeight - 1,
-                segmentColour(nextSegment), BoxKind::filled);
+        drawBox(onPageX(penX), y, onPageX(penX + small), y + kSegmentHeight - 1, segmentColour(nextSegment),
+                BoxKind::filled);
     }
 }
 

@@ -37,8 +37,7 @@ std::int32_t distinctDealableRanks(std::int32_t rosterCount) {
 }
 
 // True when `rank` stands in columns 1 to count of the pile, column `skip` left out.
-bool pileHoldsRank(const std::vector<Wrestler>& pile, std::int32_t count, std::int32_t skip,
-                   std::int32_t rank) {
+bool pileHoldsRank(const std::vector<Wrestler>& pile, std::int32_t count, std::int32_t skip, std::int32_t rank) {
     for (std::int32_t j = 1; j <= count; ++j) {
         if (j != skip && pile[j].rank == rank) return true;
     }
@@ -81,8 +80,7 @@ void dealFromAllowed(std::int32_t rosterCount, std::int32_t perPlayer) {
                 const std::int32_t rank = roster[i].rank;
                 if (rank != 0 && !usedRanks.contains(rank)) allowed.push_back(i);
             }
-            const auto pick =
-                static_cast<std::size_t>(randomUpTo(static_cast<std::int32_t>(allowed.size())) - 1);
+            const auto pick = static_cast<std::size_t>(randomUpTo(static_cast<std::int32_t>(allowed.size())) - 1);
             const Wrestler& drawn = roster[allowed[pick]];
             cardTable[pile][c] = drawn;
             usedRanks.insert(drawn.rank);
@@ -93,8 +91,7 @@ void dealFromAllowed(std::int32_t rosterCount, std::int32_t perPlayer) {
 }  // namespace
 
 void dealCards() {
-    const std::int32_t rosterCount =
-        std::clamp(settings.rosterSize, 0, static_cast<std::int32_t>(roster.size()) - 1);
+    const std::int32_t rosterCount = std::clamp(settings.rosterSize, 0, static_cast<std::int32_t>(roster.size()) - 1);
     std::int32_t perPlayer = std::max(cardsPerPlayer(rosterCount), 0);
     // The movement of a round writes one column past the taker's new count, so a pile
     // needs room for every card in play, however much the roster grew since start-up.

@@ -56,16 +56,14 @@ void compareStat(StatKind stat) {
             break;
     }
     if (winner == RoundOutcome::none) {
-        winner =
-            match.turn == 1 ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn;
+        winner = match.turn == 1 ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn;
     }
     match.roundOutcome = winner;
 }
 
 std::int32_t moveRoundCards(RoundOutcome outcome) {
     if (!decided(outcome)) return 0;
-    const bool pile1Takes =
-        outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer1sTurn;
+    const bool pile1Takes = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer1sTurn;
     const std::int32_t taker = pile1Takes ? 1 : 2;
     const std::int32_t other = 3 - taker;
     const std::int32_t w = countOf(taker);
@@ -81,8 +79,7 @@ std::int32_t moveRoundCards(RoundOutcome outcome) {
     for (std::int32_t i = 1; i <= match.cardsLeft1; ++i) cardTable[1][i] = cardTable[1][i + 1];
     for (std::int32_t i = 1; i <= match.cardsLeft2; ++i) cardTable[2][i] = cardTable[2][i + 1];
     // The round's winner chooses again; after a draw the player who did not choose does.
-    const bool player1Next =
-        outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer2sTurn;
+    const bool player1Next = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer2sTurn;
     match.turn = player1Next ? 1 : 2;
     return 0;
 }

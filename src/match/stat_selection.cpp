@@ -46,8 +46,7 @@ void updateHoveredStat() {
     std::int32_t pile = 0;  // the card that may be hovered
     if (match.turn == 1 && insideColumn(x, kPile1ColumnLeft)) {
         pile = 1;
-    } else if (match.turn == 2 && match.matchMode == MatchMode::twoPlayers &&
-               insideColumn(x, kPile2ColumnLeft)) {
+    } else if (match.turn == 2 && match.matchMode == MatchMode::twoPlayers && insideColumn(x, kPile2ColumnLeft)) {
         pile = 2;
     } else {
         match.hoveredStat = kNoStatLine;
@@ -63,8 +62,7 @@ void drawStatHighlight() {
     if (!hovered.isLine()) return;
     const int left = hovered.pile == 1 ? kPile1ColumnLeft : kPile2ColumnLeft;
     const int shift = kLinePitch * (hovered.stat - 1);
-    drawBox(left, kBoxTop + shift, left + kColumnWidth, kBandBottom + shift, kStatHighlightColour,
-            BoxKind::outline);
+    drawBox(left, kBoxTop + shift, left + kColumnWidth, kBandBottom + shift, kStatHighlightColour, BoxKind::outline);
 }
 
 StatLine takeStatClick() {

@@ -26,22 +26,19 @@ enum BmpResult : int {
 
 std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 |
-           static_cast<std::uint32_t>(b[at + 3]) << 24;
+           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
 }
 
 std::uint32_t argb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    return 0xFF000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
-           b;
+    return 0xFF000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
 }
 
 }  // namespace
 
-int decodeBitmap(std::span<const std::uint8_t> bytes, std::uint32_t* page, int pageWidth,
-                 int pageHeight) {
+int decodeBitmap(std::span<const std::uint8_t> bytes, std::uint32_t* page, int pageWidth, int pageHeight) {
     if (bytes.size() < kFileHeaderSize + kInfoHeaderSize) return bmpNotBmp;
     if (bytes[0] != 'B' || bytes[1] != 'M') return bmpNotBmp;
     const std::uint32_t pixelOffset = u32(bytes, 10);
@@ -55,8 +52,7 @@ int decodeBitmap(std::span<const std::uint8_t> bytes, std::uint32_t* page, int p
     const std::uint32_t coloursUsed = u32(bytes, 46);
 
     // Rows are stored bottom-up; a negative height (top-down) is a form we do not take.
-    if (width <= 0 || signedHeight <= 0 || width > kMaxDimension || signedHeight > kMaxDimension)
-        return bmpUnsupported;
+    if (width <= 0 || signedHeight <= 0 || width > kMaxDimension || signedHeight > kMaxDimension) return bmpUnsupported;
     if (planes != 1 || compression != 0) return bmpUnsupported;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return bmpUnsupported;
     const std::int64_t height = signedHeight;
@@ -66,11 +62,9 @@ int decodeBitmap(std::span<const std::uint8_t> bytes, std::uint32_t* page, int p
     std::fill(std::begin(palette), std::end(palette), kBlack);
     if (bits <= 8) {
         const std::int64_t maxEntries = std::int64_t{1} << bits;
-        const std::int64_t entries =
-            coloursUsed == 0 ? maxEntries : std::min<std::int64_t>(coloursUsed, maxEntries);
+        const std::int64_t entries = coloursUsed == 0 ? maxEntries : std::min<std::int64_t>(coloursUsed, maxEntries);
         const std::size_t tableStart = kFileHeaderSize + kInfoHeaderSize;
-        if (tableStart + static_cast<std::uint64_t>(entries) * 4 > bytes.size())
-            return bmpTruncated;
+        if (tableStart + static_cast<std::uint64_t>(entries) * 4 > bytes.size()) return bmpTruncated;
         for (std::int64_t i = 0; i < entries; ++i) {
             const std::size_t at = tableStart + static_cast<std::size_t>(i) * 4;
             palette[i] = argb(bytes[at + 2], bytes[at + 1], bytes[at]);

@@ -297,8 +297,7 @@ Image createImage(int width, int height) {
     slot.alive = true;
     slot.width = width;
     slot.height = height;
-    slot.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                       kKeyColour);
+    slot.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kKeyColour);
     ++f.liveImages;
     return Image{index, slot.generation};
 }
@@ -344,8 +343,8 @@ void captureImage(int x1, int y1, int x2, int y2, Image image) {
     slot->pixels.resize(static_cast<std::size_t>(slot->width) * slot->height);
     const std::uint32_t* page = work();
     for (int y = 0; y < slot->height; ++y) {
-        std::memcpy(&slot->pixels[static_cast<std::size_t>(y) * slot->width],
-                    page + (y1 + y) * kPageWidth + x1, sizeof(std::uint32_t) * slot->width);
+        std::memcpy(&slot->pixels[static_cast<std::size_t>(y) * slot->width], page + (y1 + y) * kPageWidth + x1,
+                    sizeof(std::uint32_t) * slot->width);
     }
 }
 
@@ -359,8 +358,7 @@ void drawImage(int x, int y, Image image, DrawMode mode) {
     if (left >= right || top >= bottom) return;
     std::uint32_t* page = work();
     for (int py = top; py < bottom; ++py) {
-        const std::uint32_t* src =
-            &slot->pixels[static_cast<std::size_t>(py - y) * slot->width + (left - x)];
+        const std::uint32_t* src = &slot->pixels[static_cast<std::size_t>(py - y) * slot->width + (left - x)];
         std::uint32_t* dst = page + py * kPageWidth + left;
         const int count = right - left;
         if (mode == DrawMode::opaque) {
@@ -421,8 +419,7 @@ void readMouse() {
     pump();
     InputState& in = facility().input;
     const int buttons = in.takeButtons();
-    const bool over =
-        in.active && in.x >= 0 && in.y >= 0 && in.x < kPageWidth && in.y < kPageHeight;
+    const bool over = in.active && in.x >= 0 && in.y >= 0 && in.x < kPageWidth && in.y < kPageHeight;
     if (!over) {
         mouse = MouseState{};
         return;
@@ -485,8 +482,7 @@ double secondsNow() {
 
 void seedRandom(double seed) {
     const double whole = std::isfinite(seed) ? std::trunc(seed) : 0.0;
-    const auto bits =
-        static_cast<std::uint64_t>(static_cast<std::int64_t>(std::clamp(whole, -9.0e18, 9.0e18)));
+    const auto bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::clamp(whole, -9.0e18, 9.0e18)));
     facility().generator.seed(bits);
 }
 
@@ -515,8 +511,8 @@ bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out) 
     const int fd = ::open(mapPath(gamePath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-              info.st_size <= kMaxReadableFileSize;
+    bool ok =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 && info.st_size <= kMaxReadableFileSize;
     if (ok) {
         const auto size = static_cast<std::size_t>(info.st_size);
         out.resize(size);
@@ -538,8 +534,7 @@ bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out) 
         // Rewritten in place while it was read (same length, new bytes): no whole version.
         struct stat after {};
         if (ok && (::fstat(fd, &after) != 0 || after.st_size != info.st_size ||
-                   after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
-                   after.st_mtim.tv_nsec != info.st_mtim.tv_nsec))
+                   after.st_mtim.tv_sec != info.st_mtim.tv_sec || after.st_mtim.tv_nsec != info.st_mtim.tv_nsec))
             ok = false;
     }
     ::close(fd);
@@ -579,8 +574,7 @@ bool removeStaleTemporary(const std::string& temporary) {
 // The temporary file is always a new one: never opened through an existing file or link.
 int createTemporary(const std::string& temporary) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST) return fd;
         if (!removeStaleTemporary(temporary)) return -1;
     }
@@ -625,8 +619,7 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
     bool ok = writeAll(fd, bytes);
     // The player's permission bits stay on the file (open's mode went through the umask).
     struct stat old {};
-    if (ok && ::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
-        ok = false;
+    if (ok && ::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) ok = false;
     // The data must be on the disk before the rename makes it the file.
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;

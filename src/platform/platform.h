@@ -53,8 +53,7 @@ void drawBox(int x1, int y1, int x2, int y2, std::uint32_t colour, BoxKind kind)
 int loadBitmap(const std::string& path);
 // The decoder behind loadBitmap: a pure function of the bytes, safe for any input.
 // Draws onto `page` (pageWidth x pageHeight pixels, row-major).
-int decodeBitmap(std::span<const std::uint8_t> bytes, std::uint32_t* page, int pageWidth,
-                 int pageHeight);
+int decodeBitmap(std::span<const std::uint8_t> bytes, std::uint32_t* page, int pageWidth, int pageHeight);
 
 // Read-only view of a page, for tests and tools. Page 0 or 1.
 const std::uint32_t* pagePixels(int page);

@@ -292,8 +292,7 @@ class SdlBackend : public Backend {
         SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
         int wx = 0;
         int wy = 0;
-        SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y), &wx,
-                                  &wy);
+        SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
         SDL_WarpMouseInWindow(window_, wx, wy);
         InputState& in = facilityInput();
         in.x = x;
@@ -316,20 +315,18 @@ class SdlBackend : public Backend {
         // run on where nobody can see or stop it. Only someone who asks for one gets it.
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
         const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-        if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
-            !(asked && driver == asked))
+        if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(asked && driver == asked))
             return fail("no display answers (DISPLAY or WAYLAND_DISPLAY)");
-        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kPageWidth, kPageHeight,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPageWidth,
+                                   kPageHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return fail(SDL_GetError());
         SDL_SetWindowMinimumSize(window_, kPageWidth / 2, kPageHeight / 2);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return fail(SDL_GetError());
         SDL_RenderSetLogicalSize(renderer_, kPageWidth, kPageHeight);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, kPageWidth, kPageHeight);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kPageWidth,
+                                     kPageHeight);
         if (!texture_) return fail(SDL_GetError());
         std::vector<std::uint32_t> black(kPageWidth * kPageHeight, kBlack);
         SDL_UpdateTexture(texture_, nullptr, black.data(), kPageWidth * 4);

@@ -216,8 +216,8 @@ int setOneCode(std::string_view code) {
 // Keys that never type a character: the cursor block and the function keys.
 bool hasNoCharacter(std::string_view key) {
     if (key.size() >= 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') return true;
-    for (std::string_view k : {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End",
-                               "PageUp", "PageDown", "Insert", "Delete"}) {
+    for (std::string_view k :
+         {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End", "PageUp", "PageDown", "Insert", "Delete"}) {
         if (key == k) return true;
     }
     return false;
@@ -396,8 +396,7 @@ class WebBackend : public Backend {
             return;
         }
         const int x = static_cast<int>(std::floor(static_cast<double>(cssX) * kPageWidth / width));
-        const int y =
-            static_cast<int>(std::floor(static_cast<double>(cssY) * kPageHeight / height));
+        const int y = static_cast<int>(std::floor(static_cast<double>(cssY) * kPageHeight / height));
         if (x < 0 || y < 0 || x >= kPageWidth || y >= kPageHeight) {
             in.x = in.y = -1;
         } else {
@@ -448,8 +447,8 @@ class WebBackend : public Backend {
         InputState& in = facilityInput();
         const int code = setOneCode(e->code);
         // The browser's own shortcuts (reload, full screen, developer tools) stay its own.
-        const bool browserKey = e->ctrlKey || e->metaKey || e->altKey ||
-                                (e->key[0] == 'F' && e->key[1] >= '1' && e->key[1] <= '9');
+        const bool browserKey =
+            e->ctrlKey || e->metaKey || e->altKey || (e->key[0] == 'F' && e->key[1] >= '1' && e->key[1] <= '9');
         if (type == EMSCRIPTEN_EVENT_KEYUP) {
             if (code > 0) in.releaseKey(code);
             return !browserKey;
@@ -467,8 +466,7 @@ class WebBackend : public Backend {
         } else if (!e->ctrlKey && !e->metaKey) {
             // Characters U+0020 to U+00FF keep their code, the rest go, as on the desktop.
             const long c = singleCharacter(e->key);
-            if (c >= 0x20 && c <= 0xFF && c != 0x7F)
-                in.pushKey(std::string(1, static_cast<char>(c)));
+            if (c >= 0x20 && c <= 0xFF && c != 0x7F) in.pushKey(std::string(1, static_cast<char>(c)));
         }
         return !browserKey;
     }

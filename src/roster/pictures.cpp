@@ -47,9 +47,8 @@ void loadPictures() {
         entry.picture = createFilledImage(kCardPictureWidth, kCardPictureHeight, kBlack);
         // The game only reads pictures from its own folder; a name that would lead out of
         // it counts as a picture that does not load.
-        const bool loaded =
-            isPlainPictureName(entry.pictureFile) &&
-            loadBitmapIntoImage(kPictureFolder + entry.pictureFile, entry.picture) == 0;
+        const bool loaded = isPlainPictureName(entry.pictureFile) &&
+                            loadBitmapIntoImage(kPictureFolder + entry.pictureFile, entry.picture) == 0;
         // A picture that broke off half-way keeps the rows it drew under the fallback.
         if (!loaded) loadBitmapIntoImage(kMissingImagePath, entry.picture);
     }
@@ -71,8 +70,7 @@ void loadPictures() {
 
 void destroyImages(std::int32_t n) {
     const std::int32_t size = entriesUpTo(n);
-    for (std::int32_t i = 1; i <= size; ++i)
-        destroyImage(roster[static_cast<std::size_t>(i)].picture);
+    for (std::int32_t i = 1; i <= size; ++i) destroyImage(roster[static_cast<std::size_t>(i)].picture);
     if (n >= 1) clearPage();
     destroyImage(logoImage);
     destroyImage(pointerImages[0]);

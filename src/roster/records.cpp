@@ -81,8 +81,8 @@ std::int32_t integerValue(std::string_view text) {
         value = std::min(value * 10 + (text[i] - '0'), kBeyond);
     }
     if (negative) value = -value;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
@@ -219,8 +219,7 @@ bool readDataFile(const std::string& gamePath, std::string& text) {
 
 bool writeDataFile(const std::string& gamePath, const std::string& text) {
     return writeWholeFile(
-        gamePath, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                text.size()));
+        gamePath, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 // ---------------------------------------------------------------- numbers
@@ -274,8 +273,7 @@ double textToNumber(std::string_view text) {
     const std::string number(text.substr(intStart, i - intStart));
     double value = std::strtod(number.c_str(), nullptr);
     bool hasNonZeroDigit = false;
-    for (std::size_t k = intStart; k < fracEnd; ++k)
-        hasNonZeroDigit |= text[k] >= '1' && text[k] <= '9';
+    for (std::size_t k = intStart; k < fracEnd; ++k) hasNonZeroDigit |= text[k] >= '1' && text[k] <= '9';
     // Out of a double's range: infinity for too large, zero for a number that is not zero.
     if (std::isinf(value) || (value == 0.0 && hasNonZeroDigit)) {
         // Too large or too small for a double: find which from the leading digit's place.

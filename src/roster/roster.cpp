@@ -42,8 +42,7 @@ std::string encodeEntries(std::int32_t from, std::int32_t to, std::int32_t skipp
 
 bool pathTaken(const std::string& gamePath) {
     std::error_code e;
-    return std::filesystem::symlink_status(mapPath(gamePath), e).type() !=
-           std::filesystem::file_type::not_found;
+    return std::filesystem::symlink_status(mapPath(gamePath), e).type() != std::filesystem::file_type::not_found;
 }
 
 // The common end of every roster change: the new roster file, then the roster read back
@@ -107,8 +106,7 @@ void writeRosterRecord(std::string& out, const Wrestler& wrestler, const std::st
 std::int32_t rosterFileRecords() {
     std::string text;
     readDataFile(kRosterPath, text);
-    return static_cast<std::int32_t>(
-        std::min<std::size_t>(recordLines(text).size(), kMaxRosterSize));
+    return static_cast<std::int32_t>(std::min<std::size_t>(recordLines(text).size(), kMaxRosterSize));
 }
 
 void readRoster() {
@@ -126,8 +124,7 @@ void readRoster() {
     }
     rosterFile.overflow.clear();
     if (size < lines.size()) {
-        rosterFile.overflow =
-            text.substr(static_cast<std::size_t>(lines[size].data() - text.data()));
+        rosterFile.overflow = text.substr(static_cast<std::size_t>(lines[size].data() - text.data()));
     }
     if (settings.rosterSize != static_cast<std::int32_t>(size)) {
         settings.rosterSize = static_cast<std::int32_t>(size);

@@ -87,17 +87,16 @@ bool askAllValues(AddedWrestler& added) {
                                  [](const std::string& typed) { return !nameTaken(typed); });
     if (!name) return false;
     added.name = *name;
-    const auto rank =
-        askChecked({"Rank : ", 48, 64, "Rank Already Exists!", 2000},
-                   [](const std::string& typed) { return !rankTaken(typedNumber(typed)); });
+    const auto rank = askChecked({"Rank : ", 48, 64, "Rank Already Exists!", 2000},
+                                 [](const std::string& typed) { return !rankTaken(typedNumber(typed)); });
     if (!rank) return false;
     added.rank = typedNumber(*rank);
     const auto fought = askPlain({"Fight Fought : ", 64, 128});
     if (!fought) return false;
     added.fightsFought = typedNumber(*fought);
-    const auto won = askChecked(
-        {"Fight Won : ", 80, 102, "Fights Won Cannot Be Greater Than Fights Fought!", 2000},
-        [&added](const std::string& typed) { return typedNumber(typed) <= added.fightsFought; });
+    const auto won =
+        askChecked({"Fight Won : ", 80, 102, "Fights Won Cannot Be Greater Than Fights Fought!", 2000},
+                   [&added](const std::string& typed) { return typedNumber(typed) <= added.fightsFought; });
     if (!won) return false;
     added.fightsWon = typedNumber(*won);
     const auto weight = askPlain({"Weight : ", 96, 80});

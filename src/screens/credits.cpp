@@ -46,8 +46,7 @@ ScreenEnd showCredits() {
     clearPage();
     // The click that chose this screen must not also leave it.
     waitUntilNoButtonDownOrPointerAway();
-    for (const CreditLine& line : kCredits)
-        drawText(line.x, line.y, line.text, font1, line.spacing);
+    for (const CreditLine& line : kCredits) drawText(line.x, line.y, line.text, font1, line.spacing);
     copyPage();
     while (true) {
         readMouse();

@@ -58,8 +58,7 @@ Label deleteLabel(int textX) {
     return {textX + 120, 420, textX + 224, 418, 430, "Del Wrestler?", "DEL WRESTLER?"};
 }
 Label restoreLabel(int textX) {
-    return {textX + 120,           170, textX + 284, 170, 180, "Restore To Defaults?",
-            "RESTORE TO DEFAULTS?"};
+    return {textX + 120, 170, textX + 284, 170, 180, "Restore To Defaults?", "RESTORE TO DEFAULTS?"};
 }
 Label backLabel(int cardX) {
     return {cardX - 80, 420, cardX + 120, 418, 430, "Back", "BACK"};
@@ -185,8 +184,7 @@ void stepThroughRoster(GalleryView& view, int x, int y, bool click) {
         --view.index;
     }
     // Read afresh: after the left arrow's wait the button is up and this click is over.
-    if (mouse.mouseButtons == kLeftButtonAlone &&
-        kRightArrowArea.holds(mouse.mouseX, mouse.mouseY)) {
+    if (mouse.mouseButtons == kLeftButtonAlone && kRightArrowArea.holds(mouse.mouseX, mouse.mouseY)) {
         waitUntilNoButtonDown();
         ++view.index;
     }

@@ -70,8 +70,8 @@ bool copyWhole(const fs::path& shipped, const fs::path& own) {
     if (ok) {
         makeWritable(temporary);
         fs::permissions(temporary,
-                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec,
                         e);
         fs::rename(temporary, own, e);
         if (e) ok = false;
@@ -132,16 +132,15 @@ std::string enterGameFolderFor(const std::string& executableFolder, std::string&
     const fs::path shipped = beside.parent_path() / "share" / "kelta-boskan";
     const fs::path own = playerFolder();
     if (!isGameFolder(shipped)) {
-        problem = "no game folder (data and sprites) in " + current.string() + ", in " +
-                  beside.string() + " or in " + shipped.string();
+        problem = "no game folder (data and sprites) in " + current.string() + ", in " + beside.string() + " or in " +
+                  shipped.string();
         return "";
     }
     if (own.empty()) {
         problem = "no folder for the player's copy of the game (HOME is not set)";
         return "";
     }
-    const bool made = fs::exists(fs::symlink_status(own, e)) ? completeCopy(shipped, own)
-                                                             : copyWhole(shipped, own);
+    const bool made = fs::exists(fs::symlink_status(own, e)) ? completeCopy(shipped, own) : copyWhole(shipped, own);
     if (!made) {
         problem = "cannot make the player's copy of the game in " + own.string();
         return "";

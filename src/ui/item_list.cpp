@@ -31,8 +31,7 @@ void updateItemList(std::span<const MenuItem> items) {
     if (mouse.mouseX > kItemColumnLeft && mouse.mouseX < kItemColumnRight) {
         for (std::int32_t i = 0; i < count; ++i) {
             const MenuItem& item = items[static_cast<std::size_t>(i)];
-            if (mouse.mouseY > item.bandTop && mouse.mouseY < item.bandBottom)
-                menuHighlight = i + 1;
+            if (mouse.mouseY > item.bandTop && mouse.mouseY < item.bandBottom) menuHighlight = i + 1;
         }
     } else {
         menuHighlight = 0;

@@ -14,8 +14,7 @@ inline constexpr int kBlockGlyphHeight = 9;
 
 // The colour of the block for character `code` (33 to 127); the space is see-through.
 inline std::uint32_t blockGlyphColour(int code) {
-    return 0xFF000000u | static_cast<std::uint32_t>(code) << 16 |
-           static_cast<std::uint32_t>(255 - code) << 8 | 0x40u;
+    return 0xFF000000u | static_cast<std::uint32_t>(code) << 16 | static_cast<std::uint32_t>(255 - code) << 8 | 0x40u;
 }
 
 // Fills the table with block glyphs for codes 32 to 127, so that different texts look
@@ -30,8 +29,7 @@ inline void makeBlockFont(GlyphTable& table, int spaceWidth = 3) {
         const std::uint32_t colour = code == 32 ? kKeyColour : blockGlyphColour(code);
         drawBox(0, 0, width - 1, kBlockGlyphHeight - 1, colour, BoxKind::filled);
         table.glyphs[static_cast<std::size_t>(code - 32)] = createImage(width, kBlockGlyphHeight);
-        captureImage(0, 0, width - 1, kBlockGlyphHeight - 1,
-                     table.glyphs[static_cast<std::size_t>(code - 32)]);
+        captureImage(0, 0, width - 1, kBlockGlyphHeight - 1, table.glyphs[static_cast<std::size_t>(code - 32)]);
         table.widths[static_cast<std::size_t>(code - 32)] = width;
     }
     clearPage();

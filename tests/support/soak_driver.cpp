@@ -679,8 +679,8 @@ class Soak {
                 text = std::to_string(fightsFoughtTyped_);
                 break;
             case 4:  // fights won: now and then more than fought, which is refused
-                text = std::to_string(chance(0.8) ? uniform(0, fightsFoughtTyped_)
-                                                  : fightsFoughtTyped_ + uniform(1, 50));
+                text =
+                    std::to_string(chance(0.8) ? uniform(0, fightsFoughtTyped_) : fightsFoughtTyped_ + uniform(1, 50));
                 break;
             case 5:
                 text = std::to_string(uniform(120, 420));

@@ -32,8 +32,8 @@ inline std::string run(const std::string& command) {
 // nothing) is simply made again.
 inline std::string windowOf(long pid, const std::string& title, const std::string& display = "") {
     const std::string command = (display.empty() ? "" : "DISPLAY=" + display + " ") +
-                                "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                                " --name '^" + title + "$' 2>/dev/null | head -n1";
+                                "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" +
+                                title + "$' 2>/dev/null | head -n1";
     for (int i = 0; i < 200; ++i) {
         const std::string id = run(command);
         if (!id.empty()) return id;
@@ -80,8 +80,7 @@ inline Shot screenshot(const std::string& window) {
     next();
     in.get();
     shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
-    in.read(reinterpret_cast<char*>(shot.rgb.data()),
-            static_cast<std::streamsize>(shot.rgb.size()));
+    in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
     return shot;
 }
 
