@@ -49,7 +49,7 @@ using namespace test::points;
 struct Seen {
     double ms = 0;
     std::int32_t turn = 0;
-    std::int32_t outcome = 0;  // the code of the round outcome pending while it was shown
+    RoundOutcome outcome = RoundOutcome::none;  // pending while it was shown
     std::int32_t left1 = 0;
     std::int32_t left2 = 0;
     Wrestler card1;  // the cards in play
@@ -62,14 +62,15 @@ struct Seen {
     bool pile2Hidden = false;  // nothing of pile 2's card (the pointer aside)
     bool pointerOnly = false;  // judged only while a round is pending
     std::string message;       // the round message at (200, 20), "" when none
-    std::vector<int> boxes;
+    std::vector<StatLine> boxes;
 };
 
 // The message a round decided in this turn with this outcome must show.
-std::string expectedMessage(std::int32_t turn, std::int32_t outcome) {
-    if (outcome == 3 || outcome == 4) return "DRAW~!";
-    if (turn == 1) return outcome == 1 ? "YOU WON~!" : "COMP WON~!";
-    return outcome == 1 ? "YOU WON!" : "COMP WON!";
+std::string expectedMessage(std::int32_t turn, RoundOutcome outcome) {
+    using enum RoundOutcome;
+    if (outcome == drawInPlayer1sTurn || outcome == drawInPlayer2sTurn) return "DRAW~!";
+    if (turn == 1) return outcome == pile1Wins ? "YOU WON~!" : "COMP WON~!";
+    return outcome == pile1Wins ? "YOU WON!" : "COMP WON!";
 }
 
 // ------------------------------------------------------------------ the fixture
@@ -111,12 +112,12 @@ class SinglePlayerMatch : public ::testing::Test {
         Seen s;
         s.ms = ms;
         s.turn = match.turn;
-        s.outcome = static_cast<std::int32_t>(match.roundOutcome);
+        s.outcome = match.roundOutcome;
         s.left1 = match.cardsLeft1;
         s.left2 = match.cardsLeft2;
         s.turnLine = labels_.turnLineShown(frame, s.turn);
         s.counts = labels_.countsShown(frame, s.left1, s.left2);
-        s.pointerOnly = s.outcome != 0 && onlyPointer(frame);
+        s.pointerOnly = s.outcome != RoundOutcome::none && onlyPointer(frame);
         if (!s.turnLine) return s;  // not a match frame: the rest would not be there
 
         // The caption "Player 1" at (50, 180) covers the logo's last rows.
@@ -196,12 +197,12 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
             ASSERT_EQ(s.boxes.size(), 1u);
             if (s.turn == 1) {
                 ++playerRounds;
-                EXPECT_EQ(s.boxes[0], 1);  // the Rank line clicked, on player 1's card
+                EXPECT_EQ(s.boxes[0], (StatLine{1, Rank}));  // the line clicked, on player 1's card
                 EXPECT_EQ(s.outcome, outcomeOn(Rank, s.card1, s.card2, 1));
             } else {
                 ++computerRounds;
-                EXPECT_GE(s.boxes[0], 7);  // the computer's line, on its own card
-                EXPECT_EQ(s.outcome, outcomeOn(s.boxes[0] - 6, s.card1, s.card2, 2));
+                EXPECT_EQ(s.boxes[0].pile, 2);  // the computer's line, on its own card
+                EXPECT_EQ(s.outcome, outcomeOn(s.boxes[0].stat, s.card1, s.card2, 2));
             }
             // The outcome stays for turnDelay seconds, then the page is cleared.
             ASSERT_LT(i + 1, seen_.size());
@@ -210,7 +211,7 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
             EXPECT_EQ(next.outcome, s.outcome);
             EXPECT_GE(next.ms - s.ms, 1000.0);
             EXPECT_LT(next.ms - s.ms, 1060.0);
-        } else if (s.outcome == 0 && s.turnLine) {
+        } else if (s.outcome == RoundOutcome::none && s.turnLine) {
             // Waiting for player 1: his card, the Rank line outlined under the pointer, the
             // computer's card hidden.
             ++waitingFrames;
@@ -220,7 +221,7 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
             EXPECT_TRUE(s.pile1Picture);
             EXPECT_TRUE(s.pile2Hidden);
             EXPECT_EQ(s.message, "");
-            EXPECT_EQ(s.boxes, std::vector<int>{1});
+            EXPECT_EQ(s.boxes, (std::vector<StatLine>{{1, Rank}}));
         } else {
             EXPECT_TRUE(s.pointerOnly) << "a frame that is neither a round nor a wait";
         }
@@ -259,15 +260,15 @@ TEST_F(SinglePlayerMatch, TheBeginnerIsAnnouncedAloneAndTheComputerPlaysAtOnce) 
         EXPECT_TRUE(firstFrame.pile1Picture);
         if (beginner == 2) {
             // The computer's first round is decided and shown in the very first frame.
-            EXPECT_NE(firstFrame.outcome, 0);
+            EXPECT_NE(firstFrame.outcome, RoundOutcome::none);
             EXPECT_EQ(firstFrame.message, expectedMessage(2, firstFrame.outcome));
             EXPECT_TRUE(firstFrame.pile2Picture);
             ASSERT_EQ(firstFrame.boxes.size(), 1u);
-            EXPECT_EQ(firstFrame.boxes[0], match.computerStat + kStatCount);  // on pile 2's card
+            EXPECT_EQ(firstFrame.boxes[0], (StatLine{2, match.computerStat}));
             EXPECT_TRUE(seen_[2].pointerOnly);
             EXPECT_NE(match.cardsLeft1, 26);  // and carried out before Escape was seen
         } else {
-            EXPECT_EQ(firstFrame.outcome, 0);
+            EXPECT_EQ(firstFrame.outcome, RoundOutcome::none);
             EXPECT_EQ(firstFrame.message, "");
             EXPECT_TRUE(firstFrame.pile2Hidden);
             EXPECT_TRUE(firstFrame.boxes.empty());
@@ -307,7 +308,7 @@ TEST_F(SinglePlayerMatch, CheaterModeShowsTheComputersCardInThePlayersTurn) {
         EXPECT_TRUE(s.turnLine);
         EXPECT_TRUE(s.counts);
         EXPECT_TRUE(s.pile1Picture);
-        EXPECT_EQ(s.outcome, 0);
+        EXPECT_EQ(s.outcome, RoundOutcome::none);
         EXPECT_EQ(s.pile2Picture, cheater == 1);
         EXPECT_EQ(name2.exactlyIn(last_.data()), cheater == 1);
         EXPECT_EQ(s.pile2Hidden, cheater == 0);
@@ -320,14 +321,14 @@ TEST_F(SinglePlayerMatch, InputThatChoosesNothingLeavesTheRoundUndecided) {
         int x;
         int y;
         int buttonBits;
-        std::vector<int> outlined;  // lines outlined while the pointer is there
+        std::vector<StatLine> outlined;  // lines outlined while the pointer is there
     };
     const std::vector<IdleInput> cases = {
         {"left button on the computer's Rank line", kPile2LineX, lineY(1), 1, {}},
         {"left button on the computer's Weight line", kPile2LineX, lineY(4), 1, {}},
-        {"right button", kPile1LineX, lineY(1), 2, {1}},
-        {"left and right together", kPile1LineX, lineY(1), 3, {1}},
-        {"middle button", kPile1LineX, lineY(3), 4, {3}},
+        {"right button", kPile1LineX, lineY(1), 2, {{1, Rank}}},
+        {"left and right together", kPile1LineX, lineY(1), 3, {{1, Rank}}},
+        {"middle button", kPile1LineX, lineY(3), 4, {{1, FightsWon}}},
         {"left button off the lines", 100, 100, 1, {}},
     };
     HeadlessBackend& headless = start();
@@ -346,7 +347,7 @@ TEST_F(SinglePlayerMatch, InputThatChoosesNothingLeavesTheRoundUndecided) {
         ASSERT_GT(seen_.size(), 15u);
         for (const Seen& s : seen_) {
             SCOPED_TRACE("frame at " + std::to_string(s.ms - t0) + " ms");
-            EXPECT_EQ(s.outcome, 0);
+            EXPECT_EQ(s.outcome, RoundOutcome::none);
             EXPECT_EQ(s.message, "");
             EXPECT_TRUE(s.turnLine);
             EXPECT_TRUE(s.pile2Hidden);
@@ -375,8 +376,8 @@ TEST_F(SinglePlayerMatch, AHeldLeftButtonChoosesTheLineUnderThePressOnRelease) {
     ASSERT_EQ(rounds.size(), 1u);
     const Seen& r = rounds[0];
     EXPECT_GE(r.ms, 400.0);
-    EXPECT_EQ(r.boxes, std::vector<int>{2});
-    const std::int32_t expected = outcomeOn(FightsFought, r.card1, r.card2, 1);
+    EXPECT_EQ(r.boxes, (std::vector<StatLine>{{1, FightsFought}}));
+    const RoundOutcome expected = outcomeOn(FightsFought, r.card1, r.card2, 1);
     EXPECT_EQ(r.outcome, expected);
     EXPECT_EQ(r.message, expectedMessage(1, expected));
     // Nothing is drawn while the button is held.
@@ -401,7 +402,7 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     // The round was carried out before the screen left.
     EXPECT_EQ(match.roundOutcome, RoundOutcome::none);
     EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
-    EXPECT_EQ(match.cardsLeft1, rounds[0].outcome == 1 ? 27 : 25);
+    EXPECT_EQ(match.cardsLeft1, rounds[0].outcome == RoundOutcome::pile1Wins ? 27 : 25);
     EXPECT_FALSE(match.matchOver);
     settle();
 
@@ -415,7 +416,7 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     runSinglePlayerMatch();
     const std::vector<Seen> last = roundsOnShow(seen_);
     ASSERT_EQ(last.size(), 1u);
-    const bool playerWon = last[0].outcome == 1;
+    const bool playerWon = last[0].outcome == RoundOutcome::pile1Wins;
     EXPECT_TRUE(Look(40, 100, playerWon ? "YOU WON!!!" : "YOU LOSE!!!", fontB1).exactlyIn(last_.data()));
     EXPECT_TRUE(Look(40, 400, "Left Click to go to Menu..", font1).exactlyIn(last_.data()));
     EXPECT_LT(seen_.back().ms - t0, 700.0);  // shown as soon as Escape cut the pause

@@ -46,7 +46,7 @@ using namespace test::points;
 struct Seen {
     double ms = 0;
     std::int32_t turn = 0;
-    std::int32_t outcome = 0;  // the code of the round outcome pending while it was shown
+    RoundOutcome outcome = RoundOutcome::none;  // pending while it was shown
     std::int32_t left1 = 0;
     std::int32_t left2 = 0;
     Wrestler card1;  // the cards in play
@@ -61,20 +61,23 @@ struct Seen {
     bool pile2FaceShown = false;  // pile 2's name at 350
     bool pointerOnly = false;     // judged only while a round is pending
     std::string message;          // the round message at (200, 20), "" when none
-    std::vector<int> boxes;
+    std::vector<StatLine> boxes;
 };
 
-std::string expectedMessage(std::int32_t outcome) {
-    if (outcome == 1) return "P 1 WON~!";
-    if (outcome == 2) return "P 2 WON~!";
+std::string expectedMessage(RoundOutcome outcome) {
+    if (outcome == RoundOutcome::pile1Wins) return "P 1 WON~!";
+    if (outcome == RoundOutcome::pile2Wins) return "P 2 WON~!";
     return "DRAW~!";
 }
 
-// The line a sharp player would take: the first on which his card beats the other one,
-// else the Rank line.
-std::int32_t winningLine(const Wrestler& a, const Wrestler& b, std::int32_t turn) {
-    for (std::int32_t stat = Rank; stat <= Biceps; ++stat)
-        if (outcomeOn(stat, a, b, turn) == turn) return stat;
+// The statistic a sharp player would take: the first on which his card beats the other
+// one, else Rank.
+StatKind winningLine(const Wrestler& a, const Wrestler& b, std::int32_t turn) {
+    const RoundOutcome wins = turn == 1 ? RoundOutcome::pile1Wins : RoundOutcome::pile2Wins;
+    for (std::int32_t k = Rank; k <= Biceps; ++k) {
+        const auto stat = static_cast<StatKind>(k);
+        if (outcomeOn(stat, a, b, turn) == wins) return stat;
+    }
     return Rank;
 }
 
@@ -124,12 +127,12 @@ class TwoPlayerMatch : public ::testing::Test {
         Seen s;
         s.ms = ms;
         s.turn = match.turn;
-        s.outcome = static_cast<std::int32_t>(match.roundOutcome);
+        s.outcome = match.roundOutcome;
         s.left1 = match.cardsLeft1;
         s.left2 = match.cardsLeft2;
         s.turnLine = labels_.turnLineShown(frame, s.turn);
         s.counts = labels_.countsShown(frame, s.left1, s.left2);
-        s.pointerOnly = s.outcome != 0 && onlyPointer(frame);
+        s.pointerOnly = s.outcome != RoundOutcome::none && onlyPointer(frame);
         if (!s.turnLine) return s;
 
         if (cardTable[1].size() > 1 && cardTable[2].size() > 1) {
@@ -168,13 +171,13 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
     HeadlessBackend& headless = start("1,0,53,0,0");
     double busyUntil = 0;
     react_ = [&](const Seen& s) {
-        if (!s.turnLine && !s.pointerOnly && s.outcome != 0) {
+        if (!s.turnLine && !s.pointerOnly && s.outcome != RoundOutcome::none) {
             click(headless, s.ms + 20, kLeaveResult);
             return;
         }
-        if (s.ms < busyUntil || !s.turnLine || s.outcome != 0) return;
+        if (s.ms < busyUntil || !s.turnLine || s.outcome != RoundOutcome::none) return;
         const bool first = s.turn == 1;
-        const int line = winningLine(s.card1, s.card2, s.turn);
+        const StatKind line = winningLine(s.card1, s.card2, s.turn);
         headless.click(s.ms + 5, first ? kPile2LineX : kPile1LineX, lineY(line), 10);
         headless.click(s.ms + 25, first ? kPile1LineX : kPile2LineX, lineY(line), 10);
         busyUntil = s.ms + 40;
@@ -203,12 +206,12 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
             EXPECT_TRUE(s.pile2Picture);
             EXPECT_EQ(s.pile1FaceX, s.turn == 2 ? 170 : 150);
             EXPECT_TRUE(s.pile2FaceShown);
-            const int line = winningLine(s.card1, s.card2, s.turn);
-            EXPECT_EQ(s.boxes, std::vector<int>{s.turn == 1 ? line : line + 6});
+            const StatKind line = winningLine(s.card1, s.card2, s.turn);
+            EXPECT_EQ(s.boxes, (std::vector<StatLine>{{s.turn, line}}));
             EXPECT_EQ(s.outcome, outcomeOn(line, s.card1, s.card2, s.turn));
             EXPECT_EQ(s.message, expectedMessage(s.outcome));
             EXPECT_TRUE(seen_[i + 1].pointerOnly);
-        } else if (s.outcome == 0 && s.turnLine) {
+        } else if (s.outcome == RoundOutcome::none && s.turnLine) {
             // Waiting: only the chooser's card, only its lines outlined.
             ++waiting;
             EXPECT_TRUE(s.counts);
@@ -217,12 +220,12 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
                 EXPECT_TRUE(s.pile1Picture);
                 EXPECT_EQ(s.pile1FaceX, 150);
                 EXPECT_TRUE(s.pile2Hidden);
-                for (const int line : s.boxes) EXPECT_LE(line, 6);
+                for (const StatLine& line : s.boxes) EXPECT_EQ(line.pile, 1);
             } else {
                 EXPECT_TRUE(s.pile2Picture);
                 EXPECT_TRUE(s.pile2FaceShown);
                 EXPECT_TRUE(s.pile1Hidden);
-                for (const int line : s.boxes) EXPECT_GE(line, 7);
+                for (const StatLine& line : s.boxes) EXPECT_EQ(line.pile, 2);
             }
         } else {
             EXPECT_TRUE(s.pointerOnly) << "a frame that is neither a round nor a wait";
@@ -269,13 +272,13 @@ TEST_F(TwoPlayerMatch, TheBeginnerIsAnnouncedAndChoosesOnHisOwnCard) {
             for (const Seen& s : waitingBetweenLines) {
                 EXPECT_TRUE(s.pile2Picture);
                 EXPECT_TRUE(s.pile1Hidden);
-                EXPECT_EQ(s.boxes, std::vector<int>{7});
+                EXPECT_EQ(s.boxes, (std::vector<StatLine>{{2, Rank}}));
             }
             // Line 3 of the right card compares Fights Won; pile 1's card is turned over
             // 20 pixels to the right of its own place.
             ASSERT_EQ(rounds.size(), 1u);
             const Seen& r = rounds[0];
-            EXPECT_EQ(r.boxes, std::vector<int>{9});
+            EXPECT_EQ(r.boxes, (std::vector<StatLine>{{2, FightsWon}}));
             EXPECT_EQ(r.outcome, outcomeOn(FightsWon, r.card1, r.card2, 2));
             EXPECT_EQ(r.message, expectedMessage(r.outcome));
             EXPECT_EQ(r.pile1FaceX, 170);
@@ -313,7 +316,7 @@ TEST_F(TwoPlayerMatch, ADrawGivesTheChooserTheCardAndTheOtherPlayerTheTurn) {
         // The chooser of the first frame clicks the Weight line of his card, and leaves.
         bool clicked = false;
         react_ = [&](const Seen& s) {
-            if (clicked || !s.turnLine || s.outcome != 0) return;
+            if (clicked || !s.turnLine || s.outcome != RoundOutcome::none) return;
             clicked = true;
             headless.click(s.ms + 20, s.turn == 1 ? kPile1LineX : kPile2LineX, lineY(4));
             headless.keyPress(s.ms + 200, kScanEscape, "");
@@ -329,9 +332,10 @@ TEST_F(TwoPlayerMatch, ADrawGivesTheChooserTheCardAndTheOtherPlayerTheTurn) {
 
         const std::vector<Seen> rounds = roundsOnShow(seen_);
         ASSERT_EQ(rounds.size(), 1u);
-        EXPECT_EQ(rounds[0].outcome, chooser == 1 ? 3 : 4);
+        EXPECT_EQ(rounds[0].outcome,
+                  chooser == 1 ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn);
         EXPECT_EQ(rounds[0].message, "DRAW~!");
-        EXPECT_EQ(rounds[0].boxes, std::vector<int>{chooser == 1 ? 4 : 10});
+        EXPECT_EQ(rounds[0].boxes, (std::vector<StatLine>{{chooser, Weight}}));
         // The chooser took the other's card; the other player chooses next.
         EXPECT_EQ(match.cardsLeft1, chooser == 1 ? 3 : 1);
         EXPECT_EQ(match.cardsLeft2, chooser == 1 ? 1 : 3);

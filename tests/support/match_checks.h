@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,18 @@
 #include "roster/settings.h"
 #include "roster/wrestler.h"
 #include "test_support.h"
+
+namespace kb {
+
+// Readable failures for the match's own types.
+inline void PrintTo(const StatLine& line, std::ostream* out) {
+    *out << "stat " << static_cast<int>(line.stat) << " of pile " << line.pile << "'s card";
+}
+inline void PrintTo(RoundOutcome outcome, std::ostream* out) {
+    *out << "round outcome " << static_cast<int>(outcome);
+}
+
+}  // namespace kb
 
 namespace kb::test {
 
@@ -86,13 +99,13 @@ inline bool boxDrawn(const std::uint32_t* frame, int left, int line) {
     return true;
 }
 
-// The outlined lines, numbered as hoveredStat: 1 to 6 on pile 1's card, 7 to 12 on pile 2's.
-inline std::vector<int> outlinedLines(const std::uint32_t* frame) {
-    std::vector<int> lines;
-    for (int k = 1; k <= 6; ++k)
-        if (boxDrawn(frame, 145, k)) lines.push_back(k);
-    for (int k = 1; k <= 6; ++k)
-        if (boxDrawn(frame, 345, k)) lines.push_back(k + 6);
+// The outlined stat lines, pile 1's card first.
+inline std::vector<StatLine> outlinedLines(const std::uint32_t* frame) {
+    std::vector<StatLine> lines;
+    for (int k = Rank; k <= Biceps; ++k)
+        if (boxDrawn(frame, 145, k)) lines.push_back({1, static_cast<StatKind>(k)});
+    for (int k = Rank; k <= Biceps; ++k)
+        if (boxDrawn(frame, 345, k)) lines.push_back({2, static_cast<StatKind>(k)});
     return lines;
 }
 
@@ -144,7 +157,7 @@ struct MatchLabels {
 // a test's record of one presented frame, with outcome, pointerOnly and turnLine.
 template <typename Frame>
 bool roundOnShow(const Frame& s) {
-    return s.outcome != 0 && !s.pointerOnly && s.turnLine;
+    return s.outcome != RoundOutcome::none && !s.pointerOnly && s.turnLine;
 }
 
 // The frames of `frames` that show a round, in order.
@@ -157,12 +170,13 @@ std::vector<Frame> roundsOnShow(const std::vector<Frame>& frames) {
 }
 
 // The outcome a comparison on `stat` must give in this turn, worked out from the cards.
-inline std::int32_t outcomeOn(std::int32_t stat, const Wrestler& a, const Wrestler& b, std::int32_t turn) {
-    auto higher = [](std::int32_t x, std::int32_t y) { return x > y ? 1 : x < y ? 2 : 0; };
-    int better = 0;
+inline RoundOutcome outcomeOn(StatKind stat, const Wrestler& a, const Wrestler& b, std::int32_t turn) {
+    using enum RoundOutcome;
+    auto higher = [](std::int32_t x, std::int32_t y) { return x > y ? pile1Wins : x < y ? pile2Wins : none; };
+    RoundOutcome better = none;
     switch (stat) {
         case Rank:
-            better = a.rank < b.rank ? 1 : 2;
+            better = a.rank < b.rank ? pile1Wins : pile2Wins;
             break;
         case FightsFought:
             better = higher(a.fightsFought, b.fightsFought);
@@ -181,7 +195,8 @@ inline std::int32_t outcomeOn(std::int32_t stat, const Wrestler& a, const Wrestl
             better = higher(a.biceps, b.biceps);
             break;
     }
-    return better != 0 ? better : (turn == 1 ? 3 : 4);
+    if (better != none) return better;
+    return turn == 1 ? drawInPlayer1sTurn : drawInPlayer2sTurn;
 }
 
 // Lets go of every key and button and empties the key buffer, so that what one case left
