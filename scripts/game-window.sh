@@ -5,7 +5,8 @@
 game_window() {
   local id
   for _ in $(seq 1 200); do
-    id=$(xdotool search --all --onlyvisible --pid "$1" --name '^KELTA BOSKAN$' 2>/dev/null | head -n1)
+    # Under set -e with pipefail a search that finds nothing would end the caller.
+    id=$(xdotool search --all --onlyvisible --pid "$1" --name '^KELTA BOSKAN$' 2>/dev/null | head -n1) || true
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
