@@ -44,6 +44,12 @@ void drawRoundMessage(const std::string& text) {
     drawText(200, 20, text, fontB1);
 }
 
+// A pile's card in play, face up: its picture in the pile's place, its text column at faceX.
+void showCard(int pile, int faceX) {
+    drawCardPicture(pile == 1 ? kPile1PictureX : kPile2PictureX, kCardPictureY, pile);
+    drawCardFace(faceX, pile);
+}
+
 // What every match frame shows whoever's turn it is.
 void drawTurnLineCountsAndLogo() {
     drawText(206, 150, "PLAYER", font1, kTurnLineSpacing);
@@ -175,11 +181,9 @@ void playPlayerChoice(StatKind stat) {
 // Turns over the card of the player who did not choose, then decides and shows the round.
 void playTwoPlayerChoice(StatLine clicked) {
     if (match.turn == 2) {
-        drawCardPicture(kPile1PictureX, kCardPictureY, 1);
-        drawCardFace(kPile1RevealedFaceX, 1);
+        showCard(1, kPile1RevealedFaceX);
     } else if (match.turn == 1) {
-        drawCardPicture(kPile2PictureX, kCardPictureY, 2);
-        drawCardFace(kPile2FaceX, 2);
+        showCard(2, kPile2FaceX);
     }
     drawStatHighlight();
     compareStat(clicked.stat);
@@ -209,8 +213,7 @@ ScreenEnd runSinglePlayerMatch() {
         clearPage();
         readMouse();
         drawTurnLineCountsAndLogo();
-        drawCardPicture(kPile1PictureX, kCardPictureY, 1);
-        drawCardFace(kPile1FaceX, 1);
+        showCard(1, kPile1FaceX);
         if (settings.cheaterMode == 1 && match.turn == 1) revealOpponentCard(kPile2FaceX);
         if (match.turn == 2) playComputerTurn();
 
@@ -241,11 +244,9 @@ ScreenEnd runTwoPlayerMatch() {
         readMouse();
         drawTurnLineCountsAndLogo();
         if (match.turn == 1) {
-            drawCardPicture(kPile1PictureX, kCardPictureY, 1);
-            drawCardFace(kPile1FaceX, 1);
+            showCard(1, kPile1FaceX);
         } else if (match.turn == 2) {
-            drawCardPicture(kPile2PictureX, kCardPictureY, 2);
-            drawCardFace(kPile2FaceX, 2);
+            showCard(2, kPile2FaceX);
         }
 
         updateHoveredStat();
