@@ -27,8 +27,6 @@ constexpr int kTextRestX = 300;
 constexpr int kSlideStep = 20;
 constexpr int kPictureTop = 200;
 
-constexpr int kPointerAnywhereAbove = std::numeric_limits<int>::min();
-
 // A place of the screen that a click acts on, strictly between its bounds.
 struct HitArea {
     int left;
@@ -64,8 +62,9 @@ Label backLabel(int cardX) {
     return {cardX - 80, 420, cardX + 120, 418, 430, "Back", "BACK"};
 }
 
-// The arrows' hit areas are fixed columns of the screen above row 300; they do not slide
-// with the arrows drawn.
+// The arrows' hit areas are fixed columns of the screen above row 300, however high the
+// pointer; they do not slide with the arrows drawn.
+constexpr int kPointerAnywhereAbove = std::numeric_limits<int>::min();
 constexpr HitArea kLeftArrowArea{110, kPointerAnywhereAbove, 130, 300};
 constexpr HitArea kRightArrowArea{450, kPointerAnywhereAbove, 470, 300};
 

@@ -120,6 +120,11 @@ std::string enterGameFolderFor(const std::string& executableFolder, std::string&
     const fs::path current = fs::current_path(e);
     if (!e && isGameFolder(current)) return current.string();
 
+    if (executableFolder.empty()) {
+        problem =
+            "no game folder (data and sprites) in " + current.string() + ", and no way to find where the program is";
+        return "";
+    }
     const fs::path beside = executableFolder;
     if (isGameFolder(beside)) {
         fs::current_path(beside, e);
@@ -151,20 +156,11 @@ std::string enterGameFolderFor(const std::string& executableFolder, std::string&
 }
 
 std::string enterGameFolder(std::string& problem) {
+    // A program that cannot tell where it stands (a browser page has no executable) can
+    // still play from the working folder, which is asked first.
     std::error_code e;
-    // The working folder wins before anything else is asked (a browser page has no
-    // executable to look beside).
-    const fs::path current = fs::current_path(e);
-    if (!e && isGameFolder(current)) {
-        problem.clear();
-        return current.string();
-    }
     const fs::path executable = fs::read_symlink("/proc/self/exe", e);
-    if (e) {
-        problem = "cannot find where the program is: " + e.message();
-        return "";
-    }
-    return enterGameFolderFor(executable.parent_path().string(), problem);
+    return enterGameFolderFor(e ? std::string() : executable.parent_path().string(), problem);
 }
 
 }  // namespace kb

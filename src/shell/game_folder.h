@@ -14,7 +14,8 @@ namespace kb {
 // one-line reason in `problem` when there is none.
 std::string enterGameFolder(std::string& problem);
 
-// The same for an executable standing in `executableFolder` (for tests).
+// The same for an executable standing in `executableFolder` (for tests); an empty one stands
+// for a program that cannot tell where it is, which only the working folder can serve.
 std::string enterGameFolderFor(const std::string& executableFolder, std::string& problem);
 
 }  // namespace kb
