@@ -6,12 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include "font/font.h"
-#include "match/match_state.h"
-#include "platform/platform.h"
-#include "roster/pictures.h"
-#include "roster/roster.h"
-#include "roster/settings.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
 

@@ -17,9 +17,7 @@ bool same(const kb::Wrestler& a, const kb::Wrestler& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // An empty input may come as a null pointer; a view of nothing is all it can be.
-    const std::string_view bytes =
-        size == 0 ? std::string_view() : std::string_view(reinterpret_cast<const char*>(data), size);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string_view> lines = kb::recordLines(bytes);
     std::string file;
     std::vector<kb::Wrestler> records;

@@ -8,9 +8,7 @@
 #include "roster/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // An empty input may come as a null pointer; a view of nothing is all it can be.
-    const std::string_view bytes =
-        size == 0 ? std::string_view() : std::string_view(reinterpret_cast<const char*>(data), size);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const kb::Settings decoded = kb::decodeSettings(bytes);
     if (kb::decodeSettings(kb::encodeSettings(decoded)) != decoded) __builtin_trap();
     return 0;

@@ -25,7 +25,7 @@ section=$(
     total=$((total + size)); total_gz=$((total_gz + gz))
     echo "| $f | $size | $gz |"
   done
-  echo "| whole download | $total | $total_gz |"
+  echo "| whole download (the page and the game; the icon kelta-boskan.png aside) | $total | $total_gz |"
   echo
   echo "Nearly all of the download is the shipped BMP pictures, packed as they are; a server's gzip"
   echo "takes it to about a quarter. Building with -Os instead of -O2 made the wasm 26 KB smaller"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "font/font.h"
+#include "page_points.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "roster/roster.h"
@@ -26,9 +27,10 @@ const std::string kShippedPath = "data/kelta_boskan_card_2.dat";
 const std::string kSettingsPath = "data/options.ini";
 
 // Where the labels and arrows are once the slide is over.
-constexpr int kLeftArrowX = 120, kRightArrowX = 460, kArrowY = 260;
-constexpr int kDeleteX = 470, kDeleteY = 424;
-constexpr int kRestoreX = 450, kRestoreY = 175;
+using test::points::kGalleryDelete;
+using test::points::kGalleryLeftArrow;
+using test::points::kGalleryRestore;
+using test::points::kGalleryRightArrow;
 
 class Gallery : public test::ScreenFixture {
   protected:
@@ -63,14 +65,14 @@ TEST_F(Gallery, ArrowsStepOncePerPressOnReleaseAndWrap) {
         const char* shown;  // the name on the card afterwards
     };
     const std::vector<Step> steps{
-        {kLeftArrowX, kArrowY, 1, 500, "Charlie Three"},  // 1 -> 3, once, though held long
-        {kRightArrowX, kArrowY, 1, 30, "Alpha One"},      // 3 -> 1
-        {kRightArrowX, kArrowY, 1, 30, "Bravo Two"},
-        {kLeftArrowX, kArrowY, 2, 30, "Bravo Two"},        // the right button does nothing
-        {kRightArrowX, kArrowY, 3, 30, "Bravo Two"},       // nor both buttons
-        {kLeftArrowX, 310, 1, 30, "Bravo Two"},            // the arrows end above y 300
-        {kRightArrowX + 10, kArrowY, 1, 30, "Bravo Two"},  // the columns' bounds are outside
-        {115, 30, 1, 30, "Alpha One"},                     // anywhere in the column above y 300
+        {kGalleryLeftArrow.x, kGalleryLeftArrow.y, 1, 500, "Charlie Three"},  // 1 -> 3, once, though held long
+        {kGalleryRightArrow.x, kGalleryRightArrow.y, 1, 30, "Alpha One"},     // 3 -> 1
+        {kGalleryRightArrow.x, kGalleryRightArrow.y, 1, 30, "Bravo Two"},
+        {kGalleryLeftArrow.x, kGalleryLeftArrow.y, 2, 30, "Bravo Two"},         // the right button does nothing
+        {kGalleryRightArrow.x, kGalleryRightArrow.y, 3, 30, "Bravo Two"},       // nor both buttons
+        {kGalleryLeftArrow.x, 310, 1, 30, "Bravo Two"},                         // the arrows end above y 300
+        {kGalleryRightArrow.x + 10, kGalleryRightArrow.y, 1, 30, "Bravo Two"},  // the columns' bounds are outside
+        {115, 30, 1, 30, "Alpha One"},                                          // anywhere in the column above y 300
     };
     headless_->moveTo(10, 600, 460);
     shotAt(390);
@@ -99,7 +101,7 @@ TEST_F(Gallery, ArrowsStepOncePerPressOnReleaseAndWrap) {
 TEST_F(Gallery, AHeldPressDeletesOneWrestler) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
     const std::size_t wait = watch(Look::printed(25, 30, "Please Wait..."));
-    headless_->moveTo(400, kDeleteX, kDeleteY);
+    headless_->moveTo(400, kGalleryDelete.x, kGalleryDelete.y);
     headless_->buttons(450, 1);
     headless_->buttons(1500, 0);
     shotAt(1700);
@@ -127,14 +129,15 @@ TEST_F(Gallery, TheFrameAfterADeleteHoldsNothingOfTheOldPage) {
         if (!nextFrame.empty() || (waitFrame.empty() && !wait.shownIn(page))) return;
         keep.assign(page, page + kPageWidth * kPageHeight);
     };
-    headless_->moveTo(400, kDeleteX, kDeleteY);
+    headless_->moveTo(400, kGalleryDelete.x, kGalleryDelete.y);
     headless_->buttons(450, 1);
     headless_->buttons(500, 0);
     leaveAt(800);
     showGallery();
     ASSERT_FALSE(nextFrame.empty());
     EXPECT_TRUE(Look(150, 100, "GALLERY:", fontB1).shownIn(waitFrame));
-    const int pointer = countLit(nextFrame.data(), kDeleteX, kDeleteY, kDeleteX + 19, kDeleteY + 19);
+    const int pointer =
+        countLit(nextFrame.data(), kGalleryDelete.x, kGalleryDelete.y, kGalleryDelete.x + 19, kGalleryDelete.y + 19);
     EXPECT_GT(pointer, 0);
     EXPECT_EQ(countLit(nextFrame.data(), 0, 0, 639, 479), pointer);
     EXPECT_EQ(settings.rosterSize, 2);
@@ -159,7 +162,7 @@ TEST_F(Gallery, RestoreBlanksTheScreenOnlyForAUsableShippedCopy) {
             if (countLit(page, 0, 0, 639, 479) == 0) ++blank;
         };
         headless_->moveTo(300, 600, 460);
-        headless_->click(400, kRestoreX, kRestoreY);
+        headless_->click(400, kGalleryRestore.x, kGalleryRestore.y);
         headless_->moveTo(450, 600, 460);
         leaveAt(3000);
         showGallery();
@@ -170,9 +173,9 @@ TEST_F(Gallery, RestoreBlanksTheScreenOnlyForAUsableShippedCopy) {
 
 TEST_F(Gallery, DeletingTheLastEntryShowsTheFirst) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
-    headless_->click(400, kLeftArrowX, kArrowY);
+    headless_->click(400, kGalleryLeftArrow.x, kGalleryLeftArrow.y);
     shotAt(600);
-    headless_->click(700, kDeleteX, kDeleteY);
+    headless_->click(700, kGalleryDelete.x, kGalleryDelete.y);
     headless_->moveTo(750, 600, 460);
     shotAt(900);
     leaveAt(1000);
@@ -186,11 +189,11 @@ TEST_F(Gallery, DeletingTheLastEntryShowsTheFirst) {
 TEST_F(Gallery, AnEmptyRosterShowsOnlyTheCountAndTheLabelsThatWork) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
     // Three deletions empty the roster; a fourth press finds nothing to delete.
-    for (double t : {400.0, 600.0, 800.0, 1000.0}) headless_->click(t, kDeleteX, kDeleteY);
+    for (double t : {400.0, 600.0, 800.0, 1000.0}) headless_->click(t, kGalleryDelete.x, kGalleryDelete.y);
     shotAt(1200);
-    headless_->click(1300, kLeftArrowX, kArrowY);  // the arrows do nothing either
+    headless_->click(1300, kGalleryLeftArrow.x, kGalleryLeftArrow.y);  // the arrows do nothing either
     shotAt(1500);
-    headless_->click(1600, kRestoreX, kRestoreY);
+    headless_->click(1600, kGalleryRestore.x, kGalleryRestore.y);
     headless_->moveTo(1700, 600, 460);
     shotAt(1900);
     leaveAt(2000);
@@ -205,7 +208,8 @@ TEST_F(Gallery, AnEmptyRosterShowsOnlyTheCountAndTheLabelsThatWork) {
     EXPECT_EQ(countLit(empty.data(), 0, 190, 639, 415), 0);
     EXPECT_EQ(countLit(empty.data(), 300, 418, 469, 432), 0);
     EXPECT_EQ(countLit(shot(1500).data(), 0, 190, 639, 415),
-              countLit(shot(1500).data(), kLeftArrowX, kArrowY, kLeftArrowX + 19, kArrowY + 19));
+              countLit(shot(1500).data(), kGalleryLeftArrow.x, kGalleryLeftArrow.y, kGalleryLeftArrow.x + 19,
+                       kGalleryLeftArrow.y + 19));
     EXPECT_EQ(settings.rosterSize, 53);
 
     // Restoring brings the shipped roster back, shown from its first entry.
@@ -218,8 +222,8 @@ TEST_F(Gallery, AnEmptyRosterShowsOnlyTheCountAndTheLabelsThatWork) {
 
 TEST_F(Gallery, RestoreKeepsTheIndexOrStartsAgainPastTheEnd) {
     start(kThreeWrestlers, "0,0,3,0,3\r\n");
-    headless_->click(400, kLeftArrowX, kArrowY);  // entry 3
-    headless_->click(600, kRestoreX, kRestoreY);
+    headless_->click(400, kGalleryLeftArrow.x, kGalleryLeftArrow.y);  // entry 3
+    headless_->click(600, kGalleryRestore.x, kGalleryRestore.y);
     headless_->moveTo(650, 600, 460);
     shotAt(800);
     leaveAt(900);
@@ -234,9 +238,9 @@ TEST_F(Gallery, FailedRewritesAreSaidAndChangeNothing) {
     const std::size_t notSaved = watch(Look::printed(25, 30, "Could Not Save Roster!"));
     const std::size_t missing = watch(Look::printed(25, 30, "Shipped Roster Missing!"));
     headless_->at(390, [](InputState&) { failNextWrites(1); });
-    headless_->click(400, kDeleteX, kDeleteY);
+    headless_->click(400, kGalleryDelete.x, kGalleryDelete.y);
     headless_->at(2900, [this](InputState&) { std::filesystem::remove(folder_.path() / kShippedPath); });
-    headless_->click(3000, kRestoreX, kRestoreY);
+    headless_->click(3000, kGalleryRestore.x, kGalleryRestore.y);
     headless_->moveTo(3050, 600, 460);
     shotAt(5500);
     leaveAt(5600);

@@ -12,13 +12,11 @@
 #include "match/deal.h"
 #include "match/match_screens.h"
 #include "match/match_state.h"
+#include "page_points.h"
 #include "test_support.h"
 
 namespace kb {
 namespace {
-
-constexpr int kRankLineX = 200;
-constexpr int kRankLineY = 234;
 
 class MatchGolden : public ::testing::Test {
   protected:
@@ -35,8 +33,8 @@ TEST_F(MatchGolden, RoundOnShowWithBothCards) {
     // Player 1 begins and clicks the Rank line; the frame that shows the decided round
     // holds both cards, the outlined line, the message and no pointer.
     HeadlessBackend& headless = start("1,0,53,0,1");
-    headless.moveTo(0, kRankLineX, kRankLineY);
-    headless.click(100, kRankLineX, kRankLineY);
+    headless.moveTo(0, test::points::kRankLine.x, test::points::kRankLine.y);
+    headless.click(100, test::points::kRankLine.x, test::points::kRankLine.y);
     headless.keyPress(300, kScanEscape, "");
     std::vector<std::uint32_t> roundFrame;
     headless.onPresent = [&](const std::uint32_t* frame, double) {
@@ -52,7 +50,7 @@ TEST_F(MatchGolden, RoundOnShowWithBothCards) {
 TEST_F(MatchGolden, ResultScreen) {
     // One card each: the first round ends the match.
     HeadlessBackend& headless = start("1,0,2,0,0");
-    headless.click(100, kRankLineX, kRankLineY);
+    headless.click(100, test::points::kRankLine.x, test::points::kRankLine.y);
     headless.click(500, 300, 300);
     int framesAfterTheRound = 0;
     headless.onPresent = [&](const std::uint32_t*, double) {

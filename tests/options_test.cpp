@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "font/font.h"
+#include "page_points.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "roster/settings.h"
@@ -24,7 +25,15 @@ using test::Look;
 const std::string kSettingsPath = "data/options.ini";
 
 // Label y of each item, and a pointer y inside its band.
-constexpr int kLabelY[8] = {0, 216, 242, 268, 294, 320, 346, 372};
+namespace rows = test::points;
+constexpr int kLabelY[8] = {0,
+                            rows::kAlwaysStartFirstRow,
+                            rows::kFullscreenRow,
+                            rows::kCheaterRow,
+                            rows::kTimeToWaitRow,
+                            rows::kGalleryRow,
+                            rows::kAddWrestlerRow,
+                            rows::kOptionsBackRow};
 int bandY(int item) {
     return kLabelY[item] + 4;
 }

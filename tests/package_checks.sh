@@ -13,7 +13,7 @@ build=$scratch/build unpacked=$scratch/unpacked installed=$scratch/installed
 
 deb() {
   local found=("$scratch"/out/kelta-boskan_*.deb)
-  [ -f "${found[0]}" ] || { echo "no package in $scratch/out: run the build step"; exit 1; }
+  [ -f "${found[0]}" ] || { echo "no package in $scratch/out: run the build step" >&2; exit 1; }
   echo "${found[0]}"
 }
 

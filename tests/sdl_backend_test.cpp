@@ -24,9 +24,7 @@ using test::run;
 using test::screenshot;
 using test::Shot;
 
-void sh(const std::string& command) {
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+using test::sh;
 
 // Polls the facility until the condition holds or a second has passed.
 template <typename Condition>

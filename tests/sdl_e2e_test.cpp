@@ -40,9 +40,7 @@ constexpr PagePoint kGalleryDeleteHere{460, 424};
 constexpr PagePoint kGalleryRestoreHere{470, 174};
 constexpr PagePoint kGalleryBackHere{100, 424};
 
-void sh(const std::string& command) {
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
+using test::sh;
 
 // One run of the real program in its own game folder.
 class Game {

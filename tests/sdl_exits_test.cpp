@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::run;
+using test::sh;
 using test::Shot;
 using namespace test::points;
 
@@ -149,7 +150,6 @@ class RealProgram : public ::testing::Test {
         soak::makeScreenLooks();
     }
 
-    static void sh(const std::string& command) { EXPECT_EQ(std::system(command.c_str()), 0) << command; }
     // Polls screenshots until the window shows the screen (10 s at most), with the pointer
     // where the last click or move left it.
     bool waitForScreen(const std::string& window, soak::Screen screen) const {

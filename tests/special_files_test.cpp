@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -68,7 +67,7 @@ std::vector<ReadCase> readCases() {
         {"RegularFile", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << std::string(5000, 'x'); }, true,
          5000},
         {"EmptyRegularFile", [](const fs::path& p) { std::ofstream{p}; }, true, 0},
-        {"JustBelowTheLimit", [](const fs::path& p) { makeSparse(p, std::int64_t{16} << 20); }, true,
+        {"WellBelowTheLimit", [](const fs::path& p) { makeSparse(p, std::int64_t{16} << 20); }, true,
          std::size_t{16} << 20},
         {"OneByteOverTheLimit", [](const fs::path& p) { makeSparse(p, kMaxReadableFileSize + 1); }, false, 0},
         // A length of zero that gives bytes all the same: what a file that grows while it is
@@ -118,20 +117,11 @@ TEST(ReadWholeFileUnreadable, AFileThePlayerMayNotReadDoesNotLoad) {
     const fs::path file = folder.path() / "data" / "secret.dat";
     std::ofstream(file) << "0,0,53,0,3";
     fs::permissions(file, fs::perms::none);
-    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::others_exec);
-    fs::permissions(folder.path() / "data", fs::perms::owner_all | fs::perms::others_exec);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    test::asUnprivileged(folder, [] {
         std::vector<std::uint8_t> bytes;
-        const bool loaded = readWholeFile("data\\secret.dat", bytes);
-        _exit(loaded ? 1 : (bytes.empty() ? 0 : 2));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it loaded, 2: bytes were left, 3: no user to be";
+        EXPECT_FALSE(readWholeFile("data\\secret.dat", bytes));
+        EXPECT_TRUE(bytes.empty());
+    });
 }
 
 // ---------------------------------------------------------------- the whole game

@@ -126,8 +126,7 @@ TEST_P(TerminationRequest, EndsPromptlyThroughTheShutdownWithStatusZero) {
     const int status = run.run();
 
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(soak::screenName(shown), std::string(soak::screenName(c.screen)))
-        << "the request did not come where the case meant it to";
+    EXPECT_EQ(shown, c.screen) << "the request did not come where the case meant it to";
     // The longest wait between two looks at the input is a 50 ms step of a pause.
     EXPECT_LE(run.script().nowMs() - c.at, 60.0) << "the end came late";
     test::expectOrderlyEnd(run, closing);

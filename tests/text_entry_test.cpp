@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "font/font.h"
+#include "look.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "test_support.h"
@@ -17,27 +18,9 @@ namespace {
 
 using test::pixelAt;
 
-bool isBlack(std::uint32_t c) {
-    return c == 0 || c == kBlack;
-}
-
-// True when the frame shows `text` in font1 at (x, y): every pixel of the text's box (its
-// first `rows` rows) matches the same text drawn on an empty page (black counted alike,
-// whatever its alpha).
-bool showsText(const std::uint32_t* frame, int x, int y, const std::string& text, int rows = font1.glyphHeight) {
-    const int width = textWidth(text);
-    clearPage();
-    drawText(x, y, text);
-    const std::uint32_t* drawn = pagePixels(workPage());
-    int lit = 0;
-    for (int py = y; py < y + rows && py < kPageHeight; ++py)
-        for (int px = x; px < x + width && px < kPageWidth; ++px) {
-            const std::uint32_t want = pixelAt(drawn, px, py);
-            const std::uint32_t got = pixelAt(frame, px, py);
-            if (isBlack(want) != isBlack(got) || (!isBlack(want) && want != got)) return false;
-            lit += !isBlack(want);
-        }
-    return lit > 0 || text.empty();
+// True when the frame shows `text` in font1 at (x, y), exactly as drawn on an empty page.
+bool showsText(const std::uint32_t* frame, int x, int y, const std::string& text) {
+    return test::Look(x, y, text).shownIn(frame);
 }
 
 class TextEntry : public ::testing::Test {
@@ -155,8 +138,8 @@ TEST_F(TextEntry, DrawsOnlyItsOwnLineAndShowsEveryPass) {
     EXPECT_EQ(enter(), "Hi");
 
     ASSERT_TRUE(whileTyping);
-    EXPECT_TRUE(showsText(whileTyping->data(), 100, 50, "H", 11));
-    EXPECT_FALSE(showsText(whileTyping->data(), 100, 50, "Hi", 11));
+    EXPECT_TRUE(showsText(whileTyping->data(), 100, 50, "H"));
+    EXPECT_FALSE(showsText(whileTyping->data(), 100, 50, "Hi"));
     const std::vector<std::uint32_t> last = headless_->lastPresented();
     // 641 x 11 from (100, 50): cut at the right edge of the page.
     for (int y = 50; y <= 60; ++y) {
@@ -167,7 +150,7 @@ TEST_F(TextEntry, DrawsOnlyItsOwnLineAndShowsEveryPass) {
         ASSERT_EQ(pixelAt(last, x, 49), kWhite) << x;
         ASSERT_EQ(pixelAt(last, x, 61), kWhite) << x;
     }
-    EXPECT_TRUE(showsText(last.data(), 100, 50, "Hi", 11));
+    EXPECT_TRUE(showsText(last.data(), 100, 50, "Hi"));
 }
 
 }  // namespace

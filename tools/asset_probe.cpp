@@ -13,7 +13,6 @@
 //   computer  the opponent's threshold rules in the order it tries them, how many roster
 //             cards each one holds for, and which rules hold for each card.
 // Ends with status 0, or 2 on a bad argument or a game folder that cannot be entered.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>

@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "match/computer.h"
@@ -37,17 +38,17 @@ using kb::kStatCount;
 const char* const kStatNames[kStatCount + 1] = {"",       "Rank",   "Fights Fought", "Fights Won",
                                                 "Weight", "Height", "Biceps"};
 
-// Reads every complete record of the roster file into roster entries 1 to n; returns n.
+// Reads the roster file into roster entries 1 to n as the game does, one record a line;
+// returns n, or -1 when the file cannot be read.
 int loadRoster(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return -1;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    kb::ItemReader reader(bytes);
-    int count = 0;
-    while (count < kb::kMaxRosterSize) {
-        Wrestler w = kb::readRosterRecord(reader);
-        if (reader.itemsPastEnd() > 0) break;
-        kb::roster[static_cast<std::size_t>(++count)] = w;
+    const std::vector<std::string_view> lines = kb::recordLines(bytes);
+    const int count = static_cast<int>(std::min<std::size_t>(lines.size(), kb::kMaxRosterSize));
+    for (int i = 0; i < count; ++i) {
+        kb::ItemReader reader(lines[static_cast<std::size_t>(i)]);
+        kb::roster[static_cast<std::size_t>(i + 1)] = kb::readRosterRecord(reader);
     }
     return count;
 }

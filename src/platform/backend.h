@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -55,7 +56,12 @@ class Backend {
     // Brings the input state up to date.
     virtual void pumpEvents(InputState& input) = 0;
     virtual void sleepMs(int ms) = 0;
-    virtual double clockSeconds() = 0;
+    // Wall-clock seconds, so that every start of the game seeds differently; the headless
+    // double keeps a clock of its own.
+    virtual double clockSeconds() {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        return std::chrono::duration<double>(now).count();
+    }
     // Moves the pointer to page pixel (x, y) and hides or shows the system pointer.
     virtual void setPointer(int x, int y, bool hidden) = 0;
     [[noreturn]] virtual void exitProgram(int status) = 0;

@@ -1,7 +1,6 @@
 // The real window: SDL2 renderer, one streaming texture, events turned into our input state.
 #include <SDL.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -280,12 +279,6 @@ class SdlBackend : public Backend {
     }
 
     void sleepMs(int ms) override { SDL_Delay(static_cast<Uint32>(ms)); }
-
-    double clockSeconds() override {
-        // Wall-clock seconds, so that every start of the game seeds differently.
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        return std::chrono::duration<double>(now).count();
-    }
 
     void setPointer(int x, int y, bool hidden) override {
         if (!window_) return;

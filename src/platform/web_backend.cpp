@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -336,12 +335,6 @@ class WebBackend : public Backend {
     }
 
     void sleepMs(int ms) override { giveTurn(ms); }
-
-    double clockSeconds() override {
-        // Wall-clock seconds, so that every start of the game seeds differently.
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        return std::chrono::duration<double>(now).count();
-    }
 
     void setPointer(int x, int y, bool hidden) override {
         // A page cannot move the system pointer; the game's idea of it moves, as on the

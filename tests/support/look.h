@@ -22,13 +22,6 @@ inline bool isBlack(std::uint32_t c) {
     return c == 0 || c == kBlack;
 }
 
-// How far drawText moves the pen over this text.
-inline int textWidth(const std::string& text, const GlyphTable& table, int spacing = 1) {
-    int width = 0;
-    for (const char c : text) width += table.widths[static_cast<std::size_t>(c - 32)] + spacing;
-    return width;
-}
-
 // Something drawn at a known place, rendered beforehand on an empty page so that frames can
 // be checked for it. Making one clears the work page before and after: only while no screen
 // is running.

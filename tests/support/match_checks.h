@@ -12,6 +12,7 @@
 #include "font/font.h"
 #include "look.h"
 #include "match/match_state.h"
+#include "page_points.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "roster/roster.h"
@@ -37,10 +38,10 @@ namespace kb::test {
 inline constexpr std::uint32_t kBlue = 0xFF0000FFu;
 
 // Points in the middle of stat line k (1 to 6) of pile 1's card and of pile 2's card.
-inline constexpr int kPile1LineX = 200;
-inline constexpr int kPile2LineX = 400;
+inline constexpr int kPile1LineX = points::statLine(1, 1).x;
+inline constexpr int kPile2LineX = points::statLine(2, 1).x;
 constexpr int lineY(int line) {
-    return 234 + 30 * (line - 1);
+    return points::statLine(1, line).y;
 }
 // Away from every card and stat line.
 inline constexpr int kAwayX = 600;

@@ -39,21 +39,26 @@ inline constexpr int kGalleryRow = 320;
 inline constexpr int kAddWrestlerRow = 346;
 inline constexpr int kOptionsBackRow = 372;
 
+// The point the suites click an item at: inside its band, a few rows below its label's top.
+constexpr PagePoint itemPoint(int row, int below = 4) {
+    return {250, row + below};
+}
+
 // Main menu items.
-inline constexpr PagePoint kMenuSinglePlayer{250, 220};
-inline constexpr PagePoint kMenuDoublePlayer{250, 246};
-inline constexpr PagePoint kMenuOptions{250, 272};
-inline constexpr PagePoint kMenuCredits{250, 298};
-inline constexpr PagePoint kMenuQuit{250, 324};
+inline constexpr PagePoint kMenuSinglePlayer = itemPoint(kSinglePlayerRow);
+inline constexpr PagePoint kMenuDoublePlayer = itemPoint(kDoublePlayerRow);
+inline constexpr PagePoint kMenuOptions = itemPoint(kOptionsRow);
+inline constexpr PagePoint kMenuCredits = itemPoint(kCreditsRow);
+inline constexpr PagePoint kMenuQuit = itemPoint(kQuitRow);
 
 // Options screen items.
-inline constexpr PagePoint kOptionsAlwaysStartFirst{250, 220};
-inline constexpr PagePoint kOptionsFullscreen{250, 246};
-inline constexpr PagePoint kOptionsCheater{250, 272};
-inline constexpr PagePoint kOptionsTimeToWait{250, 298};
-inline constexpr PagePoint kOptionsGallery{250, 324};
-inline constexpr PagePoint kOptionsAddWrestler{250, 350};
-inline constexpr PagePoint kOptionsBack{250, 377};
+inline constexpr PagePoint kOptionsAlwaysStartFirst = itemPoint(kAlwaysStartFirstRow);
+inline constexpr PagePoint kOptionsFullscreen = itemPoint(kFullscreenRow);
+inline constexpr PagePoint kOptionsCheater = itemPoint(kCheaterRow);
+inline constexpr PagePoint kOptionsTimeToWait = itemPoint(kTimeToWaitRow);
+inline constexpr PagePoint kOptionsGallery = itemPoint(kGalleryRow);
+inline constexpr PagePoint kOptionsAddWrestler = itemPoint(kAddWrestlerRow);
+inline constexpr PagePoint kOptionsBack = itemPoint(kOptionsBackRow, 5);
 
 // ---------------------------------------------------------------- gallery
 

@@ -3,7 +3,6 @@
 
 #include "font/font.h"
 #include "roster/settings.h"
-#include "screens/text_entry.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
 #include "test_support.h"

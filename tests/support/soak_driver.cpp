@@ -24,7 +24,6 @@
 #include "roster/settings.h"
 #include "roster/wrestler.h"
 #include "scratch_game.h"
-#include "screens/text_entry.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
 #include "ui/images.h"

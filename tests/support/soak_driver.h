@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ enum class Screen {
 };
 constexpr int kScreenKinds = 9;
 const char* screenName(Screen screen);
+// Readable failures of checks on screens.
+inline void PrintTo(Screen screen, std::ostream* out) {
+    *out << screenName(screen);
+}
 
 // Makes the looks that classifyPage tells the screens apart by: their texts as the font
 // sheets of the current game folder draw them (the shipped ones). Draws in a facility of its

@@ -7,22 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
-#include <stdexcept>
 
-#include "font/font.h"
-#include "match/match_state.h"
-#include "roster/pictures.h"
-#include "roster/records.h"
-#include "roster/roster.h"
-#include "roster/settings.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
-#include "ui/item_list.h"
 
 namespace kb::test {
 

@@ -1,6 +1,8 @@
 // For the tests on a real X server: running a command, and screenshots of a window.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +25,11 @@ inline std::string run(const std::string& command) {
     pclose(pipe);
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
+}
+
+// Runs a shell command that must succeed (xdotool, mostly); a failure fails the test.
+inline void sh(const std::string& command) {
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 // The visible window titled `title` that process `pid` opened (on `display`, or the one of the
