@@ -41,10 +41,15 @@ class Failure(Exception):
     pass
 
 
+def passed(what):
+    """Says in the log that a step held; the wait or check before it is the assertion."""
+    print('ok:', what, flush=True)
+
+
 def check(condition, what):
     if not condition:
         raise Failure(what)
-    print('ok:', what, flush=True)
+    passed(what)
 
 
 # ---------------------------------------------------------------- pictures
@@ -341,6 +346,14 @@ def gallery_screen(page):
 COUNT = (80, 166, 400, 190)  # "No of wrestlers : N"
 
 
+def exit_status(browser, seconds=10):
+    """The status the game ended with, once it has ended (None when it did not in time)."""
+    deadline = time.time() + seconds
+    while time.time() < deadline and browser.evaluate('document.body.dataset.exitStatus') is None:
+        time.sleep(0.1)
+    return browser.evaluate('document.body.dataset.exitStatus')
+
+
 def wait_title(browser, seconds=30):
     return browser.wait_for(title_screen, 'the title screen', seconds)
 
@@ -367,7 +380,7 @@ def run_test(browser, source, screenshot_path):
     browser.move(260, 220)
     page = browser.wait_for(lambda p: differences(p, golden) == 0,
                             'the title screen equal to its golden frame (pointer on Single Player)')
-    check(True, 'title screen on the canvas equals tests/golden/title_screen.bmp')
+    passed('title screen on the canvas equals tests/golden/title_screen.bmp')
     check(browser.stored('kelta_boskan_card.dat') == shipped_roster and
           browser.stored('options.ini') == shipped_options,
           'a first visit keeps the shipped roster and settings in the browser storage')
@@ -400,7 +413,7 @@ def run_test(browser, source, screenshot_path):
     browser.call('Input.dispatchMouseEvent', type='mouseMoved', x=50, y=300)
     browser.wait_for(lambda p: lit(p, 450, 400, 475, 430) == 0 and lit(p, 0, 230, 40, 270) == 0,
                      'no pointer once it is on the bar')
-    check(True, 'a pointer over the black bars is off the page')
+    passed('a pointer over the black bars is off the page')
 
     # Delete a wrestler in the gallery; after a reload it is still gone.
     browser.click(250, 272)  # Options
@@ -425,7 +438,7 @@ def run_test(browser, source, screenshot_path):
     browser.click(250, 324)
     browser.wait_for(lambda p: gallery_screen(p) and region(p, *COUNT) == count_52,
                      'the gallery after the reload showing the lower count')
-    check(True, 'after a reload the gallery shows the count one lower')
+    passed('after a reload the gallery shows the count one lower')
     browser.click(470, 174)  # "Restore To Defaults?"
     browser.wait_for(lambda p: gallery_screen(p) and region(p, *COUNT) == count_53,
                      'the count of the shipped roster again')
@@ -457,7 +470,7 @@ def run_test(browser, source, screenshot_path):
     browser.click(250, 220)  # Always Start First
     browser.click(250, 376)  # Back saves the settings
     browser.wait_for(lambda p: lit(p, 200, 405, 450, 425) > 50, '"Could Not Save Settings!"')
-    check(True, 'a failed save shows "Could Not Save Settings!"')
+    passed('a failed save shows "Could Not Save Settings!"')
     browser.evaluate('FS.chmod(%s, 0o755)' % json.dumps(DATA))
     check(browser.stored('options.ini') == stored_options, 'the stored settings did not change')
     wait_title(browser)
@@ -483,16 +496,13 @@ def run_test(browser, source, screenshot_path):
     # A finger is the left button: a tap on Credits.
     browser.tap(250, 298)
     browser.wait_for(lambda p: lit(p, 250, 10, 330, 25) > 20, 'the credits after a tap')
-    check(True, 'a tap opens the credits')
+    passed('a tap opens the credits')
     browser.tap(10, 10)
     wait_title(browser)
 
     # Quit: the three shutdown lines stay on a still page.
     browser.click(250, 324)
-    deadline = time.time() + 10
-    while time.time() < deadline and browser.evaluate('document.body.dataset.exitStatus') is None:
-        time.sleep(0.1)
-    check(browser.evaluate('document.body.dataset.exitStatus') == '0', 'Quit ends the game with 0')
+    check(exit_status(browser) == '0', 'Quit ends the game with 0')
     page = browser.canvas()
     rows = [max([x for y in range(r * 8, r * 8 + 8) for x in range(PAGE_W) if page[y][x] != (0, 0, 0)]
                 or [-1]) for r in range(3)]
@@ -508,10 +518,7 @@ def run_test(browser, source, screenshot_path):
 
     # Escape on the title screen leaves, as on the desktop.
     browser.key('Escape', 'Escape', vk=27)
-    deadline = time.time() + 10
-    while time.time() < deadline and browser.evaluate('document.body.dataset.exitStatus') is None:
-        time.sleep(0.1)
-    check(browser.evaluate('document.body.dataset.exitStatus') == '0', 'Escape ends the game with 0')
+    check(exit_status(browser) == '0', 'Escape ends the game with 0')
     check(not browser.errors, 'no errors in the page: %s' % browser.errors)
 
 

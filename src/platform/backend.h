@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kb {
 
@@ -26,6 +27,9 @@ struct InputState {
 
     // Queues one key; the buffer keeps the newest kKeyBufferSize keys.
     void pushKey(const std::string& key);
+    // Queues a typed character by its code point: U+0020 to U+00FF (but DEL) keep their
+    // 8-bit code, as the game's text knows only those; anything else is dropped.
+    void pushCharacter(long code);
 
     // A press and its release can both arrive between two polls (a quick tap, a fast
     // click). The release of a press no poll has seen yet waits until one has, so that
@@ -80,6 +84,29 @@ bool hasBackend();
 
 // The SDL2 window (only the platform folder sees SDL itself).
 std::unique_ptr<Backend> makeSdlBackend(const std::string& windowTitle);
+
+// The character that starts UTF-8 text, as the window system hands typed text over: its code
+// point and how many bytes it took. Bytes that are no character give code -1 and the length
+// to skip. `text` must end with a zero byte.
+struct Utf8Character {
+    long code;
+    int length;
+};
+Utf8Character firstUtf8Character(const char* text);
+
+// The page a window shows, so that a game waiting for a click (the same page a hundred
+// times a second) costs one comparison instead of an upload.
+class ShownPage {
+  public:
+    // True when `pixels` are not the page shown last; they are the page shown from now on.
+    bool changed(const std::uint32_t* pixels);
+    // The window was made again: the next page is new, whatever it holds.
+    void forget() { valid_ = false; }
+
+  private:
+    std::vector<std::uint32_t> page_;
+    bool valid_ = false;
+};
 
 // The backend of this build, defined by the one backend file the build links: the SDL2
 // window on the desktop, the canvas of the page in the browser. In the browser, making it

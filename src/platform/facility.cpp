@@ -131,6 +131,44 @@ void InputState::pushKey(const std::string& key) {
     keyTyped = true;
 }
 
+void InputState::pushCharacter(long code) {
+    if (code >= 0x20 && code <= 0xFF && code != 0x7F) pushKey(std::string(1, static_cast<char>(code)));
+}
+
+Utf8Character firstUtf8Character(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    long code = 0;
+    int length = 0;
+    if (p[0] < 0x80) {
+        code = p[0];
+        length = 1;
+    } else if ((p[0] & 0xE0) == 0xC0) {
+        code = p[0] & 0x1F;
+        length = 2;
+    } else if ((p[0] & 0xF0) == 0xE0) {
+        code = p[0] & 0x0F;
+        length = 3;
+    } else if ((p[0] & 0xF8) == 0xF0) {
+        code = p[0] & 0x07;
+        length = 4;
+    } else {
+        return {-1, 1};
+    }
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return {-1, i};
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    return {code, length};
+}
+
+bool ShownPage::changed(const std::uint32_t* pixels) {
+    const std::size_t count = static_cast<std::size_t>(kPageWidth) * kPageHeight;
+    if (valid_ && std::memcmp(page_.data(), pixels, count * sizeof(std::uint32_t)) == 0) return false;
+    page_.assign(pixels, pixels + count);
+    valid_ = true;
+    return true;
+}
+
 void InputState::pressKey(int scanCode) {
     if (scanCode <= 0 || scanCode > 255) return;
     const auto i = static_cast<std::size_t>(scanCode);

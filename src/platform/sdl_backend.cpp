@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -197,36 +196,10 @@ bool hasNoCharacter(SDL_Scancode s) {
 
 // UTF-8 text from SDL into 8-bit characters: U+0020 to U+00FF keep their code, the rest go.
 void queueText(const char* text, InputState& in) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        std::uint32_t code;
-        int length;
-        if (*p < 0x80) {
-            code = *p;
-            length = 1;
-        } else if ((*p & 0xE0) == 0xC0) {
-            code = *p & 0x1Fu;
-            length = 2;
-        } else if ((*p & 0xF0) == 0xE0) {
-            code = *p & 0x0Fu;
-            length = 3;
-        } else if ((*p & 0xF8) == 0xF0) {
-            code = *p & 0x07u;
-            length = 4;
-        } else {
-            ++p;
-            continue;
-        }
-        int i = 1;
-        for (; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80) break;
-            code = (code << 6) | (p[i] & 0x3Fu);
-        }
-        p += i;
-        if (i != length) continue;
-        if (code >= 0x20 && code <= 0xFF && code != 0x7F) {
-            in.pushKey(std::string(1, static_cast<char>(code)));
-        }
+    while (*text) {
+        const Utf8Character c = firstUtf8Character(text);
+        text += c.length;
+        if (c.code >= 0) in.pushCharacter(c.code);
     }
 }
 
@@ -237,7 +210,7 @@ class SdlBackend : public Backend {
     ~SdlBackend() override { close(); }
 
     bool open(bool fullscreen) override {
-        shownValid_ = false;
+        shown_.forget();
         if (!window_ && !create()) {
             // Without a window nobody can see or end the game: say why, and end.
             std::fprintf(stderr, "KELTA BOSKAN cannot open its window: %s\n", failure_.c_str());
@@ -257,10 +230,7 @@ class SdlBackend : public Backend {
         // A game waiting for a click shows the same page a hundred times a second; the
         // window already shows it (and is redrawn from the texture when exposed), so an
         // unchanged page costs one comparison instead of an upload and a render.
-        const std::size_t bytes = sizeof(std::uint32_t) * kPageWidth * kPageHeight;
-        if (shownValid_ && std::memcmp(shown_.data(), pixels, bytes) == 0) return;
-        std::memcpy(shown_.data(), pixels, bytes);
-        shownValid_ = true;
+        if (!shown_.changed(pixels)) return;
         SDL_UpdateTexture(texture_, nullptr, pixels, kPageWidth * 4);
         redraw();
     }
@@ -439,8 +409,7 @@ class SdlBackend : public Backend {
     }
 
     std::string title_;
-    std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kPageWidth * kPageHeight);
-    bool shownValid_ = false;
+    ShownPage shown_;
     bool hadKeyboard_ = true;
     std::string failure_;
     SDL_Window* window_ = nullptr;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -225,30 +224,9 @@ bool hasNoCharacter(std::string_view key) {
 // The code of a KeyboardEvent.key that is one character, or -1 for a named key ("Shift",
 // "Dead") or anything longer. UTF-8, as Emscripten hands it over.
 long singleCharacter(const char* key) {
-    const auto* p = reinterpret_cast<const unsigned char*>(key);
-    long code;
-    int length;
-    if (p[0] == 0) return -1;
-    if (p[0] < 0x80) {
-        code = p[0];
-        length = 1;
-    } else if ((p[0] & 0xE0) == 0xC0) {
-        code = p[0] & 0x1F;
-        length = 2;
-    } else if ((p[0] & 0xF0) == 0xE0) {
-        code = p[0] & 0x0F;
-        length = 3;
-    } else if ((p[0] & 0xF8) == 0xF0) {
-        code = p[0] & 0x07;
-        length = 4;
-    } else {
-        return -1;
-    }
-    for (int i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return -1;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    return p[length] == 0 ? code : -1;
+    if (key[0] == 0) return -1;
+    const Utf8Character c = firstUtf8Character(key);
+    return key[c.length] == 0 ? c.code : -1;
 }
 
 int buttonBit(unsigned short button) {
@@ -300,7 +278,7 @@ class WebBackend : public Backend {
     WebBackend() { prepareGameFolder(); }
 
     bool open(bool fullscreen) override {
-        shownValid_ = false;
+        shown_.forget();
         if (!opened_) {
             opened_ = true;
             kb_open_canvas(kPageWidth, kPageHeight);
@@ -315,17 +293,14 @@ class WebBackend : public Backend {
         if (!opened_) return;
         // A game waiting for a click shows the same page a hundred times a second; the
         // canvas keeps what it was given, so an unchanged page costs one comparison.
-        const std::size_t bytes = sizeof(std::uint32_t) * kPageWidth * kPageHeight;
-        if (shownValid_ && std::memcmp(shown_.data(), pixels, bytes) == 0) return;
-        std::memcpy(shown_.data(), pixels, bytes);
-        shownValid_ = true;
+        if (!shown_.changed(pixels)) return;
         // Our pixels are 0xAARRGGBB words, bytes B, G, R, A in memory; the canvas wants
         // R, G, B, A bytes, and always opaque, as the window shows them.
-        for (std::size_t i = 0; i < shown_.size(); ++i) {
+        for (std::size_t i = 0; i < rgba_.size(); ++i) {
             const std::uint32_t c = pixels[i];
             rgba_[i] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
         }
-        kb_show_page(rgba_.data(), static_cast<int>(bytes));
+        kb_show_page(rgba_.data(), static_cast<int>(sizeof(std::uint32_t) * rgba_.size()));
     }
 
     void pumpEvents(InputState& in) override {
@@ -458,8 +433,7 @@ class WebBackend : public Backend {
             if (code > 0) in.pushKey(std::string("\xFF") + static_cast<char>(code));
         } else if (!e->ctrlKey && !e->metaKey) {
             // Characters U+0020 to U+00FF keep their code, the rest go, as on the desktop.
-            const long c = singleCharacter(e->key);
-            if (c >= 0x20 && c <= 0xFF && c != 0x7F) in.pushKey(std::string(1, static_cast<char>(c)));
+            in.pushCharacter(singleCharacter(e->key));
         }
         return !browserKey;
     }
@@ -474,9 +448,8 @@ class WebBackend : public Backend {
     bool opened_ = false;
     bool active_ = true;
     double lastTurnMs_ = 0;
-    std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kPageWidth * kPageHeight);
+    ShownPage shown_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPageWidth * kPageHeight);
-    bool shownValid_ = false;
 };
 
 }  // namespace
