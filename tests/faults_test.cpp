@@ -479,7 +479,7 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
     run.atFrame(2250, [&] { opensBefore = run.script().openCount(); });
     run.click(2300, kOptionsFullscreen);  // a value that is neither 0 nor 1 stays
     run.click(2700, kOptionsTimeToWait);
-    run.script().moveTo(2900, 600, 450);
+    run.script().moveTo(2900, test::points::kRest.x, test::points::kRest.y);
     run.keep(3000, "options after");
     run.click(3100, kOptionsBack);  // the settings are written
     run.click(3600, kMenuQuit);

@@ -273,10 +273,10 @@ TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZe
         const std::string window = test::windowOf(game.pid(), "KELTA BOSKAN", display);
         ASSERT_NE(window, "") << c.name;
         sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
-        move(window, 600, 450);
+        move(window, kRest.x, kRest.y);
         ASSERT_TRUE(waitForScreen(window, soak::Screen::mainMenu)) << c.name;
         for (const PagePoint at : c.clicks) click(window, at);
-        move(window, 600, 450);
+        move(window, kRest.x, kRest.y);
         ASSERT_TRUE(waitForScreen(window, c.reached)) << c.name << " not reached";
         ASSERT_EQ(kill(game.pid(), c.signal), 0);
         const auto status = game.waitForEnd(5s);
@@ -296,7 +296,7 @@ TEST_F(RealProgram, EscapeHeldInTheCreditsWhileThePointerLeavesLeavesOnlyTheCred
     const std::string window = test::windowOf(game.pid(), "KELTA BOSKAN", display);
     ASSERT_NE(window, "");
     sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
-    move(window, 600, 450);
+    move(window, kRest.x, kRest.y);
     ASSERT_TRUE(waitForScreen(window, soak::Screen::mainMenu));
     click(window, kMenuCredits);
     ASSERT_TRUE(waitForScreen(window, soak::Screen::credits));
@@ -307,7 +307,7 @@ TEST_F(RealProgram, EscapeHeldInTheCreditsWhileThePointerLeavesLeavesOnlyTheCred
     sh("xdotool keyup Escape");
     std::this_thread::sleep_for(1000ms);
     EXPECT_TRUE(game.running()) << "the whole game ended";
-    move(window, 600, 450);
+    move(window, kRest.x, kRest.y);
     EXPECT_TRUE(waitForScreen(window, soak::Screen::mainMenu)) << "the title screen is not back";
     sh("xdotool key Escape");
     const auto status = game.waitForEnd(10s);

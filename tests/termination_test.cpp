@@ -22,8 +22,8 @@ using test::ProgramRun;
 using namespace test::points;
 
 // Where the pointer rests while the request comes: over nothing any screen lights.
-constexpr int kRestX = 600;
-constexpr int kRestY = 450;
+constexpr int kRestX = test::points::kRest.x;
+constexpr int kRestY = test::points::kRest.y;
 
 struct EndCase {
     const char* name;

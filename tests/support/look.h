@@ -111,6 +111,14 @@ struct Look {
     bool on(const std::vector<std::uint32_t>& frame) const { return !frame.empty() && on(frame.data()); }
 };
 
+// Images of the two glyph tables that are alive.
+inline int aliveGlyphs() {
+    int n = 0;
+    for (const GlyphTable* table : {&font1, &fontB1})
+        for (const Image& glyph : table->glyphs) n += imageAlive(glyph) ? 1 : 0;
+    return n;
+}
+
 // Runs `make` on a facility of its own with the font sheets of the current game folder
 // loaded: looks are made before a run, which owns the facility. Every program-wide value is
 // reset afterwards.

@@ -100,6 +100,9 @@ inline constexpr PagePoint kLeaveResult{300, 300};
 // for any click.
 inline constexpr PagePoint kAnywhere{10, 10};
 
+// Where the pointer rests between clicks: over nothing that lights or takes a click.
+inline constexpr PagePoint kRest{600, 450};
+
 // The headless script's click and move at a named point.
 inline void click(HeadlessBackend& headless, double ms, PagePoint at) {
     headless.click(ms, at.x, at.y);

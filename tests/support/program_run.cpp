@@ -29,13 +29,6 @@ int centredX(const std::string& text) {
     return std::max(0, (kPageWidth - width) / 2);
 }
 
-int aliveGlyphs() {
-    int n = 0;
-    for (const GlyphTable* table : {&font1, &fontB1})
-        for (const Image& glyph : table->glyphs) n += imageAlive(glyph) ? 1 : 0;
-    return n;
-}
-
 void expectOrderlyEnd(const ProgramRun& run, const std::vector<Look>& closingLines) {
     for (const Look& line : closingLines)
         EXPECT_TRUE(line.on(run.lastPage())) << "\"" << line.text << "\" is not on the last page";

@@ -58,7 +58,7 @@ class ProgramRun {
     // A left click, after which the pointer goes where it covers nothing and lights nothing.
     void click(double ms, points::PagePoint at) {
         headless_.click(ms, at.x, at.y);
-        headless_.moveTo(ms + 60, 600, 450);
+        headless_.moveTo(ms + 60, points::kRest.x, points::kRest.y);
     }
     void tap(double ms, int scanCode, const std::string& key) { headless_.tapKey(ms, scanCode, key, 40); }
     void escape(double ms) { tap(ms, kScanEscape, "\x1B"); }
@@ -115,9 +115,6 @@ class ProgramRun {
     std::vector<std::pair<double, std::function<void()>>> lookers_;
     std::vector<std::pair<Look, int>> watched_;
 };
-
-// Images of the two glyph tables that are alive.
-int aliveGlyphs();
 
 // Every way out ends the same: the three closing lines (alone on a black screen when the
 // roster holds a wrestler; over the last frame when it is empty), every picture but the

@@ -33,6 +33,7 @@ namespace kb::soak {
 namespace {
 
 using namespace test::points;
+using test::aliveGlyphs;
 
 const std::string kRosterPath = "data\\kelta_boskan_card.dat";
 const std::string kSettingsPath = "data\\options.ini";
@@ -126,13 +127,6 @@ std::string describe(const RecordFields& f) {
     s << '"' << f.pictureFile << "\" \"" << f.name << "\" " << f.rank << ' ' << f.fightsFought << ' ' << f.fightsWon
       << ' ' << f.weight << ' ' << f.heightFeet << '\'' << f.heightInches << ' ' << f.biceps;
     return s.str();
-}
-
-int aliveGlyphs() {
-    int n = 0;
-    for (const GlyphTable* table : {&font1, &fontB1})
-        for (const Image& glyph : table->glyphs) n += imageAlive(glyph) ? 1 : 0;
-    return n;
 }
 
 // ---------------------------------------------------------------- the driver
