@@ -60,7 +60,6 @@ ours, theirs = ms(sdl["BM_OurLoadBitmapCard"]), ms(sdl["BM_SdlLoadBmpAndConvertC
 row("loadBitmap of a card picture (read + decode)", ours, "ms", theirs,
     f"SDL_LoadBMP + convert to ARGB8888: {theirs:.3f} ms")
 row("start-up to the first menu frame, 53 wrestlers", ms(loading["BM_StartUpToFirstMenuFrame/53"]), "ms", 250, "250 ms")
-row("start-up to the first menu frame, 1000 wrestlers", ms(loading["BM_StartUpToFirstMenuFrame/1000"]), "ms", 2000, "2 s")
 # The floor of loading 1000 card pictures: reading and decoding the same files, nothing else.
 floor_pictures = ms(loading["BM_ReadAndDecodePictures/1000"])
 fresh_floor = ms(loading["BM_ReadAndDecodeInFreshProcess/1000/real_time"])
@@ -74,7 +73,7 @@ def against_floor(what, value, floor, floor_text, cap=None):
 
 
 against_floor("start-up to the first menu frame, 1000 wrestlers", ms(loading["BM_StartUpToFirstMenuFrame/1000"]),
-              floor_pictures, "read + decode of the same 1000 pictures")
+              floor_pictures, "read + decode of the same 1000 pictures", cap=2000)
 against_floor("start-up to the first menu frame, 1000 wrestlers, in a fresh process",
               ms(loading["BM_StartUpInFreshProcess/1000/real_time"]), fresh_floor,
               "read + decode of the same 1000 pictures into fresh memory, kept, in a fresh process")
