@@ -429,8 +429,7 @@ struct SettingsCase {
     const char* delayShown;   // "Time To Wait After Each Turn : ..." before the click
     const char* delayAfter;   // after one click on it
     const char* fileAfter;    // what leaving the options screen writes
-    bool matchPlayable;
-    bool emptyRoster;  // the roster file is empty (else the shipped one)
+    bool emptyRoster;         // the roster file is empty (else the shipped one): no match to play
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* out) {
@@ -465,7 +464,7 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
     run.atFrame(100, [&] { sizeSeen = settings.rosterSize; });
     run.click(300, kMenuSinglePlayer);  // player 1 begins at once (any non-zero value)
     run.keep(500, "match");
-    if (c.matchPlayable) {
+    if (!c.emptyRoster) {
         run.atFrame(600, [&] { cardsBefore = match.cardsLeft1; });
         run.click(700, kRankLine);     // a round
         run.script().type(1000, "a");  // the pause after it, however long, ends
@@ -487,7 +486,7 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
     expectOrderlyEnd(run, closing);
 
     EXPECT_EQ(sizeSeen, c.rosterSize);
-    if (c.matchPlayable) {
+    if (!c.emptyRoster) {
         EXPECT_NE(cardsBefore, cardsAfter) << "no round was played";
     } else {
         EXPECT_TRUE(looks[5].on(run.page("match"))) << "no word that no match can be played";
@@ -503,9 +502,9 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
 INSTANTIATE_TEST_SUITE_P(HighAndLow, OutOfRangeSettings,
                          // The count always comes from the roster file.
                          ::testing::Values(SettingsCase{"High", "7,5,123456,9,2147483647\r\n", 53, "2147483647", "1",
-                                                        "7,5,53,9,1\r\n", true, false},
+                                                        "7,5,53,9,1\r\n", false},
                                            SettingsCase{"Low", "-7,-1,-3,-9,-20\r\n", 0, "-20", "-19",
-                                                        "-7,-1,0,-9,-19\r\n", false, true}),
+                                                        "-7,-1,0,-9,-19\r\n", true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------- hand-edited rosters
@@ -513,7 +512,6 @@ INSTANTIATE_TEST_SUITE_P(HighAndLow, OutOfRangeSettings,
 struct RosterCase {
     const char* name;
     std::function<std::string(const std::vector<Wrestler>&)> file;
-    std::int32_t rosterSize;  // the count the settings file claims
     // What the game must hold after start-up.
     std::function<std::vector<Wrestler>(const std::vector<Wrestler>&)> expected;
 };
@@ -563,21 +561,21 @@ std::vector<Wrestler> withHugeName(std::vector<Wrestler> all) {
 
 const std::vector<RosterCase>& rosterCases() {
     static const std::vector<RosterCase> cases{
-        // The roster file is the roster, whatever count the settings file holds.
+        // The roster file is the roster, whatever count the settings file holds (53 here).
         {"MoreRecordsThanRosterSize", [](const std::vector<Wrestler>& all) { return encodeRoster(withJuniors(all)); },
-         53, withJuniors},
+         withJuniors},
         {"FewerRecordsThanRosterSize", [](const std::vector<Wrestler>& all) { return encodeRoster(firstOf(all, 40)); },
-         53, [](const std::vector<Wrestler>& all) { return firstOf(all, 40); }},
-        {"HandEditedLines", handEdited, 53,
+         [](const std::vector<Wrestler>& all) { return firstOf(all, 40); }},
+        {"HandEditedLines", handEdited,
          [](const std::vector<Wrestler>& all) {
              std::vector<Wrestler> expected = all;
              expected[2].biceps = 0;  // the missing item, and nothing after it, moves
              return expected;
          }},
         {"HighBytesAndControlCharactersInNames",
-         [](const std::vector<Wrestler>& all) { return encodeRoster(withOddNames(all)); }, 53, withOddNames},
+         [](const std::vector<Wrestler>& all) { return encodeRoster(withOddNames(all)); }, withOddNames},
         {"TenThousandCharacterName", [](const std::vector<Wrestler>& all) { return encodeRoster(withHugeName(all)); },
-         53, nullptr},
+         nullptr},
     };
     return cases;
 }
@@ -596,7 +594,7 @@ TEST_P(HandEditedRoster, GameReadsPlaysAndWritesBackWhatItHolds) {
     test::GameFolder folder;
     folder.copyShipped();
     folder.write(kRosterFile, c.file(shipped));
-    folder.write(kSettingsFile, "1,0," + std::to_string(c.rosterSize) + ",0,1\r\n");
+    folder.write(kSettingsFile, "1,0,53,0,1\r\n");
     const std::vector<Look> closing = closingLineLooks();
 
     ProgramRun run;
