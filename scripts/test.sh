@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKB_SANITIZE=ON -DKB_WERROR=ON
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKB_SANITIZE=ON -DKB_WERROR=ON -DKB_ONLINE=ON
 cmake --build build-test -j"$(nproc)"
 fuzz_seconds=${KB_FUZZ_SECONDS:-30}
 if [ "$fuzz_seconds" != 0 ]; then

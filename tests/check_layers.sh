@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a folder of src/ includes a header of a folder above it: the layers, from the
-# top, are shell, screens, match, roster, ui, font, platform, and each leans only on those
+# top, are shell, online, screens, match, roster, ui, font, platform, and each leans only on those
 # below it.
 set -u
 root=${1:-.}
-layers=(shell screens match roster ui font platform)
+layers=(shell online screens match roster ui font platform)
 rank() {
   local i
   for i in "${!layers[@]}"; do

@@ -31,33 +31,11 @@ constexpr int kStartMessageMs = 2000;
 constexpr int kFramePauseMs = 10;
 constexpr int kMillisPerSecond = 1000;
 
-// Text column of each pile's card face; pile 1's card moves 20 pixels right when it is
-// turned over after player 2's choice.
-constexpr int kPile1FaceX = 150;
-constexpr int kPile1RevealedFaceX = 170;
-constexpr int kPile2FaceX = 350;
-
 constexpr int kTurnLineSpacing = 10;
-constexpr int kNotEnoughMessageY = 200;
+constexpr int kMatchMessageY = 200;
 
 void drawRoundMessage(const std::string& text) {
     drawText(200, 20, text, fontB1);
-}
-
-// A pile's card in play, face up: its picture in the pile's place, its text column at faceX.
-void showCard(int pile, int faceX) {
-    drawCardPicture(pile == 1 ? kPile1PictureX : kPile2PictureX, kCardPictureY, pile);
-    drawCardFace(faceX, pile);
-}
-
-// What every match frame shows whoever's turn it is.
-void drawTurnLineCountsAndLogo() {
-    drawText(206, 150, "PLAYER", font1, kTurnLineSpacing);
-    drawText(320, 150, numberToText(match.turn), font1, kTurnLineSpacing);
-    drawText(348, 150, "TURN!", font1, kTurnLineSpacing);
-    drawText(20, 390, "Cards Left : " + numberToText(match.cardsLeft1));
-    drawText(500, 390, "Cards Left : " + numberToText(match.cardsLeft2));
-    drawImage(60, 5, logoImage, DrawMode::transparent);
 }
 
 // turnDelay comes from the settings file as any 32-bit number; in milliseconds it must
@@ -115,31 +93,14 @@ std::optional<ScreenEnd> finishFrame() {
 }
 
 // A roster with fewer than two wrestlers of different ranks deals nobody a card, so there
-// is no match to play: say so for two seconds, or until a click or a key, and go back.
+// is no match to play: say so and go back.
 ScreenEnd showNotEnoughWrestlers() {
-    const std::string message = "Not Enough Wrestlers!";
-    const int x = std::max(0, (kPageWidth - textWidth(message, fontB1)) / 2);
-    for (int shownMs = 0; shownMs < kStartMessageMs; shownMs += kFramePauseMs) {
-        clearPage();
-        readMouse();
-        drawText(x, kNotEnoughMessageY, message, fontB1);
-        drawPointer();
-        copyPage();
-        if (mouse.mouseButtons == kLeftButtonAlone) break;
-        const std::string key = readKey();
-        if (key == closeKey) return ScreenEnd::closeRequested;
-        if (!key.empty()) break;
-        pauseFixed(kFramePauseMs);
-    }
-    clearPage();
-    menuHighlight = 0;
-    waitUntilNoButtonDownOrPointerAway();
-    return ScreenEnd::left;
+    return showMatchMessage("Not Enough Wrestlers!");
 }
 
 // The round's message by its outcome (a draw reads the same on every screen), held on
 // the screen for the pause after each turn.
-void showRoundOutcome(const char* pile1Wins, const char* pile2Wins) {
+void showRoundOutcomeOf(const char* pile1Wins, const char* pile2Wins) {
     switch (match.roundOutcome) {
         case RoundOutcome::pile1Wins:
             drawRoundMessage(pile1Wins);
@@ -168,14 +129,14 @@ void playComputerTurn() {
     drawStatHighlight();
     match.hoveredStat = {1, match.computerStat};
     compareStat(match.computerStat);
-    showRoundOutcome("YOU WON!", "COMP WON!");
+    showRoundOutcomeOf("YOU WON!", "COMP WON!");
 }
 
 void playPlayerChoice(StatKind stat) {
     revealOpponentCard(kPile2FaceX);
     drawStatHighlight();
     compareStat(stat);
-    showRoundOutcome("YOU WON~!", "COMP WON~!");
+    showRoundOutcomeOf("YOU WON~!", "COMP WON~!");
 }
 
 // Turns over the card of the player who did not choose, then decides and shows the round.
@@ -187,7 +148,7 @@ void playTwoPlayerChoice(StatLine clicked) {
     }
     drawStatHighlight();
     compareStat(clicked.stat);
-    showRoundOutcome("P 1 WON~!", "P 2 WON~!");
+    showRoundOutcomeOf("P 1 WON~!", "P 2 WON~!");
 }
 
 // A full screen is opened again for every match, so that a window the desktop took back
@@ -202,6 +163,45 @@ void openMatchScreen() {
 }
 
 }  // namespace
+
+// A pile's card in play, face up: its picture in the pile's place, its text column at faceX.
+void showCard(int pile, int faceX) {
+    drawCardPicture(pile == 1 ? kPile1PictureX : kPile2PictureX, kCardPictureY, pile);
+    drawCardFace(faceX, pile);
+}
+
+void drawTurnLineCountsAndLogo() {
+    drawText(206, 150, "PLAYER", font1, kTurnLineSpacing);
+    drawText(320, 150, numberToText(match.turn), font1, kTurnLineSpacing);
+    drawText(348, 150, "TURN!", font1, kTurnLineSpacing);
+    drawText(20, 390, "Cards Left : " + numberToText(match.cardsLeft1));
+    drawText(500, 390, "Cards Left : " + numberToText(match.cardsLeft2));
+    drawImage(60, 5, logoImage, DrawMode::transparent);
+}
+
+void showRoundOutcome(const char* pile1Wins, const char* pile2Wins) {
+    showRoundOutcomeOf(pile1Wins, pile2Wins);
+}
+
+ScreenEnd showMatchMessage(const std::string& message) {
+    const int x = std::max(0, (kPageWidth - textWidth(message, fontB1)) / 2);
+    for (int shownMs = 0; shownMs < kStartMessageMs; shownMs += kFramePauseMs) {
+        clearPage();
+        readMouse();
+        drawText(x, kMatchMessageY, message, fontB1);
+        drawPointer();
+        copyPage();
+        if (mouse.mouseButtons == kLeftButtonAlone) break;
+        const std::string key = readKey();
+        if (key == closeKey) return ScreenEnd::closeRequested;
+        if (!key.empty()) break;
+        pauseFixed(kFramePauseMs);
+    }
+    clearPage();
+    menuHighlight = 0;
+    waitUntilNoButtonDownOrPointerAway();
+    return ScreenEnd::left;
+}
 
 ScreenEnd runSinglePlayerMatch() {
     openMatchScreen();

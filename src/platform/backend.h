@@ -69,6 +69,9 @@ class Backend {
     // Moves the pointer to page pixel (x, y) and hides or shows the system pointer.
     virtual void setPointer(int x, int y, bool hidden) = 0;
     [[noreturn]] virtual void exitProgram(int status) = 0;
+    // Called from any thread when something the game waits for besides input has arrived (a
+    // message from the network): a backend that blocks waiting for events wakes up.
+    virtual void wake() {}
     // Called after a data file was written whole, so that a backend whose files live
     // elsewhere (the browser's storage) can keep them. Files on a disk need nothing.
     virtual void filesChanged() {}

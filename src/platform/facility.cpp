@@ -495,6 +495,10 @@ void pauseFixed(int ms) {
     pump();
 }
 
+void wakeFromAnyThread() {
+    if (hasBackend()) backend().wake();
+}
+
 void pause(int ms) {
     constexpr int kStep = 50;
     if (ms < 100) {

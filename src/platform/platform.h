@@ -148,6 +148,10 @@ double randomUnit();  // [0, 1)
 // 1 to n, each equally likely; one generator value per call. n must be 1 or more.
 std::int32_t randomUpTo(std::int32_t n);
 
+// Safe from any thread: a message from the network has arrived, so a wait for input on the
+// game's thread should look again now rather than at its next step.
+void wakeFromAnyThread();
+
 // ---------------------------------------------------------------- 7. files, ending
 // The game names files "folder\name"; this gives the path for this platform.
 std::string mapPath(const std::string& gamePath);

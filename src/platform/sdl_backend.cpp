@@ -250,6 +250,13 @@ class SdlBackend : public Backend {
 
     void sleepMs(int ms) override { SDL_Delay(static_cast<Uint32>(ms)); }
 
+    // SDL_PushEvent may be called from any thread; a wait on the event queue ends with it.
+    void wake() override {
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        SDL_PushEvent(&event);
+    }
+
     void setPointer(int x, int y, bool hidden) override {
         if (!window_) return;
         SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);

@@ -13,6 +13,9 @@
 #include "ui/screen_end.h"
 #include "ui/title_block.h"
 #include "ui/waits.h"
+#if KB_ONLINE
+#include "online/online_screens.h"
+#endif
 
 namespace kb {
 
@@ -27,7 +30,39 @@ const std::array<MenuItem, 5> mainMenuItems{{
 
 namespace {
 
-enum MainMenuItem { singlePlayer = 1, doublePlayer, options, credits, quit };
+enum MainMenuItem { singlePlayer = 1, doublePlayer, options, credits, quit, onlineMatch };
+
+#if KB_ONLINE
+// With a server configured, "Online Match" stands under "Double Player" and the items below
+// it move down one band.
+const std::array<MenuItem, 6> itemsWithOnlineMatch{{
+    mainMenuItems[0],
+    mainMenuItems[1],
+    {"Online Match", "ONLINE MATCH", 268, 268, 266, 278, 400, 268},
+    {"Options", "OPTIONS", 294, 294, 292, 304, 400, 294},
+    {"Credits", "CREDITS", 320, 320, 318, 330, 400, 320},
+    {"Quit", "QUIT", 346, 346, 342, 356, 400, 346},
+}};
+
+bool onlineMatchOffered() {
+    return !onlineServer().empty();
+}
+#endif
+
+std::span<const MenuItem> menuItems() {
+#if KB_ONLINE
+    if (onlineMatchOffered()) return itemsWithOnlineMatch;
+#endif
+    return mainMenuItems;
+}
+
+// The action of the highlighted item, whichever list is on the screen.
+std::int32_t actionOf(std::int32_t highlighted) {
+#if KB_ONLINE
+    if (onlineMatchOffered() && highlighted >= 3) return highlighted == 3 ? onlineMatch : highlighted - 1;
+#endif
+    return highlighted;
+}
 
 void runMatch(ScreenEnd (*matchScreen)()) {
     printAt(25, 30, "Loading...");
@@ -65,6 +100,14 @@ void act(std::int32_t item) {
             break;
         case quit:
             shutdown();
+#if KB_ONLINE
+        case onlineMatch:
+            if (showOnlineMatch() == ScreenEnd::closeRequested) shutdown();
+            menuHighlight = 0;
+            clearPage();
+            waitWhileEscapeHeld();
+            break;
+#endif
         default:
             break;
     }
@@ -79,12 +122,12 @@ void runMainMenu() {
         clearPage();
         readMouse();
         drawTitleBlock();
-        drawItemLabels(mainMenuItems);
-        updateItemList(mainMenuItems);
+        drawItemLabels(menuItems());
+        updateItemList(menuItems());
         if (mouse.mouseButtons == kLeftButtonAlone && menuHighlight != 0) {
             // Every action waits for the release first, wherever the pointer goes meanwhile.
             waitUntilLeftButtonReleased();
-            act(menuHighlight);
+            act(actionOf(menuHighlight));
         }
         // After an action this frame shows the pointer alone on the cleared page.
         drawPointer();

@@ -1,0 +1,107 @@
+// A device's side of an online match: the connection, the join, the player's sealed views
+// coming in, and choices, heartbeats and leaving going out.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "online/match_service.h"
+#include "online/nats_link.h"
+#include "online/secure_box.h"
+#include "roster/wrestler.h"
+
+struct __natsConnection;
+struct __natsSubscription;
+struct __natsMsg;
+
+namespace kb::online {
+
+// How long a server may take to answer before the game says it cannot be reached.
+constexpr int kReachWithinMs = 5000;
+// A device says it is still there this often, also while nothing else happens.
+constexpr int kHeartbeatEveryMs = 3000;
+
+// What the service told this player about the match, newest first by seq.
+struct View {
+    std::int64_t seq = 0;
+    std::int32_t you = 1;
+    Phase phase = Phase::waiting;
+    std::int32_t turn = 1;
+    std::int32_t firstPlayer = 1;
+    std::int32_t cards1 = 0;
+    std::int32_t cards2 = 0;
+    std::optional<Wrestler> card;  // this player's card in play
+    std::int64_t rounds = 0;
+    std::int32_t lastStat = 0;
+    std::int32_t lastOutcome = 0;
+    std::int32_t lastChooser = 0;
+    Wrestler last1, last2;
+    std::int32_t winner = 0;
+    std::int32_t leaver = 0;
+};
+
+// Reads a view strictly: nothing unless every field is there and in range.
+std::optional<View> viewFromText(std::string_view text);
+
+enum class JoinResult { joined, unreachable, versionMismatch, noRoom, refused };
+
+class DeviceLink {
+  public:
+    // Connects within kReachWithinMs; nothing when the server cannot be reached.
+    static std::unique_ptr<DeviceLink> connect(const std::string& url);
+    ~DeviceLink();
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    // kind "quick", "host" or "join" (then `code`, as typed). On joined, room() and
+    // player() are known and heartbeats start.
+    JoinResult join(const std::string& kind, const std::string& code = {});
+    const std::string& room() const { return room_; }
+    std::int32_t player() const { return player_; }
+
+    // The newest view not yet taken, if a newer one than the last taken has come.
+    std::optional<View> takeView();
+    // Chooses `stat` in round `round` (the rounds played so far).
+    void choose(std::int32_t stat, std::int64_t round);
+    // Asks for the view again at once (after a choice that got no answer).
+    void beat();
+    void leave();
+
+    // Sealed messages that came and could not be opened, or held no view (for tests).
+    std::int64_t refusedViews() const { return refusedViews_; }
+
+  private:
+    DeviceLink() = default;
+    void send(const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers);
+    void heartbeats();
+    static void onView(__natsConnection*, __natsSubscription*, __natsMsg* msg, void* closure);
+
+    Connection nc_;
+    __natsSubscription* sub_ = nullptr;
+    std::string inbox_;
+    KeyPair keys_;
+    SessionKey key_;
+    std::string room_;
+    std::int32_t player_ = 0;
+    std::mutex mutex_;
+    std::deque<std::string> arrived_;
+    std::int64_t seq_ = 0;
+    std::int64_t newestTaken_ = 0;
+    std::atomic<std::int64_t> newestSeen_{0};
+    std::atomic<std::int64_t> refusedViews_{0};
+    std::atomic<bool> joined_{false};
+    bool stopping_ = false;
+    std::condition_variable wakeHeartbeat_;
+    std::thread heartbeat_;
+};
+
+}  // namespace kb::online

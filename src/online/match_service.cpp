@@ -1,0 +1,508 @@
+// The match service: joins, the deal, rounds, heartbeats and leaving, with every message
+// checked before it can change a match.
+#include "online/match_service.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "online/room_code.h"
+#include "online/round_rule.h"
+#include "online/wire.h"
+#include "platform/platform.h"
+
+namespace kb::online {
+
+namespace {
+
+constexpr std::string_view kRoomPrefix = "kb.room.";
+constexpr char kLobbyKey[] = "lobby.quick";
+constexpr std::size_t kMaxRecordBytes = 1 << 20;
+constexpr std::size_t kMaxInbox = 100;
+constexpr std::size_t kMaxBoxBytes = 1024;
+constexpr int kStoreTries = 5;
+constexpr std::int64_t kMaxSeq = std::int64_t{1} << 53;
+constexpr std::int64_t kMaxTime = std::numeric_limits<std::int64_t>::max() / 2;
+
+std::string roomKey(const std::string& room) {
+    return "room." + room;
+}
+
+// An inbox a device may name: "_INBOX." and one token of letters, digits, '_' or '-'.
+bool plainInbox(std::string_view inbox) {
+    constexpr std::string_view prefix = "_INBOX.";
+    if (inbox.size() > kMaxInbox || !inbox.starts_with(prefix) || inbox.size() == prefix.size()) return false;
+    for (const char c : inbox.substr(prefix.size())) {
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string keyText(const SessionKey& key) {
+    return toBase64(key.bytes);
+}
+
+std::optional<SessionKey> keyFromText(std::string_view text) {
+    const std::optional<std::vector<std::uint8_t>> bytes = fromBase64(text, 32);
+    if (!bytes || bytes->size() != 32) return std::nullopt;
+    SessionKey key;
+    std::copy(bytes->begin(), bytes->end(), key.bytes.begin());
+    return key;
+}
+
+// Splits kb.room.<room>.<what>; nothing for any other subject.
+std::optional<std::pair<std::string, std::string>> roomSubject(std::string_view subject) {
+    if (!subject.starts_with(kRoomPrefix)) return std::nullopt;
+    const std::string_view rest = subject.substr(kRoomPrefix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos || rest.find('.', dot + 1) != std::string_view::npos) return std::nullopt;
+    return std::pair{std::string(rest.substr(0, dot)), std::string(rest.substr(dot + 1))};
+}
+
+std::string errorReply(const std::string& why) {
+    Fields reply;
+    reply.set("v", kProtocolVersion);
+    reply.set("k", std::string("error"));
+    reply.set("why", why);
+    return reply.encode();
+}
+
+bool inPlay(Phase phase) {
+    return phase == Phase::waiting || phase == Phase::playing;
+}
+
+}  // namespace
+
+std::string boundTo(std::string_view room, std::int32_t player, std::string_view direction) {
+    return "kb" + std::to_string(kProtocolVersion) + " " + std::string(direction) + " " + std::string(room) + " " +
+           std::to_string(player);
+}
+
+std::string encodeRecord(const MatchRecord& r) {
+    Fields f;
+    f.set("v", kProtocolVersion);
+    f.set("room", r.room);
+    f.set("phase", static_cast<std::int64_t>(r.phase));
+    f.set("quick", r.quick ? 1 : 0);
+    f.set("version", r.version);
+    f.set("turn", r.turn);
+    f.set("first", r.firstPlayer);
+    f.set("pile1", pileText(r.pile1));
+    f.set("pile2", pileText(r.pile2));
+    f.set("rounds", r.rounds);
+    f.set("rs", r.lastStat);
+    f.set("ro", r.lastOutcome);
+    f.set("rc", r.lastChooser);
+    f.set("r1", cardText(r.last1));
+    f.set("r2", cardText(r.last2));
+    f.set("winner", r.winner);
+    f.set("leaver", r.leaver);
+    for (std::int32_t p = 1; p <= 2; ++p) {
+        const Seat& s = r.seats[p];
+        const std::string n = std::to_string(p);
+        f.set("taken" + n, s.taken ? 1 : 0);
+        f.set("key" + n, keyText(s.key));
+        f.set("inbox" + n, s.inbox);
+        f.set("seq" + n, s.lastSeq);
+        f.set("deadline" + n, s.deadlineMs);
+    }
+    return f.encode();
+}
+
+std::optional<MatchRecord> decodeRecord(std::string_view text) {
+    const std::optional<Fields> f = Fields::decode(text, kMaxRecordBytes);
+    if (!f || f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) return std::nullopt;
+    MatchRecord r;
+    const auto room = f->text("room");
+    const auto phase = f->number("phase", 1, 5);
+    const auto quick = f->number("quick", 0, 1);
+    const auto version = f->number("version", 0, kMaxSeq);
+    const auto turn = f->number("turn", 1, 2);
+    const auto first = f->number("first", 1, 2);
+    const auto pile1 = pileFromText(f->text("pile1").value_or("x"), kMaxRosterSize);
+    const auto pile2 = pileFromText(f->text("pile2").value_or("x"), kMaxRosterSize);
+    const auto rounds = f->number("rounds", 0, kMaxSeq);
+    const auto rs = f->number("rs", 0, 6);
+    const auto ro = f->number("ro", 0, 4);
+    const auto rc = f->number("rc", 0, 2);
+    const auto r1 = cardFromText(f->text("r1").value_or(""));
+    const auto r2 = cardFromText(f->text("r2").value_or(""));
+    const auto winner = f->number("winner", 0, 2);
+    const auto leaver = f->number("leaver", 0, 2);
+    if (!room || !normalRoomCode(*room) || !phase || !quick || !version || !turn || !first || !pile1 || !pile2 ||
+        !rounds || !rs || !ro || !rc || !r1 || !r2 || !winner || !leaver) {
+        return std::nullopt;
+    }
+    r.room = *room;
+    r.phase = static_cast<Phase>(*phase);
+    r.quick = *quick == 1;
+    r.version = *version;
+    r.turn = static_cast<std::int32_t>(*turn);
+    r.firstPlayer = static_cast<std::int32_t>(*first);
+    r.pile1 = *pile1;
+    r.pile2 = *pile2;
+    r.rounds = *rounds;
+    r.lastStat = static_cast<std::int32_t>(*rs);
+    r.lastOutcome = static_cast<std::int32_t>(*ro);
+    r.lastChooser = static_cast<std::int32_t>(*rc);
+    r.last1 = *r1;
+    r.last2 = *r2;
+    r.winner = static_cast<std::int32_t>(*winner);
+    r.leaver = static_cast<std::int32_t>(*leaver);
+    for (std::int32_t p = 1; p <= 2; ++p) {
+        const std::string n = std::to_string(p);
+        const auto taken = f->number("taken" + n, 0, 1);
+        const auto key = keyFromText(f->text("key" + n).value_or(""));
+        const auto inbox = f->text("inbox" + n);
+        const auto seq = f->number("seq" + n, 0, kMaxSeq);
+        const auto deadline = f->number("deadline" + n, 0, kMaxTime);
+        if (!taken || !key || !inbox || !seq || !deadline) return std::nullopt;
+        Seat& s = r.seats[p];
+        s.taken = *taken == 1;
+        s.key = *key;
+        s.inbox = *inbox;
+        s.lastSeq = *seq;
+        s.deadlineMs = *deadline;
+    }
+    return r;
+}
+
+std::string viewText(const MatchRecord& r, std::int32_t player) {
+    Fields f;
+    f.set("v", kProtocolVersion);
+    f.set("seq", r.version);
+    f.set("you", player);
+    f.set("phase", static_cast<std::int64_t>(r.phase));
+    f.set("turn", r.turn);
+    f.set("first", r.firstPlayer);
+    f.set("c1", static_cast<std::int64_t>(r.pile1.size()));
+    f.set("c2", static_cast<std::int64_t>(r.pile2.size()));
+    const std::vector<Wrestler>& own = player == 1 ? r.pile1 : r.pile2;
+    if (r.phase == Phase::playing && !own.empty()) f.set("card", cardText(own.front()));
+    f.set("rounds", r.rounds);
+    if (r.rounds > 0) {
+        f.set("rs", r.lastStat);
+        f.set("ro", r.lastOutcome);
+        f.set("rc", r.lastChooser);
+        f.set("r1", cardText(r.last1));
+        f.set("r2", cardText(r.last2));
+    }
+    f.set("winner", r.winner);
+    f.set("leaver", r.leaver);
+    return f.encode();
+}
+
+MatchService::MatchService(MatchStore& store, Send send, Clock nowMs)
+    : store_(store), send_(std::move(send)), now_(std::move(nowMs)) {}
+
+void MatchService::refuse(Refusal why) {
+    ++refused_[static_cast<std::size_t>(why)];
+}
+
+std::int64_t MatchService::refused(Refusal why) const {
+    std::lock_guard lock(mutex_);
+    return refused_[static_cast<std::size_t>(why)];
+}
+
+std::int64_t MatchService::refusedTotal() const {
+    std::lock_guard lock(mutex_);
+    std::int64_t total = 0;
+    for (const std::int64_t n : refused_) total += n;
+    return total;
+}
+
+std::size_t MatchService::watched() const {
+    std::lock_guard lock(mutex_);
+    return watched_.size();
+}
+
+std::string MatchService::handle(std::string_view subject, std::string_view body) {
+    const auto parts = roomSubject(subject);
+    if (parts && (parts->second == "join" || parts->first == "lobby")) return handleJoin(subject, body);
+    handlePlay(subject, body);
+    return {};
+}
+
+std::string MatchService::handleJoin(std::string_view subject, std::string_view body) {
+    std::lock_guard lock(mutex_);
+    const std::optional<Fields> f = Fields::decode(body, kMaxClientMessage, 8);
+    const auto parts = roomSubject(subject);
+    if (!f || !parts) {
+        refuse(Refusal::malformed);
+        return errorReply("malformed");
+    }
+    if (f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) {
+        refuse(Refusal::version);
+        Fields reply;
+        reply.set("v", kProtocolVersion);
+        reply.set("k", std::string("error"));
+        reply.set("why", std::string("version"));
+        return reply.encode();
+    }
+    std::string kind;
+    std::string code;
+    if (parts->first == "lobby" && (parts->second == "quick" || parts->second == "host")) {
+        kind = parts->second;
+    } else if (parts->second == "join") {
+        const std::optional<std::string> normal = normalRoomCode(parts->first);
+        if (!normal) {
+            refuse(Refusal::unknownRoom);
+            return errorReply("noroom");
+        }
+        kind = "join";
+        code = *normal;
+    } else {
+        refuse(Refusal::malformed);
+        return errorReply("malformed");
+    }
+    const std::string pub = f->text("pub").value_or("");
+    const std::string inbox = f->text("inbox").value_or("");
+    if (!plainInbox(inbox) || !fromBase64(pub, kPublicKeyBytes)) {
+        refuse(Refusal::malformed);
+        return errorReply("malformed");
+    }
+    return join(kind, code, pub, inbox);
+}
+
+bool MatchService::seat(MatchRecord& record, std::int32_t player, std::span<const std::uint8_t> pub,
+                        const std::string& inbox, std::vector<std::uint8_t>& servicePublic) {
+    const KeyPair ours;
+    const std::optional<SessionKey> key = ours.agree(pub, boundTo(record.room, player, "key"));
+    if (!key) return false;
+    Seat& s = record.seats[player];
+    s.taken = true;
+    s.key = *key;
+    s.inbox = inbox;
+    s.lastSeq = 0;
+    s.deadlineMs = now_() + kSilenceLimitMs;
+    servicePublic = ours.publicKey();
+    return true;
+}
+
+void MatchService::deal(MatchRecord& record) {
+    dealPiles(record.pile1, record.pile2);
+    ++record.version;
+    if (record.pile1.empty()) {
+        record.phase = Phase::notEnough;
+        return;
+    }
+    record.phase = Phase::playing;
+    // Who begins is the service's lot; the devices' own settings do not count online.
+    record.firstPlayer = randomUpTo(2);
+    record.turn = record.firstPlayer;
+}
+
+std::string MatchService::join(const std::string& kind, const std::string& code, const std::string& pubText,
+                               const std::string& inbox) {
+    const std::vector<std::uint8_t> pub = *fromBase64(pubText, kPublicKeyBytes);
+    const auto joined = [&](const MatchRecord& r, std::int32_t player, const std::vector<std::uint8_t>& servicePub) {
+        Fields reply;
+        reply.set("v", kProtocolVersion);
+        reply.set("k", std::string("joined"));
+        reply.set("room", r.room);
+        reply.set("p", player);
+        reply.set("pub", toBase64(servicePub));
+        return reply.encode();
+    };
+    // Takes seat 2 of a waiting room; false when the room changed meanwhile.
+    const auto takeSecondSeat = [&](MatchStore::Entry& entry, MatchRecord& r, std::string& reply) {
+        std::vector<std::uint8_t> servicePub;
+        if (!seat(r, 2, pub, inbox, servicePub)) {
+            reply = errorReply("malformed");
+            return true;
+        }
+        deal(r);
+        if (store_.update(roomKey(r.room), encodeRecord(r), entry.revision) == 0) return false;
+        watch(r);
+        sendViews(r);
+        reply = joined(r, 2, servicePub);
+        return true;
+    };
+    const auto openRoom = [&](bool quick, MatchRecord& r, std::vector<std::uint8_t>& servicePub) {
+        for (int attempt = 0; attempt < kStoreTries; ++attempt) {
+            r = MatchRecord{};
+            r.room = newRoomCode();
+            r.quick = quick;
+            r.version = 1;
+            if (!seat(r, 1, pub, inbox, servicePub)) return false;
+            if (store_.create(roomKey(r.room), encodeRecord(r)) != 0) return true;
+        }
+        return false;
+    };
+
+    for (int attempt = 0; attempt < kStoreTries; ++attempt) {
+        if (kind == "join") {
+            std::optional<MatchStore::Entry> entry = store_.get(roomKey(code));
+            std::optional<MatchRecord> r = entry ? decodeRecord(entry->value) : std::nullopt;
+            if (!r || r->quick || r->phase != Phase::waiting || r->seats[1].deadlineMs < now_()) {
+                refuse(Refusal::unknownRoom);
+                return errorReply("noroom");
+            }
+            std::string reply;
+            if (takeSecondSeat(*entry, *r, reply)) return reply;
+            continue;
+        }
+        MatchRecord r;
+        std::vector<std::uint8_t> servicePub;
+        if (kind == "host") {
+            if (!openRoom(false, r, servicePub)) return errorReply("busy");
+            watch(r);
+            sendViews(r);
+            return joined(r, 1, servicePub);
+        }
+        // Quick: join the room waiting in the lobby, or open one and wait in it.
+        const std::optional<MatchStore::Entry> lobby = store_.get(kLobbyKey);
+        if (lobby && !lobby->value.empty()) {
+            std::optional<MatchStore::Entry> entry = store_.get(roomKey(lobby->value));
+            std::optional<MatchRecord> waiting = entry ? decodeRecord(entry->value) : std::nullopt;
+            if (waiting && waiting->quick && waiting->phase == Phase::waiting &&
+                waiting->seats[1].deadlineMs >= now_()) {
+                std::string reply;
+                if (!takeSecondSeat(*entry, *waiting, reply)) continue;
+                store_.update(kLobbyKey, "", lobby->revision);
+                return reply;
+            }
+        }
+        if (!openRoom(true, r, servicePub)) return errorReply("busy");
+        const std::uint64_t put =
+            lobby ? store_.update(kLobbyKey, r.room, lobby->revision) : store_.create(kLobbyKey, r.room);
+        if (put == 0) {
+            // Another player opened a room at the same moment: close ours and join theirs.
+            const std::optional<MatchStore::Entry> ours = store_.get(roomKey(r.room));
+            r.phase = Phase::left;
+            if (ours) store_.update(roomKey(r.room), encodeRecord(r), ours->revision);
+            continue;
+        }
+        watch(r);
+        sendViews(r);
+        return joined(r, 1, servicePub);
+    }
+    return errorReply("busy");
+}
+
+void MatchService::handlePlay(std::string_view subject, std::string_view body) {
+    std::lock_guard lock(mutex_);
+    const auto parts = roomSubject(subject);
+    const std::optional<Fields> f = Fields::decode(body, kMaxClientMessage, 8);
+    if (!parts || parts->second != "play" || !f) return refuse(Refusal::malformed);
+    if (f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) return refuse(Refusal::version);
+    const std::optional<std::string> room = normalRoomCode(parts->first);
+    const auto player = f->number("p", 1, 2);
+    const auto box = fromBase64(f->text("box").value_or(""), kMaxBoxBytes);
+    if (!room || *room != parts->first) return refuse(Refusal::unknownRoom);
+    if (!player || !box) return refuse(Refusal::malformed);
+    const auto p = static_cast<std::int32_t>(*player);
+
+    for (int attempt = 0; attempt < kStoreTries; ++attempt) {
+        std::optional<MatchStore::Entry> entry = store_.get(roomKey(*room));
+        std::optional<MatchRecord> r = entry ? decodeRecord(entry->value) : std::nullopt;
+        if (!r || !r->seats[p].taken) return refuse(Refusal::unknownRoom);
+        Seat& s = r->seats[p];
+        const std::optional<std::string> text = openBox(s.key, boundTo(*room, p, "up"), *box);
+        const std::optional<Fields> inner = text ? Fields::decode(*text, kMaxClientMessage, 8) : std::nullopt;
+        if (!inner) return refuse(Refusal::badSeal);
+        const auto seq = inner->number("seq", 1, kMaxSeq);
+        const std::string act = inner->text("act").value_or("");
+        if (!seq) return refuse(Refusal::malformed);
+        if (*seq <= s.lastSeq) return refuse(Refusal::replayed);
+
+        bool sendBoth = false;
+        bool sendOwn = false;
+        if (act == "choose") {
+            const auto stat = inner->number("stat", 1, 6);
+            const auto round = inner->number("round", 0, kMaxSeq);
+            if (!stat || !round || r->phase != Phase::playing || r->turn != p || *round != r->rounds) {
+                return refuse(Refusal::notAllowed);
+            }
+            r->last1 = r->pile1.front();
+            r->last2 = r->pile2.front();
+            r->lastChooser = p;
+            r->lastStat = static_cast<std::int32_t>(*stat);
+            const RoundPlayed played = playRound(r->pile1, r->pile2, r->turn, static_cast<StatKind>(*stat));
+            r->lastOutcome = static_cast<std::int32_t>(played.outcome);
+            ++r->rounds;
+            ++r->version;
+            if (played.matchWinner != 0) {
+                r->phase = Phase::over;
+                r->winner = played.matchWinner;
+            }
+            sendBoth = true;
+        } else if (act == "beat") {
+            const auto seen = inner->number("seen", 0, kMaxSeq);
+            if (!seen) return refuse(Refusal::malformed);
+            sendOwn = *seen < r->version;
+        } else if (act == "leave") {
+            if (!inPlay(r->phase)) return refuse(Refusal::notAllowed);
+            r->phase = Phase::left;
+            r->leaver = p;
+            ++r->version;
+            sendBoth = true;
+        } else {
+            return refuse(Refusal::malformed);
+        }
+        s.lastSeq = *seq;
+        s.deadlineMs = now_() + kSilenceLimitMs;
+        if (store_.update(roomKey(*room), encodeRecord(*r), entry->revision) == 0) continue;
+        if (act == "choose") ++rounds_;
+        watch(*r);
+        if (sendBoth) sendViews(*r);
+        if (sendOwn) sendView(*r, p);
+        return;
+    }
+}
+
+void MatchService::watch(const MatchRecord& r) {
+    if (!inPlay(r.phase)) {
+        watched_.erase(r.room);
+        return;
+    }
+    std::int64_t earliest = kMaxTime;
+    for (std::int32_t p = 1; p <= 2; ++p) {
+        if (r.seats[p].taken) earliest = std::min(earliest, r.seats[p].deadlineMs);
+    }
+    watched_[r.room] = earliest;
+}
+
+void MatchService::sweep() {
+    std::lock_guard lock(mutex_);
+    const std::int64_t now = now_();
+    std::vector<std::string> due;
+    for (const auto& [room, deadline] : watched_) {
+        if (deadline < now) due.push_back(room);
+    }
+    for (const std::string& room : due) {
+        watched_.erase(room);
+        std::optional<MatchStore::Entry> entry = store_.get(roomKey(room));
+        std::optional<MatchRecord> r = entry ? decodeRecord(entry->value) : std::nullopt;
+        if (!r || !inPlay(r->phase)) continue;
+        std::int32_t silent = 0;
+        for (std::int32_t p = 1; p <= 2; ++p) {
+            if (r->seats[p].taken && r->seats[p].deadlineMs < now) silent = p;
+        }
+        if (silent == 0) {
+            watch(*r);
+            continue;
+        }
+        r->phase = Phase::left;
+        r->leaver = silent;
+        ++r->version;
+        // Another service that wrote meanwhile has the match now; it will see to it.
+        if (store_.update(roomKey(room), encodeRecord(*r), entry->revision) != 0) sendViews(*r);
+    }
+}
+
+void MatchService::sendViews(const MatchRecord& r) {
+    for (std::int32_t p = 1; p <= 2; ++p) sendView(r, p);
+}
+
+void MatchService::sendView(const MatchRecord& r, std::int32_t player) {
+    const Seat& s = r.seats[player];
+    if (!s.taken) return;
+    Fields f;
+    f.set("v", kProtocolVersion);
+    f.set("box", toBase64(seal(s.key, boundTo(r.room, player, "down"), viewText(r, player))));
+    send_(s.inbox + ".view", f.encode());
+}
+
+}  // namespace kb::online

@@ -1,0 +1,123 @@
+// The NATS C client, as the game and the match service use it.
+#include "online/nats_link.h"
+
+#include <nats/nats.h>
+
+namespace kb::online {
+
+namespace {
+
+constexpr std::int64_t kReconnectWaitMs = 500;
+// In nanoseconds, as the client passes it to the server unchanged.
+constexpr std::int64_t kMatchLifetimeNs = 2LL * 60 * 60 * 1000 * 1000 * 1000;
+constexpr std::int32_t kLargestRecord = 1 << 20;
+
+std::string lastError(natsStatus status) {
+    return natsStatus_GetText(status);
+}
+
+}  // namespace
+
+void ConnectionFree::operator()(natsConnection* nc) const {
+    natsConnection_Close(nc);
+    natsConnection_Destroy(nc);
+}
+
+Connection connectTo(const std::string& url, int timeoutMs, std::string& error) {
+    natsOptions* opts = nullptr;
+    natsStatus s = natsOptions_Create(&opts);
+    if (s == NATS_OK) s = natsOptions_SetURL(opts, url.c_str());
+    if (s == NATS_OK) s = natsOptions_SetTimeout(opts, timeoutMs);
+    // Once connected, keep trying for ever: a device back within the silence limit carries on.
+    if (s == NATS_OK) s = natsOptions_SetMaxReconnect(opts, -1);
+    if (s == NATS_OK) s = natsOptions_SetReconnectWait(opts, kReconnectWaitMs);
+    natsConnection* nc = nullptr;
+    if (s == NATS_OK) s = natsConnection_Connect(&nc, opts);
+    natsOptions_Destroy(opts);
+    if (s != NATS_OK) {
+        error = lastError(s);
+        return nullptr;
+    }
+    return Connection(nc);
+}
+
+struct KeyValueStore::Handles {
+    jsCtx* js = nullptr;
+    kvStore* kv = nullptr;
+    ~Handles() {
+        kvStore_Destroy(kv);
+        jsCtx_Destroy(js);
+    }
+};
+
+std::unique_ptr<KeyValueStore> KeyValueStore::open(natsConnection* nc, std::string& error) {
+    std::unique_ptr<KeyValueStore> store(new KeyValueStore());
+    store->handles_ = std::make_unique<Handles>();
+    natsStatus s = natsConnection_JetStream(&store->handles_->js, nc, nullptr);
+    if (s == NATS_OK) s = js_KeyValue(&store->handles_->kv, store->handles_->js, kMatchBucket);
+    if (s == NATS_NOT_FOUND) {
+        kvConfig config;
+        kvConfig_Init(&config);
+        config.Bucket = kMatchBucket;
+        config.History = 1;
+        config.TTL = kMatchLifetimeNs;
+        config.MaxValueSize = kLargestRecord;
+        s = js_CreateKeyValue(&store->handles_->kv, store->handles_->js, &config);
+        if (s != NATS_OK) {
+            error = std::string(lastError(s)) + ": " + nats_GetLastError(nullptr);
+            // Another service made it at the same moment.
+            s = js_KeyValue(&store->handles_->kv, store->handles_->js, kMatchBucket);
+            if (s == NATS_OK) error.clear();
+        }
+    }
+    if (s != NATS_OK) {
+        if (error.empty()) error = lastError(s);
+        return nullptr;
+    }
+    return store;
+}
+
+KeyValueStore::~KeyValueStore() = default;
+
+std::optional<MatchStore::Entry> KeyValueStore::get(const std::string& key) {
+    kvEntry* e = nullptr;
+    if (kvStore_Get(&e, handles_->kv, key.c_str()) != NATS_OK) return std::nullopt;
+    Entry entry;
+    const char* data = static_cast<const char*>(kvEntry_Value(e));
+    entry.value.assign(data == nullptr ? "" : data, static_cast<std::size_t>(kvEntry_ValueLen(e)));
+    entry.revision = kvEntry_Revision(e);
+    kvEntry_Destroy(e);
+    return entry;
+}
+
+std::uint64_t KeyValueStore::create(const std::string& key, const std::string& value) {
+    std::uint64_t revision = 0;
+    if (kvStore_Create(&revision, handles_->kv, key.c_str(), value.data(), static_cast<int>(value.size())) != NATS_OK) {
+        return 0;
+    }
+    return revision;
+}
+
+std::uint64_t KeyValueStore::update(const std::string& key, const std::string& value, std::uint64_t revision) {
+    std::uint64_t next = 0;
+    if (kvStore_Update(&next, handles_->kv, key.c_str(), value.data(), static_cast<int>(value.size()), revision) !=
+        NATS_OK) {
+        return 0;
+    }
+    return next;
+}
+
+}  // namespace kb::online
+
+namespace kb::online {
+
+std::vector<std::string> KeyValueStore::keys() {
+    std::vector<std::string> out;
+    kvKeysList list{};
+    if (kvStore_Keys(&list, handles_->kv, nullptr) != NATS_OK) return out;
+    for (int i = 0; i < list.Count; ++i) out.emplace_back(list.Keys[i]);
+    kvKeysList_Destroy(&list);
+    return out;
+}
+
+}  // namespace kb::online

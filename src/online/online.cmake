@@ -1,0 +1,11 @@
+# Online matches: the layer src/online/ (built into the game), the match service
+# kelta-boskan-match, and the game's hook (KB_ONLINE=1 on the game's library).
+file(GLOB KB_ONLINE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/online/*.cpp)
+list(FILTER KB_ONLINE_SOURCES EXCLUDE REGEX "service_main\\.cpp$")
+target_sources(kb_game PRIVATE ${KB_ONLINE_SOURCES})
+target_link_libraries(kb_game PUBLIC PkgConfig::NATS PkgConfig::LIBCRYPTO)
+target_compile_definitions(kb_game PUBLIC KB_ONLINE=1)
+
+add_executable(kelta-boskan-match ${PROJECT_SOURCE_DIR}/src/online/service_main.cpp)
+target_link_libraries(kelta-boskan-match PRIVATE kb_game)
+target_compile_definitions(kelta-boskan-match PRIVATE KB_SHIPPED_GAME_DIR="${PROJECT_SOURCE_DIR}/game")

@@ -1,0 +1,153 @@
+// kelta-boskan-match: the match service. Deals from the roster of a game folder, decides
+// every round, and keeps each match in JetStream key-value so that any of several services
+// can carry it on.
+//
+//   kelta-boskan-match [--server URL] [--game-folder DIR]
+//
+// URL defaults to KELTA_BOSKAN_SERVER, else nats://127.0.0.1:4222; the user and password of
+// the service's own NATS user come from KELTA_BOSKAN_MATCH_USER and
+// KELTA_BOSKAN_MATCH_PASSWORD, never from the command line. Ends on SIGTERM or SIGINT.
+#include <nats/nats.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "match/match_state.h"
+#include "online/match_service.h"
+#include "online/nats_link.h"
+#include "online/secure_box.h"
+#include "platform/platform.h"
+#include "roster/roster.h"
+#include "roster/settings.h"
+
+namespace {
+
+using namespace kb::online;
+
+constexpr int kConnectTimeoutMs = 5000;
+constexpr int kSweepEveryMs = 250;
+
+std::atomic<bool> stopAsked{false};
+
+void askToStop(int) {
+    stopAsked = true;
+}
+
+std::int64_t wallClockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+struct Service {
+    natsConnection* nc = nullptr;
+    MatchService* matches = nullptr;
+};
+
+void onMessage(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) {
+    const Service& service = *static_cast<const Service*>(closure);
+    const std::string subject = natsMsg_GetSubject(msg);
+    const std::string body(natsMsg_GetData(msg), static_cast<std::size_t>(natsMsg_GetDataLength(msg)));
+    const std::string reply = service.matches->handle(subject, body);
+    const char* replyTo = natsMsg_GetReply(msg);
+    if (!reply.empty() && replyTo != nullptr && std::strncmp(replyTo, "_INBOX.", 7) == 0) {
+        natsConnection_Publish(service.nc, replyTo, reply.data(), static_cast<int>(reply.size()));
+    }
+    natsMsg_Destroy(msg);
+}
+
+std::string credentialsIn(std::string url) {
+    const char* user = std::getenv("KELTA_BOSKAN_MATCH_USER");
+    const char* password = std::getenv("KELTA_BOSKAN_MATCH_PASSWORD");
+    if (user == nullptr || password == nullptr || url.find('@') != std::string::npos) return url;
+    const std::size_t scheme = url.find("://");
+    const std::size_t at = scheme == std::string::npos ? 0 : scheme + 3;
+    return url.insert(at, std::string(user) + ":" + password + "@");
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: kelta-boskan-match [--server URL] [--game-folder DIR]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* fromEnvironment = std::getenv("KELTA_BOSKAN_SERVER");
+    std::string url = fromEnvironment != nullptr ? fromEnvironment : "nats://127.0.0.1:4222";
+    std::string folder = KB_SHIPPED_GAME_DIR;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage();
+        if (arg == "--server") {
+            url = argv[++i];
+        } else if (arg == "--game-folder") {
+            folder = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+    // The roster is read from the game folder as the game reads it: relative paths.
+    if (chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "kelta-boskan-match: no game folder at %s\n", folder.c_str());
+        return 1;
+    }
+    kb::readSettings();
+    kb::readRoster();
+    kb::makeCardTable(kb::settings.rosterSize);
+    std::uint64_t seed = 0;
+    randomBytes(std::span(reinterpret_cast<std::uint8_t*>(&seed), sizeof seed));
+    kb::seedRandom(static_cast<double>(seed % (std::uint64_t{1} << 52)));
+
+    std::signal(SIGTERM, askToStop);
+    std::signal(SIGINT, askToStop);
+
+    std::string error;
+    Connection nc = connectTo(credentialsIn(url), kConnectTimeoutMs, error);
+    if (!nc) {
+        std::fprintf(stderr, "kelta-boskan-match: server not reachable at %s: %s\n", url.c_str(), error.c_str());
+        return 1;
+    }
+    std::unique_ptr<KeyValueStore> store = KeyValueStore::open(nc.get(), error);
+    if (!store) {
+        std::fprintf(stderr, "kelta-boskan-match: no JetStream key-value store: %s\n", error.c_str());
+        return 1;
+    }
+    natsConnection* raw = nc.get();
+    MatchService matches(
+        *store,
+        [raw](const std::string& subject, const std::string& body) {
+            natsConnection_Publish(raw, subject.c_str(), body.data(), static_cast<int>(body.size()));
+        },
+        wallClockMs);
+    Service service{raw, &matches};
+    natsSubscription* sub = nullptr;
+    if (natsConnection_QueueSubscribe(&sub, raw, "kb.room.>", std::string(kServiceQueue).c_str(), onMessage,
+                                      &service) != NATS_OK ||
+        natsConnection_Flush(raw) != NATS_OK) {
+        std::fprintf(stderr, "kelta-boskan-match: cannot subscribe to kb.room.>\n");
+        return 1;
+    }
+    std::printf("kelta-boskan-match: serving %d wrestlers from %s on %s\n", kb::settings.rosterSize, folder.c_str(),
+                url.c_str());
+    std::fflush(stdout);
+
+    while (!stopAsked) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSweepEveryMs));
+        matches.sweep();
+    }
+    natsSubscription_Unsubscribe(sub);
+    natsSubscription_Destroy(sub);
+    std::printf("kelta-boskan-match: %lld rounds, %lld messages refused\n",
+                static_cast<long long>(matches.roundsPlayed()), static_cast<long long>(matches.refusedTotal()));
+    store.reset();
+    nc.reset();
+    nats_Close();
+    return 0;
+}

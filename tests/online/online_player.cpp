@@ -1,0 +1,222 @@
+// A device for the online tests: the whole game on a backend of real time whose "player"
+// looks at each page shown and clicks as a person would: "Online Match", then the chosen way
+// of pairing, stat lines of its own card in its turn, the result screen, and Escape in the
+// main menu once the match is over.
+//
+//   online_player GAME_FOLDER quick|host|join [CODE] [--quit-after-clicks N] [--seconds S]
+//
+// Runs with KELTA_BOSKAN_SERVER set. Prints what it saw, one line each ("result PLAYER 1
+// WON!!!", "message Opponent Left!", "room ABCD2345", "clicks 12"), and ends as the game
+// ends. --quit-after-clicks kills the process after N stat-line clicks, as a device that
+// dies mid-match.
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "look.h"
+#include "online/online_screens.h"
+#include "platform/backend.h"
+#include "shell/game_state.h"
+#include "shell/startup.h"
+
+namespace {
+
+using kb::InputState;
+using kb::test::Look;
+
+struct Options {
+    std::string mode;
+    std::string code;
+    int quitAfterClicks = -1;
+    double seconds = 120;
+};
+
+struct Looks {
+    Look onlineItem{200, 268, "Online Match"};
+    Look onlineItemLit{200, 268, "ONLINE MATCH"};
+    Look onlineTitle{210, 190, "ONLINE MATCH"};
+    Look roomPrompt{200, 216, "Room Code :"};
+    Look cardsLeft{20, 390, "Cards Left : "};
+    Look resultLine{40, 400, "Left Click to go to Menu.."};
+    std::vector<Look> results;
+    std::vector<Look> messages;
+};
+
+double nowSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+class PlayerBackend : public kb::Backend {
+  public:
+    PlayerBackend(Options options) : options_(std::move(options)), start_(nowSeconds()) {}
+    void setLooks(std::unique_ptr<Looks> looks) { looks_ = std::move(looks); }
+
+    bool open(bool) override { return false; }
+    void present(const std::uint32_t* pixels) override {
+        page_.assign(pixels, pixels + kb::kPageWidth * kb::kPageHeight);
+    }
+    void sleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    void setPointer(int, int, bool) override {}
+    [[noreturn]] void exitProgram(int status) override {
+        std::printf("clicks %d\nexit %d\n", clicks_, status);
+        std::fflush(stdout);
+        std::_Exit(status);
+    }
+
+    void pumpEvents(InputState& input) override {
+        if (nowSeconds() - start_ > options_.seconds) {
+            std::printf("timeout\n");
+            std::fflush(stdout);
+            std::_Exit(3);
+        }
+        if (!looks_ || page_.empty() || nowSeconds() < nextActionAt_) return;
+        if (releasePending_) {
+            input.setButtons(0);
+            input.x = 630;
+            input.y = 10;
+            releasePending_ = false;
+            nextActionAt_ = nowSeconds() + 0.05;
+            return;
+        }
+        act(input);
+    }
+
+  private:
+    bool shown(const Look& look) const { return look.inkShownIn(page_.data(), mouseX_ - 1, mouseY_ - 1, 24); }
+
+    void click(InputState& input, int x, int y) {
+        input.x = mouseX_ = x;
+        input.y = mouseY_ = y;
+        input.setButtons(1);
+        releasePending_ = true;
+        nextActionAt_ = nowSeconds() + 0.04;
+    }
+
+    void say(const std::string& line) {
+        if (line == lastSaid_) return;
+        lastSaid_ = line;
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+
+    void act(InputState& input) {
+        const Looks& l = *looks_;
+        for (const Look& result : l.results) {
+            if (shown(result)) say("result " + result.text);
+        }
+        for (const Look& message : l.messages) {
+            if (shown(message)) {
+                say("message " + message.text);
+                finished_ = true;
+            }
+        }
+        if (shown(l.resultLine)) {
+            finished_ = true;
+            click(input, 320, 240);
+            return;
+        }
+        if (shown(l.onlineItem) || shown(l.onlineItemLit)) {
+            if (finished_) {
+                input.pressKey(kb::kScanEscape);
+                input.pushKey("\x1B");
+                escapeHeld_ = true;
+                nextActionAt_ = nowSeconds() + 0.1;
+                return;
+            }
+            click(input, 250, 272);
+            return;
+        }
+        if (escapeHeld_) {
+            input.releaseKey(kb::kScanEscape);
+            escapeHeld_ = false;
+        }
+        if (shown(l.onlineTitle)) {
+            const int y = options_.mode == "quick" ? 220 : options_.mode == "host" ? 246 : 272;
+            click(input, 250, y);
+            return;
+        }
+        if (shown(l.roomPrompt) && !typed_) {
+            for (const char c : options_.code) input.pushKey(std::string(1, c));
+            input.keyTyped = true;
+            input.pressKey(kb::kScanEnter);
+            input.pushKey("\r");
+            typed_ = true;
+            enterHeld_ = true;
+            nextActionAt_ = nowSeconds() + 0.1;
+            return;
+        }
+        if (enterHeld_) {
+            input.releaseKey(kb::kScanEnter);
+            enterHeld_ = false;
+        }
+        if (shown(l.cardsLeft)) {
+            if (options_.quitAfterClicks >= 0 && clicks_ >= options_.quitAfterClicks) {
+                say("killed");
+                std::raise(SIGKILL);
+            }
+            // Both cards' columns in turn: only a line of this player's own card, in its turn,
+            // counts; the others must do nothing.
+            const int line = (clicks_ / 2) % 6;
+            const int x = clicks_ % 2 == 0 ? 200 : 400;
+            ++clicks_;
+            click(input, x, 233 + 30 * line);
+            nextActionAt_ = nowSeconds() + 0.03;
+        }
+    }
+
+    Options options_;
+    double start_;
+    std::unique_ptr<Looks> looks_;
+    std::vector<std::uint32_t> page_;
+    double nextActionAt_ = 0;
+    bool releasePending_ = false;
+    bool finished_ = false;
+    bool typed_ = false;
+    bool enterHeld_ = false;
+    bool escapeHeld_ = false;
+    int clicks_ = 0;
+    int mouseX_ = -1;
+    int mouseY_ = -1;
+    std::string lastSaid_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: online_player GAME_FOLDER quick|host|join [CODE] [options]\n");
+        return 2;
+    }
+    Options options;
+    options.mode = argv[2];
+    int next = 3;
+    if (options.mode == "join" && argc > 3) options.code = argv[next++];
+    for (; next + 1 < argc; next += 2) {
+        const std::string name = argv[next];
+        if (name == "--quit-after-clicks") options.quitAfterClicks = std::atoi(argv[next + 1]);
+        if (name == "--seconds") options.seconds = std::atof(argv[next + 1]);
+    }
+    if (chdir(argv[1]) != 0) return 2;
+    auto owned = std::make_unique<PlayerBackend>(options);
+    PlayerBackend& player = *owned;
+    kb::installBackend(std::move(owned));
+    kb::resetGameState();
+    kb::loadGame(kb::LoadFor::tools);
+    auto looks = std::make_unique<Looks>();
+    for (const char* text : {"PLAYER 1 WON!!!", "PLAYER 2 WON!!!"})
+        looks->results.emplace_back(40, 100, text, kb::fontB1);
+    for (const char* text : {"Opponent Left!", "Server Not Reachable!", "No Such Room!", "Not Enough Wrestlers!",
+                             "Game And Server Versions Differ!"}) {
+        const int x = std::max(0, (kb::kPageWidth - kb::textWidth(text, kb::fontB1)) / 2);
+        looks->messages.emplace_back(x, 200, text, kb::fontB1);
+    }
+    player.setLooks(std::move(looks));
+    kb::startGame();
+}

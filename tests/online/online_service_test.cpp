@@ -1,0 +1,383 @@
+// The match service on a store in memory, with devices simulated message by message: whole
+// matches, two services sharing the store, silence, the deal's limits and hostile messages.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "match/match_state.h"
+#include "match/rounds.h"
+#include "online/device_link.h"
+#include "online/match_service.h"
+#include "online/round_rule.h"
+#include "online/secure_box.h"
+#include "online/wire.h"
+#include "platform/platform.h"
+#include "roster/settings.h"
+#include "shell/game_state.h"
+
+namespace kb::online {
+namespace {
+
+class MemoryStore : public MatchStore {
+  public:
+    std::optional<Entry> get(const std::string& key) override {
+        const auto found = values.find(key);
+        if (found == values.end()) return std::nullopt;
+        return found->second;
+    }
+    std::uint64_t create(const std::string& key, const std::string& value) override {
+        if (values.contains(key)) return 0;
+        values[key] = {value, ++revision};
+        return revision;
+    }
+    std::uint64_t update(const std::string& key, const std::string& value, std::uint64_t last) override {
+        if (interfereOnce && key.starts_with("room.") && values.contains(key)) {
+            // Another service wrote the match a moment ago.
+            interfereOnce = false;
+            values[key].revision = ++revision;
+        }
+        const auto found = values.find(key);
+        if (found == values.end() || found->second.revision != last) return 0;
+        found->second = {value, ++revision};
+        return revision;
+    }
+    std::map<std::string, Entry> values;
+    std::uint64_t revision = 0;
+    bool interfereOnce = false;
+};
+
+struct Network {
+    std::map<std::string, std::vector<std::string>> sent;  // subject -> bodies
+};
+
+// A device as the service sees it: a key pair, an inbox, sealed messages out, views in.
+struct Device {
+    explicit Device(std::string box) : inbox("_INBOX." + std::move(box)) {}
+    std::string joinBody() const {
+        Fields f;
+        f.set("v", kProtocolVersion);
+        f.set("pub", toBase64(keys.publicKey()));
+        f.set("inbox", inbox);
+        return f.encode();
+    }
+    bool joined(const std::string& reply) {
+        const auto f = Fields::decode(reply, 4096);
+        if (!f || f->text("k") != "joined") return false;
+        room = *f->text("room");
+        player = static_cast<std::int32_t>(*f->number("p", 1, 2));
+        key = *keys.agree(*fromBase64(*f->text("pub"), 65), boundTo(room, player, "key"));
+        return true;
+    }
+    std::string play(const std::string& act, const std::map<std::string, std::int64_t>& numbers,
+                     std::int64_t atSeq = 0) {
+        Fields inner;
+        inner.set("seq", atSeq != 0 ? atSeq : ++seq);
+        inner.set("act", act);
+        for (const auto& [k, v] : numbers) inner.set(k, v);
+        Fields outer;
+        outer.set("v", kProtocolVersion);
+        outer.set("p", player);
+        outer.set("box", toBase64(seal(key, boundTo(room, player, "up"), inner.encode())));
+        return outer.encode();
+    }
+    std::string subject() const { return "kb.room." + room + ".play"; }
+    // The newest view sent to this device, opened with its key.
+    std::optional<View> view(const Network& net) const {
+        const auto found = net.sent.find(inbox + ".view");
+        if (found == net.sent.end() || found->second.empty()) return std::nullopt;
+        const auto f = Fields::decode(found->second.back(), 8192);
+        const auto text = openBox(key, boundTo(room, player, "down"), *fromBase64(*f->text("box"), 8192));
+        return text ? viewFromText(*text) : std::nullopt;
+    }
+    KeyPair keys;
+    std::string inbox;
+    std::string room;
+    std::int32_t player = 0;
+    SessionKey key;
+    std::int64_t seq = 0;
+};
+
+class OnlineService : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetGameState();
+        seedRandom(7);
+        useRoster(10);
+    }
+    void useRoster(std::int32_t size) {
+        settings.rosterSize = size;
+        for (std::int32_t i = 1; i <= size; ++i) {
+            Wrestler& w = roster[i];
+            w = Wrestler{};
+            w.pictureFile = "w" + std::to_string(i) + ".bmp";
+            w.name = "Wrestler " + std::to_string(i);
+            w.rank = i;
+            w.fightsFought = 10 * i;
+            w.fightsWon = 100 - 7 * i;
+            w.weight = 200 + (i * 37) % 90;
+            w.heightFeet = 6;
+            w.heightInches = i % 12;
+            w.biceps = 15 + i % 3;
+        }
+        makeCardTable(size);
+    }
+    MatchService makeService() {
+        return MatchService(
+            store, [this](const std::string& s, const std::string& b) { net.sent[s].push_back(b); },
+            [this] { return clockMs; });
+    }
+    // Host and join: the two devices of one match, dealt.
+    void startHostedMatch(MatchService& service, Device& host, Device& guest) {
+        ASSERT_TRUE(host.joined(service.handle("kb.room.lobby.host", host.joinBody())));
+        ASSERT_EQ(host.player, 1);
+        std::string code = host.room;
+        for (char& c : code) c = static_cast<char>(std::tolower(c));  // typed in small letters
+        ASSERT_TRUE(guest.joined(service.handle("kb.room." + host.room + ".join", guest.joinBody())));
+        ASSERT_EQ(guest.player, 2);
+        ASSERT_EQ(guest.room, host.room);
+    }
+    // Plays the match to its end, the chooser taking statistics in turn; the services take
+    // the messages in turn, as a queue group may hand them out.
+    void playToTheEnd(std::vector<MatchService*> services, Device& d1, Device& d2, int& rounds) {
+        for (rounds = 0; rounds < 2000; ++rounds) {
+            const View v1 = *d1.view(net);
+            const View v2 = *d2.view(net);
+            ASSERT_EQ(v1.seq, v2.seq);
+            if (v1.phase == Phase::over) return;
+            ASSERT_EQ(v1.phase, Phase::playing);
+            ASSERT_EQ(v1.cards1 + v1.cards2, 10);
+            Device& chooser = v1.turn == 1 ? d1 : d2;
+            MatchService& service = *services[static_cast<std::size_t>(rounds) % services.size()];
+            service.handle(chooser.subject(), chooser.play("choose", {{"stat", 1 + rounds % 6}, {"round", v1.rounds}}));
+            ASSERT_EQ(d1.view(net)->rounds, v1.rounds + 1);
+        }
+        FAIL() << "the match never ended";
+    }
+
+    MemoryStore store;
+    Network net;
+    std::int64_t clockMs = 1'000'000;
+};
+
+TEST_F(OnlineService, AHostedMatchIsPlayedToTheEndAndNoViewHoldsTheOpponentsPile) {
+    MatchService service = makeService();
+    Device host("host1");
+    Device guest("guest1");
+    startHostedMatch(service, host, guest);
+    const View first = *host.view(net);
+    EXPECT_EQ(first.phase, Phase::playing);
+    EXPECT_EQ(first.cards1, 5);
+    EXPECT_EQ(first.turn, first.firstPlayer);
+    // Each player's view holds that player's own top card only.
+    const MatchRecord record = *decodeRecord(store.get("room." + host.room)->value);
+    EXPECT_EQ(host.view(net)->card->name, record.pile1.front().name);
+    EXPECT_EQ(guest.view(net)->card->name, record.pile2.front().name);
+    for (const auto& body : net.sent[host.inbox + ".view"]) {
+        for (const Wrestler& card : record.pile2) EXPECT_EQ(body.find(card.name), std::string::npos);
+    }
+    int rounds = 0;
+    playToTheEnd({&service}, host, guest, rounds);
+    const View last = *host.view(net);
+    EXPECT_EQ(last.phase, Phase::over);
+    EXPECT_EQ(last.winner == 1 ? last.cards1 : last.cards2, 10);
+    EXPECT_EQ(guest.view(net)->winner, last.winner);
+    EXPECT_EQ(service.roundsPlayed(), rounds);
+    EXPECT_EQ(service.refusedTotal(), 0);
+}
+
+TEST_F(OnlineService, QuickMatchPairsTheNextTwoPlayersAndTwoServicesShareEveryMatch) {
+    MatchService one = makeService();
+    MatchService two = makeService();
+    Device a("a");
+    Device b("b");
+    Device c("c");
+    ASSERT_TRUE(a.joined(one.handle(kQuickSubject, a.joinBody())));
+    EXPECT_EQ(a.view(net)->phase, Phase::waiting);
+    ASSERT_TRUE(b.joined(two.handle(kQuickSubject, b.joinBody())));  // the other service pairs them
+    EXPECT_EQ(b.room, a.room);
+    EXPECT_EQ(b.player, 2);
+    ASSERT_TRUE(c.joined(one.handle(kQuickSubject, c.joinBody())));  // the next one waits anew
+    EXPECT_NE(c.room, a.room);
+    EXPECT_EQ(c.player, 1);
+    int rounds = 0;
+    playToTheEnd({&one, &two}, a, b, rounds);
+    EXPECT_EQ(one.roundsPlayed() + two.roundsPlayed(), rounds);
+}
+
+TEST_F(OnlineService, AMatchIsClaimedByRevisionSoAChoiceCountsOnceWhenAnotherServiceWroteMeanwhile) {
+    MatchService service = makeService();
+    Device host("h");
+    Device guest("g");
+    startHostedMatch(service, host, guest);
+    const View v = *host.view(net);
+    Device& chooser = v.turn == 1 ? host : guest;
+    store.interfereOnce = true;
+    const std::uint64_t before = store.revision;
+    service.handle(chooser.subject(), chooser.play("choose", {{"stat", 1}, {"round", 0}}));
+    EXPECT_FALSE(store.interfereOnce);
+    EXPECT_EQ(store.revision, before + 2);  // the interfering write, then the service's one
+    EXPECT_EQ(host.view(net)->rounds, 1);
+    EXPECT_EQ(service.roundsPlayed(), 1);
+    const auto entry = *store.get("room." + host.room);
+    EXPECT_EQ(decodeRecord(entry.value)->rounds, 1);
+    EXPECT_EQ(store.update("room." + host.room, entry.value, entry.revision - 1), 0u);
+}
+
+TEST_F(OnlineService, ASilentDeviceLeavesAfterThirtySecondsAndOneBackInTimeCarriesOn) {
+    MatchService service = makeService();
+    Device host("h");
+    Device guest("g");
+    startHostedMatch(service, host, guest);
+    clockMs += 20000;
+    service.handle(host.subject(), host.play("beat", {{"seen", 0}}));
+    service.handle(guest.subject(), guest.play("beat", {{"seen", 0}}));
+    clockMs += 29000;  // 49 s after the start, each silent for 29 s
+    service.sweep();
+    EXPECT_EQ(host.view(net)->phase, Phase::playing);
+    service.handle(host.subject(), host.play("beat", {{"seen", 0}}));
+    clockMs += 2000;  // the guest has been silent for 31 s
+    service.sweep();
+    EXPECT_EQ(host.view(net)->phase, Phase::left);
+    EXPECT_EQ(host.view(net)->leaver, 2);
+    EXPECT_EQ(service.watched(), 0u);
+}
+
+TEST_F(OnlineService, EscapeTellsTheOtherDeviceAtOnce) {
+    MatchService service = makeService();
+    Device host("h");
+    Device guest("g");
+    startHostedMatch(service, host, guest);
+    service.handle(guest.subject(), guest.play("leave", {}));
+    EXPECT_EQ(host.view(net)->phase, Phase::left);
+    EXPECT_EQ(host.view(net)->leaver, 2);
+}
+
+TEST_F(OnlineService, ARosterThatCannotBeDealtSaysNotEnoughWrestlers) {
+    useRoster(1);
+    MatchService service = makeService();
+    Device host("h");
+    Device guest("g");
+    startHostedMatch(service, host, guest);
+    EXPECT_EQ(host.view(net)->phase, Phase::notEnough);
+    EXPECT_EQ(guest.view(net)->phase, Phase::notEnough);
+}
+
+TEST_F(OnlineService, RoomsThatDoNotExistOrAreFullAreRefused) {
+    MatchService service = makeService();
+    Device host("h");
+    Device guest("g");
+    Device third("t");
+    startHostedMatch(service, host, guest);
+    EXPECT_FALSE(third.joined(service.handle("kb.room." + host.room + ".join", third.joinBody())));
+    EXPECT_FALSE(third.joined(service.handle("kb.room.ZZZZZZZZ.join", third.joinBody())));
+    Fields old;
+    old.set("v", 0);
+    EXPECT_EQ(Fields::decode(service.handle(kHostSubject, old.encode()), 4096)->text("why"), "version");
+}
+
+TEST_F(OnlineService, HostileMessagesNeverChangeAMatchAndAreCounted) {
+    MatchService service = makeService();
+    Device host("h");
+    Device guest("g");
+    startHostedMatch(service, host, guest);
+    const View v = *host.view(net);
+    Device& chooser = v.turn == 1 ? host : guest;
+    Device& waiter = v.turn == 1 ? guest : host;
+    Device stranger("s");
+    stranger.room = host.room;
+    stranger.player = chooser.player;
+    stranger.key = *stranger.keys.agree(KeyPair().publicKey(), "k");
+    Device swapped("w");  // the other player's key, claiming the chooser's seat
+    swapped.room = host.room;
+    swapped.player = chooser.player;
+    swapped.key = waiter.key;
+    const std::string good = chooser.play("choose", {{"stat", 2}, {"round", 0}});
+    std::string bigBox = "v=1\np=1\nbox=" + std::string(4000, 'A') + "\n";
+
+    const struct {
+        std::string subject;
+        std::string body;
+        Refusal why;
+        const char* what;
+    } cases[] = {
+        {chooser.subject(), "garbage", Refusal::malformed, "not a message"},
+        {chooser.subject(), std::string(5000, 'a'), Refusal::malformed, "too long"},
+        {chooser.subject(), bigBox, Refusal::malformed, "a box too big"},
+        {"kb.room." + host.room + ".other", good, Refusal::malformed, "an unknown subject"},
+        {"kb.room." + host.room + ".play.x", good, Refusal::malformed, "a subject too deep"},
+        {"kb.room.ZZZZZZZZ.play", good, Refusal::unknownRoom, "an unknown room"},
+        {"kb.room.zz.play", good, Refusal::unknownRoom, "not a room code"},
+        {chooser.subject(), stranger.play("choose", {{"stat", 1}, {"round", 0}}), Refusal::badSeal, "a stranger's key"},
+        {chooser.subject(), swapped.play("choose", {{"stat", 1}, {"round", 0}}), Refusal::badSeal,
+         "the other player's key"},
+        {chooser.subject(), waiter.play("choose", {{"stat", 1}, {"round", 0}}), Refusal::notAllowed, "out of turn"},
+        {chooser.subject(), chooser.play("choose", {{"stat", 0}, {"round", 0}}), Refusal::notAllowed, "stat 0"},
+        {chooser.subject(), chooser.play("choose", {{"stat", 7}, {"round", 0}}), Refusal::notAllowed, "stat 7"},
+        {chooser.subject(), chooser.play("choose", {{"stat", 1}, {"round", 5}}), Refusal::notAllowed, "another round"},
+        {chooser.subject(), chooser.play("choose", {{"round", 0}}), Refusal::notAllowed, "no stat"},
+        {chooser.subject(), chooser.play("dance", {}), Refusal::malformed, "an unknown act"},
+        {chooser.subject(), chooser.play("choose", {{"stat", 1}, {"round", 0}}, -1), Refusal::malformed, "seq -1"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = store.get("room." + host.room)->value;
+        const std::int64_t refusedBefore = service.refused(c.why);
+        const std::size_t viewsBefore = net.sent[host.inbox + ".view"].size();
+        service.handle(c.subject, c.body);
+        EXPECT_EQ(store.get("room." + host.room)->value, before) << c.what;
+        EXPECT_EQ(service.refused(c.why), refusedBefore + 1) << c.what;
+        EXPECT_EQ(net.sent[host.inbox + ".view"].size(), viewsBefore) << c.what;
+    }
+    // The good choice counts once; the same message again is a replay.
+    service.handle(chooser.subject(), good);
+    EXPECT_EQ(host.view(net)->rounds, 1);
+    const std::string after = store.get("room." + host.room)->value;
+    service.handle(chooser.subject(), good);
+    EXPECT_EQ(service.refused(Refusal::replayed), 1);
+    EXPECT_EQ(store.get("room." + host.room)->value, after);
+}
+
+TEST(OnlineRoundRule, TheServiceMovesTheCardsExactlyAsTheSameScreenMatch) {
+    resetGameState();
+    const auto card = [](std::int32_t rank, std::int32_t weight) {
+        Wrestler w;
+        w.name = "r" + std::to_string(rank);
+        w.rank = rank;
+        w.weight = weight;
+        return w;
+    };
+    // Pile 1 holds A, B, C and pile 2 X, Y; each outcome as the rule of a round gives it.
+    const struct {
+        StatKind stat;
+        std::int32_t turn;
+        std::vector<std::string> pile1, pile2;
+        std::int32_t turnAfter;
+    } cases[] = {
+        {Rank, 1, {"r5", "r9", "r4", "r1"}, {"r8"}, 1},    // A (rank 1) beats X (rank 4)
+        {Weight, 1, {"r5", "r9", "r4", "r1"}, {"r8"}, 2},  // equal weight: a draw in player 1's turn
+        {Weight, 2, {"r5", "r9"}, {"r8", "r1", "r4"}, 1},  // a draw in player 2's turn
+    };
+    for (const auto& c : cases) {
+        std::vector<Wrestler> pile1{card(1, 300), card(5, 1), card(9, 1)};
+        std::vector<Wrestler> pile2{card(4, 300), card(8, 1)};
+        std::int32_t turn = c.turn;
+        const RoundPlayed played = playRound(pile1, pile2, turn, c.stat);
+        std::vector<std::string> names1, names2;
+        for (const auto& w : pile1) names1.push_back(w.name);
+        for (const auto& w : pile2) names2.push_back(w.name);
+        EXPECT_EQ(names1, c.pile1);
+        EXPECT_EQ(names2, c.pile2);
+        EXPECT_EQ(turn, c.turnAfter);
+        EXPECT_EQ(played.matchWinner, 0);
+    }
+    std::vector<Wrestler> last1{card(1, 1)};
+    std::vector<Wrestler> last2{card(2, 1)};
+    std::int32_t turn = 1;
+    EXPECT_EQ(playRound(last1, last2, turn, Rank).matchWinner, 1);
+    EXPECT_EQ(last1.size(), 2u);
+    EXPECT_TRUE(last2.empty());
+}
+
+}  // namespace
+}  // namespace kb::online
