@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds the game and starts it in a writable copy of the
 # shipped game folder (made once; later runs keep the player's roster and settings).
+# With KELTA_BOSKAN_SERVER set to a NATS URL (scripts/online-server.sh prints one), the main
+# menu offers "Online Match" against a player on another device.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh play

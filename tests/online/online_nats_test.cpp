@@ -3,6 +3,7 @@
 // the test, and every wait has a limit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <nats/nats.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -237,13 +238,17 @@ TEST_F(OnlineNats, AMatchCompletesWhenItsServiceIsKilled) {
     Child& p1 = startPlayer("p1", port, {"quick"}, 1);
     Child& p2 = startPlayer("p2", port, {"quick"}, 1);
     // The match is under way on the one service there is; a second joins, the first dies.
-    ASSERT_TRUE(p1.waitFor("clicks", 0ms) || true);
     std::this_thread::sleep_for(4s);
-    startService("survivor", port, roster);
+    Child& survivor = startService("survivor", port, roster);
     doomed.kill(SIGKILL);
     EXPECT_EQ(p1.wait(120s), 0) << p1.output();
     EXPECT_EQ(p2.wait(120s), 0) << p2.output();
     expectSameWinner(p1, p2);
+    // The survivor carried the match on from the store: it decided rounds of it.
+    survivor.kill(SIGTERM);
+    EXPECT_EQ(survivor.wait(10s), 0);
+    EXPECT_TRUE(survivor.said(" rounds, ")) << survivor.output();
+    EXPECT_FALSE(survivor.said(": 0 rounds, ")) << survivor.output();
 }
 
 TEST_F(OnlineNats, ADeviceKilledMidMatchIsReportedToTheOther) {

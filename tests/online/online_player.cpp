@@ -108,6 +108,27 @@ class PlayerBackend : public kb::Backend {
 
     void act(InputState& input) {
         const Looks& l = *looks_;
+        // A key pressed at the last action comes up now, whatever is on the screen.
+        if (escapeHeld_ || enterHeld_) {
+            input.releaseKey(escapeHeld_ ? kb::kScanEscape : kb::kScanEnter);
+            escapeHeld_ = enterHeld_ = false;
+            nextActionAt_ = nowSeconds() + 0.1;
+            return;
+        }
+        if (!typing_.empty()) {
+            // One key an action, as fingers type, into the field that is open by now.
+            const char c = typing_.front();
+            typing_.erase(0, 1);
+            if (c == '\r') {
+                input.pressKey(kb::kScanEnter);
+                enterHeld_ = true;
+            } else {
+                input.pushKey(std::string(1, c));
+                input.keyTyped = true;
+            }
+            nextActionAt_ = nowSeconds() + 0.05;
+            return;
+        }
         for (const Look& result : l.results) {
             if (shown(result)) say("result " + result.text);
         }
@@ -133,28 +154,16 @@ class PlayerBackend : public kb::Backend {
             click(input, 250, 272);
             return;
         }
-        if (escapeHeld_) {
-            input.releaseKey(kb::kScanEscape);
-            escapeHeld_ = false;
-        }
         if (shown(l.onlineTitle)) {
             const int y = options_.mode == "quick" ? 220 : options_.mode == "host" ? 246 : 272;
             click(input, 250, y);
             return;
         }
         if (shown(l.roomPrompt) && !typed_) {
-            for (const char c : options_.code) input.pushKey(std::string(1, c));
-            input.keyTyped = true;
-            input.pressKey(kb::kScanEnter);
-            input.pushKey("\r");
+            typing_ = options_.code + "\r";
             typed_ = true;
-            enterHeld_ = true;
-            nextActionAt_ = nowSeconds() + 0.1;
+            nextActionAt_ = nowSeconds() + 0.2;
             return;
-        }
-        if (enterHeld_) {
-            input.releaseKey(kb::kScanEnter);
-            enterHeld_ = false;
         }
         if (shown(l.cardsLeft)) {
             if (options_.quitAfterClicks >= 0 && clicks_ >= options_.quitAfterClicks) {
@@ -181,6 +190,7 @@ class PlayerBackend : public kb::Backend {
     bool typed_ = false;
     bool enterHeld_ = false;
     bool escapeHeld_ = false;
+    std::string typing_;
     int clicks_ = 0;
     int mouseX_ = -1;
     int mouseY_ = -1;
