@@ -258,7 +258,9 @@ std::string MatchService::handleJoin(std::string_view subject, std::string_view 
     }
     const std::string pub = f->text("pub").value_or("");
     const std::string inbox = f->text("inbox").value_or("");
-    if (!plainInbox(inbox) || !fromBase64(pub, kPublicKeyBytes)) {
+    const auto point = fromBase64(pub, kPublicKeyBytes);
+    // A point must be on the curve, or no key can be agreed with it.
+    if (!plainInbox(inbox) || !point || point->size() != kPublicKeyBytes || !KeyPair().agree(*point, "check")) {
         refuse(Refusal::malformed);
         return errorReply("malformed");
     }

@@ -146,6 +146,10 @@ int main(int argc, char** argv) {
     natsSubscription_Destroy(sub);
     std::printf("kelta-boskan-match: %lld rounds, %lld messages refused\n",
                 static_cast<long long>(matches.roundsPlayed()), static_cast<long long>(matches.refusedTotal()));
+    const char* reasons[] = {"malformed", "version", "unknown room", "bad seal", "replayed", "not allowed"};
+    for (std::size_t i = 0; i < std::size(reasons); ++i) {
+        std::printf("  %s: %lld\n", reasons[i], static_cast<long long>(matches.refused(static_cast<Refusal>(i))));
+    }
     store.reset();
     nc.reset();
     nats_Close();

@@ -108,7 +108,9 @@ class OnlineNats : public ::testing::Test {
     void SetUp() override {
         char pattern[] = "/tmp/kb-online-XXXXXX";
         scratch_ = mkdtemp(pattern);
-        basePort_ = 20000 + static_cast<int>(getpid() % 400) * 10;
+        // Ports of their own for every test, so that nothing of the last one can answer.
+        static int tests = 0;
+        basePort_ = 20000 + static_cast<int>(getpid() % 200) * 100 + 10 * tests++;
     }
     void TearDown() override {
         children_.clear();
@@ -127,7 +129,9 @@ class OnlineNats : public ::testing::Test {
         fs::path config = KB_NATS_CONFIG;
         if (!cluster.empty()) {
             config = scratch_ / (name + ".conf");
-            std::ofstream(config) << "include \"" << KB_NATS_CONFIG << "\"\n" << cluster;
+            // nats-server resolves an include beside the including file: a copy goes there.
+            fs::copy_file(KB_NATS_CONFIG, scratch_ / "nats-server.conf", fs::copy_options::overwrite_existing);
+            std::ofstream(config) << "include \"nats-server.conf\"\n" << cluster;
         }
         fs::create_directories(scratch_ / name);
         Child& server = spawn({KB_NATS_SERVER, "-c", config.string()},

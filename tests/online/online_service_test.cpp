@@ -272,6 +272,13 @@ TEST_F(OnlineService, RoomsThatDoNotExistOrAreFullAreRefused) {
     startHostedMatch(service, host, guest);
     EXPECT_FALSE(third.joined(service.handle("kb.room." + host.room + ".join", third.joinBody())));
     EXPECT_FALSE(third.joined(service.handle("kb.room.ZZZZZZZZ.join", third.joinBody())));
+    // A key that is no point of the curve is refused before any room is opened.
+    Fields offCurve = *Fields::decode(third.joinBody(), 4096);
+    std::vector<std::uint8_t> point = third.keys.publicKey();
+    point[64] ^= 1;
+    offCurve.set("pub", toBase64(point));
+    EXPECT_EQ(Fields::decode(service.handle(kHostSubject, offCurve.encode()), 4096)->text("why"), "malformed");
+    EXPECT_EQ(service.refused(Refusal::malformed), 1);
     Fields old;
     old.set("v", 0);
     EXPECT_EQ(Fields::decode(service.handle(kHostSubject, old.encode()), 4096)->text("why"), "version");
