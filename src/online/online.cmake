@@ -9,3 +9,7 @@ target_compile_definitions(kb_game PUBLIC KB_ONLINE=1)
 add_executable(kelta-boskan-match ${PROJECT_SOURCE_DIR}/src/online/service_main.cpp)
 target_link_libraries(kelta-boskan-match PRIVATE kb_game)
 target_compile_definitions(kelta-boskan-match PRIVATE KB_SHIPPED_GAME_DIR="${PROJECT_SOURCE_DIR}/game")
+
+# Simulated devices by the thousand, for scripts/measure-online.sh.
+add_executable(online_load ${PROJECT_SOURCE_DIR}/bench/online_load.cpp)
+target_link_libraries(online_load PRIVATE kb_game)

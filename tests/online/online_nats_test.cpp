@@ -258,13 +258,15 @@ TEST_F(OnlineNats, AMatchCompletesWhenItsServiceIsKilled) {
 TEST_F(OnlineNats, ADeviceKilledMidMatchIsReportedToTheOther) {
     const int port = basePort_;
     startServer("nats", port);
-    startService("service", port, gameFolder("service", 10));
+    Child& service = startService("service", port, gameFolder("service", 10));
     Child& dies = startPlayer("dies", port, {"quick", "--quit-after-clicks", "3"}, 1);
     Child& stays = startPlayer("stays", port, {"quick", "--seconds", "100"}, 1);
     EXPECT_NE(dies.wait(60s), 0);
     EXPECT_TRUE(dies.said("killed")) << dies.output();
     EXPECT_EQ(stays.wait(80s), 0) << stays.output();
     EXPECT_TRUE(stays.said("message Opponent Left!")) << stays.output();
+    service.kill(SIGTERM);
+    EXPECT_EQ(service.wait(10s), 0) << service.output();
 }
 
 TEST_F(OnlineNats, AServerThatCannotBeReachedIsSaidWithinFiveSeconds) {

@@ -1,0 +1,240 @@
+// Many simulated devices playing online matches at once through a real server and match
+// service, for the figures of docs/performance.md (scripts/measure-online.sh runs it).
+//
+//   online_load URL MATCHES SECONDS
+//
+// Every match is hosted and joined as the game does it; its chooser picks a statistic every
+// two seconds (a player's pace with a short pause after each turn), and every device beats
+// every three seconds. Measured: the time from a choice being sent to the view with its
+// outcome reaching the other device (what that device draws in its next frame), and the
+// bytes a round costs on the wire. Prints one "key value" line per figure.
+#include <nats/nats.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "online/device_link.h"
+#include "online/match_service.h"
+#include "online/nats_link.h"
+#include "online/secure_box.h"
+#include "online/wire.h"
+
+namespace {
+
+using namespace kb::online;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kChoiceEverySeconds = 2.0;
+constexpr double kBeatEverySeconds = 3.0;
+
+struct SimDevice {
+    KeyPair keys;
+    std::string inbox;
+    std::string room;
+    std::int32_t player = 0;
+    SessionKey key;
+    std::int64_t seq = 0;
+    std::optional<View> view;
+    double nextBeat = 0;
+};
+
+struct SimMatch {
+    std::unique_ptr<SimDevice> devices[3];
+    double nextChoice = 0;
+    std::int64_t pendingRound = -1;
+    Clock::time_point sentAt;
+};
+
+struct Arrival {
+    int device;
+    std::string body;
+    Clock::time_point at;
+};
+
+std::mutex arrivedMutex;
+std::deque<Arrival> arrived;
+std::int64_t bytesIn = 0;
+
+void onView(natsConnection*, natsSubscription*, natsMsg* msg, void*) {
+    const std::string subject = natsMsg_GetSubject(msg);
+    // _INBOX.kbload<n>.view
+    const int device = std::atoi(subject.c_str() + std::string("_INBOX.kbload").size());
+    std::lock_guard lock(arrivedMutex);
+    bytesIn += natsMsg_GetDataLength(msg);
+    arrived.push_back({device, std::string(natsMsg_GetData(msg), static_cast<std::size_t>(natsMsg_GetDataLength(msg))),
+                       Clock::now()});
+    natsMsg_Destroy(msg);
+}
+
+double seconds(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+std::int64_t bytesOut = 0;
+std::size_t choiceBytes = 0;
+
+bool joinAs(natsConnection* nc, SimDevice& d, const std::string& subject) {
+    Fields f;
+    f.set("v", kProtocolVersion);
+    f.set("pub", toBase64(d.keys.publicKey()));
+    f.set("inbox", d.inbox);
+    const std::string body = f.encode();
+    natsMsg* reply = nullptr;
+    if (natsConnection_Request(&reply, nc, subject.c_str(), body.data(), static_cast<int>(body.size()), 5000) !=
+        NATS_OK) {
+        return false;
+    }
+    const auto r = Fields::decode(
+        std::string(natsMsg_GetData(reply), static_cast<std::size_t>(natsMsg_GetDataLength(reply))), 4096);
+    natsMsg_Destroy(reply);
+    if (!r || r->text("k") != "joined") return false;
+    d.room = *r->text("room");
+    d.player = static_cast<std::int32_t>(*r->number("p", 1, 2));
+    d.key = *d.keys.agree(*fromBase64(*r->text("pub"), 65), boundTo(d.room, d.player, "key"));
+    return true;
+}
+
+void send(natsConnection* nc, SimDevice& d, const std::string& act,
+          std::initializer_list<std::pair<const char*, std::int64_t>> numbers) {
+    Fields inner;
+    inner.set("seq", ++d.seq);
+    inner.set("act", act);
+    for (const auto& [k, v] : numbers) inner.set(k, v);
+    Fields outer;
+    outer.set("v", kProtocolVersion);
+    outer.set("p", d.player);
+    outer.set("box", toBase64(seal(d.key, boundTo(d.room, d.player, "up"), inner.encode())));
+    const std::string body = outer.encode();
+    const std::string subject = "kb.room." + d.room + ".play";
+    bytesOut += static_cast<std::int64_t>(body.size());
+    if (act == "choose") choiceBytes = body.size();
+    natsConnection_Publish(nc, subject.c_str(), body.data(), static_cast<int>(body.size()));
+}
+
+bool startMatch(natsConnection* nc, SimMatch& m, int index) {
+    for (int p = 1; p <= 2; ++p) {
+        m.devices[p] = std::make_unique<SimDevice>();
+        m.devices[p]->inbox = "_INBOX.kbload" + std::to_string(2 * index + p - 1);
+    }
+    if (!joinAs(nc, *m.devices[1], std::string(kHostSubject))) return false;
+    return joinAs(nc, *m.devices[2], "kb.room." + m.devices[1]->room + ".join");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: online_load URL MATCHES SECONDS\n");
+        return 2;
+    }
+    const int matchCount = std::atoi(argv[2]);
+    const double runSeconds = std::atof(argv[3]);
+    std::string error;
+    Connection nc = connectTo(argv[1], 5000, error);
+    if (!nc) {
+        std::fprintf(stderr, "online_load: %s\n", error.c_str());
+        return 1;
+    }
+    natsSubscription* sub = nullptr;
+    natsConnection_Subscribe(&sub, nc.get(), "_INBOX.*.view", onView, nullptr);
+    natsSubscription_SetPendingLimits(sub, -1, -1);
+    natsConnection_Flush(nc.get());
+
+    std::vector<SimMatch> matches(static_cast<std::size_t>(matchCount));
+    const auto t0 = Clock::now();
+    for (int i = 0; i < matchCount; ++i) {
+        if (!startMatch(nc.get(), matches[static_cast<std::size_t>(i)], i)) {
+            std::fprintf(stderr, "online_load: match %d could not start\n", i);
+            return 1;
+        }
+        // Spread the matches over the pace so that they do not all choose at once.
+        matches[static_cast<std::size_t>(i)].nextChoice = kChoiceEverySeconds * i / matchCount + 0.5;
+    }
+    std::printf("matches_started %d in %.1f s\n", matchCount, seconds(t0));
+
+    std::vector<double> latencies;
+    std::int64_t roundsSeen = 0;
+    std::int64_t viewBytes = 0;
+    std::int64_t views = 0;
+    std::int64_t refused = 0;
+    const auto start = Clock::now();
+    const std::int64_t outAtStart = bytesOut;
+    while (seconds(start) < runSeconds) {
+        std::deque<Arrival> batch;
+        {
+            std::lock_guard lock(arrivedMutex);
+            batch.swap(arrived);
+        }
+        for (const Arrival& a : batch) {
+            SimMatch& m = matches[static_cast<std::size_t>(a.device / 2)];
+            SimDevice& d = *m.devices[a.device % 2 + 1];
+            const auto f = Fields::decode(a.body, 8192);
+            const auto box = f ? fromBase64(f->text("box").value_or(""), 8192) : std::nullopt;
+            const auto text = box ? openBox(d.key, boundTo(d.room, d.player, "down"), *box) : std::nullopt;
+            const auto view = text ? viewFromText(*text) : std::nullopt;
+            if (!view) {
+                ++refused;
+                continue;
+            }
+            viewBytes += static_cast<std::int64_t>(a.body.size());
+            ++views;
+            if (m.pendingRound >= 0 && view->rounds > m.pendingRound && view->lastChooser != d.player) {
+                latencies.push_back(std::chrono::duration<double, std::milli>(a.at - m.sentAt).count());
+                m.pendingRound = -1;
+                ++roundsSeen;
+            }
+            if (!d.view || view->seq > d.view->seq) d.view = view;
+        }
+        const double now = seconds(t0);
+        for (std::size_t i = 0; i < matches.size(); ++i) {
+            SimMatch& m = matches[i];
+            const std::optional<View>& v = m.devices[1]->view;
+            if (v && (v->phase == Phase::over || v->phase == Phase::left) && m.pendingRound < 0) {
+                startMatch(nc.get(), m, static_cast<int>(i));
+                continue;
+            }
+            if (v && v->phase == Phase::playing && m.pendingRound < 0 && now >= m.nextChoice) {
+                SimDevice& chooser = *m.devices[v->turn];
+                if (chooser.view && chooser.view->seq == v->seq) {
+                    m.pendingRound = v->rounds;
+                    m.sentAt = Clock::now();
+                    send(nc.get(), chooser, "choose", {{"stat", 1 + v->rounds % 6}, {"round", v->rounds}});
+                    m.nextChoice = now + kChoiceEverySeconds;
+                }
+            }
+            for (int p = 1; p <= 2; ++p) {
+                SimDevice& d = *m.devices[p];
+                if (now >= d.nextBeat) {
+                    send(nc.get(), d, "beat", {{"seen", d.view ? d.view->seq : 0}});
+                    d.nextBeat = now + kBeatEverySeconds;
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::sort(latencies.begin(), latencies.end());
+    const auto at = [&](double q) {
+        return latencies.empty() ? 0.0
+                                 : latencies[static_cast<std::size_t>(q * static_cast<double>(latencies.size() - 1))];
+    };
+    std::printf("matches %d\nrounds %lld\nmedian_ms %.2f\np99_ms %.2f\n", matchCount,
+                static_cast<long long>(roundsSeen), at(0.5), at(0.99));
+    std::printf("bytes_out_per_s %.0f\nbytes_in_per_s %.0f\n", static_cast<double>(bytesOut - outAtStart) / runSeconds,
+                static_cast<double>(bytesIn) / runSeconds);
+    std::printf("view_bytes %.0f\nchoice_bytes %zu\nrefused_views %lld\n",
+                views > 0 ? static_cast<double>(viewBytes) / static_cast<double>(views) : 0.0, choiceBytes,
+                static_cast<long long>(refused));
+    natsSubscription_Destroy(sub);
+    nc.reset();
+    nats_Close();
+    return 0;
+}
