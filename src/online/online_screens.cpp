@@ -136,13 +136,14 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
     pause(kStartMessageMs);
 
     std::int64_t shownRounds = view.rounds;
-    std::optional<StatKind> chosen;
+    bool chosen = false;  // and waiting for the service's answer
+    StatKind chosenStat = Rank;
     double chosenAt = 0;
     while (true) {
         if (std::optional<View> newer = link.takeView()) view = std::move(*newer);
         if (view.rounds > shownRounds) {
             shownRounds = view.rounds;
-            chosen.reset();
+            chosen = false;
             showRound(view, pictures);
             continue;
         }
@@ -169,15 +170,16 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
             drawStatHighlight();
             match.clickedStat = takeStatClick();
             if (match.clickedStat.isLine() && match.clickedStat.pile == me) {
-                chosen = match.clickedStat.stat;
+                chosen = true;
+                chosenStat = match.clickedStat.stat;
                 chosenAt = secondsNow();
-                link.choose(*chosen, view.rounds);
+                link.choose(chosenStat, view.rounds);
             }
         } else if (chosen && secondsNow() - chosenAt > kAnswerWithinSeconds) {
             return leaveWith(link, showMatchMessage("Server Not Reachable!"));
         } else if (chosen && secondsNow() - chosenAt > kResendAfterSeconds) {
             // The service that took the choice may have gone; another carries the match on.
-            link.choose(*chosen, view.rounds);
+            link.choose(chosenStat, view.rounds);
             link.beat();
         }
         drawPointer();

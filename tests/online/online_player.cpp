@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +90,23 @@ class PlayerBackend : public kb::Backend {
     }
 
   private:
+    // With KB_PLAYER_SHOTS set to a folder, the first page of each kind is kept there as a
+    // PPM picture, for a person to look at.
+    void keepShot(const std::string& name) {
+        const char* folder = std::getenv("KB_PLAYER_SHOTS");
+        if (folder == nullptr || shots_.count(name) != 0) return;
+        shots_.insert(name);
+        std::FILE* out = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
+        if (out == nullptr) return;
+        std::fprintf(out, "P6 %d %d 255\n", kb::kPageWidth, kb::kPageHeight);
+        for (const std::uint32_t c : page_) {
+            const unsigned char rgb[3] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                          static_cast<unsigned char>(c)};
+            std::fwrite(rgb, 1, 3, out);
+        }
+        std::fclose(out);
+    }
+
     bool shown(const Look& look) const { return look.inkShownIn(page_.data(), mouseX_ - 1, mouseY_ - 1, 24); }
 
     void click(InputState& input, int x, int y) {
@@ -138,6 +156,9 @@ class PlayerBackend : public kb::Backend {
                 finished_ = true;
             }
         }
+        if (shown(l.resultLine)) keepShot("result");
+        if (shown(l.onlineTitle)) keepShot("online");
+        if (shown(l.cardsLeft)) keepShot(clicks_ < 4 ? "match" : "match-later");
         if (shown(l.resultLine)) {
             finished_ = true;
             click(input, 320, 240);
@@ -195,6 +216,7 @@ class PlayerBackend : public kb::Backend {
     int mouseX_ = -1;
     int mouseY_ = -1;
     std::string lastSaid_;
+    std::set<std::string> shots_;
 };
 
 }  // namespace
