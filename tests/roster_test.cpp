@@ -144,8 +144,8 @@ class RosterFile : public ::testing::Test {
     void startWith(const std::vector<Wrestler>& list) {
         folder.write(kRosterFile, lines(list));
         folder.write(kSettingsFile, settingsLine(static_cast<std::int32_t>(list.size())));
-        readSettings();
         readRoster();
+        readSettings();
         loadPictures();
     }
 
@@ -244,7 +244,9 @@ TEST_F(RosterFile, ReadRosterTakesTheFilesRecordsAndItsCount) {
     folder.write(kSettingsFile, settingsLine(5));  // says two more than the file holds
     settings = decodeSettings(settingsLine(5));
     roster[6] = wrestler(66);  // beyond the roster: left alone
-    readRoster();
+    ASSERT_TRUE(readRoster());
+    EXPECT_EQ(settings.rosterSize, 3);
+    readSettings();  // the settings file's count follows the roster's
     EXPECT_EQ(settings.rosterSize, 3);
     EXPECT_EQ(folder.read(kSettingsFile), settingsLine(3));
     for (int i = 1; i <= 3; ++i) expectSameRecord(roster[i], wrestler(i), std::to_string(i));
@@ -278,8 +280,8 @@ TEST_F(RosterFile, ReadRosterTakesOneRecordALineAndKeepsPictures) {
 
 TEST_F(RosterFile, MissingFileIsAnEmptyRoster) {
     folder.write(kSettingsFile, settingsLine(2));
-    readSettings();
     readRoster();
+    readSettings();
     loadPictures();
     EXPECT_EQ(settings.rosterSize, 0);
     EXPECT_EQ(folder.read(kSettingsFile), settingsLine(0));
@@ -295,8 +297,8 @@ TEST_F(RosterFile, StaleCountInTheSettingsFileLosesNoWrestler) {
         if (*settingsFile) folder.write(kSettingsFile, std::string(settingsFile));
         folder.write(kRosterFile, lines(wrestlers(1, 5)));
         resetRosterState();
-        readSettings();
         readRoster();
+        readSettings();
         loadPictures();
         ASSERT_EQ(settings.rosterSize, 5) << settingsFile;
         ASSERT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24}), RosterChange::done);
@@ -325,18 +327,18 @@ TEST_F(RosterFile, ShippedRosterReadsAndRewritesToTheSameBytes) {
 
 TEST_F(RosterFile, DeletingTheThirdOfFive) {
     startWith(wrestlers(1, 5));
-    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::done);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 3", 3), RosterChange::done);
     expectRoster({wrestler(1), wrestler(2), wrestler(4), wrestler(5)});
 }
 
 TEST_F(RosterFile, DeletingTheOnlyOneThenAgain) {
     startWith(wrestlers(7, 7));
-    EXPECT_EQ(deleteWrestler("Wrestler 7", 7), RosterChange::done);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 7", 7), RosterChange::done);
     expectRoster({});
     EXPECT_EQ(folder.read(kRosterFile), "");
 
     const Snapshot before = snapshot(folder);
-    EXPECT_EQ(deleteWrestler("Wrestler 7", 7), RosterChange::notFound);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 7", 7), RosterChange::notFound);
     expectUnchanged(before, folder);
 }
 
@@ -349,7 +351,7 @@ TEST_F(RosterFile, DeletingWithoutAMatchChangesNothing) {
     };
     for (const Case& c :
          {Case{"Wrestler 2", 3}, Case{"Wrestler 9", 2}, Case{"wrestler 2", 2}, Case{"Wrestler 2 ", 2}, Case{"", 0}}) {
-        EXPECT_EQ(deleteWrestler(c.name, c.rank), RosterChange::notFound) << c.name;
+        EXPECT_EQ(test::deleteWrestlerNamed(c.name, c.rank), RosterChange::notFound) << c.name;
         expectUnchanged(before, folder);
     }
 }
@@ -375,7 +377,7 @@ TEST_F(RosterFile, DeletingOneOfADuplicatePairRemovesOnlyTheFirst) {
     list[3] = list[1];  // entries 2 and 4 share name and rank
     list[3].weight = 999;
     startWith(list);
-    EXPECT_EQ(deleteWrestler("Wrestler 2", 2), RosterChange::done);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 2", 2), RosterChange::done);
     expectRoster({list[0], list[2], list[3], list[4]});
     EXPECT_EQ(roster[3].weight, 999);
 }
@@ -466,8 +468,8 @@ TEST_F(RosterFile, AppendingToAFullRosterIsRefused) {
     for (std::int32_t n = 1; n <= kMaxRosterSize; ++n) text += line(wrestler(n));
     folder.write(kRosterFile, text);
     folder.write(kSettingsFile, settingsLine(kMaxRosterSize));
-    readSettings();
     readRoster();
+    readSettings();
     const Snapshot before = snapshot(folder);
     EXPECT_EQ(appendWrestler({"x.bmp", "One Too Many", 1001, 1, 1, 1, "6'0", 1}), RosterChange::rosterFull);
     expectUnchanged(before, folder);
@@ -481,7 +483,7 @@ TEST_F(RosterFile, FailedRosterWriteLosesNothing) {
     const Snapshot before = snapshot(folder);
 
     failNextWrites(1);
-    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::writeFailed);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 3", 3), RosterChange::writeFailed);
     expectUnchanged(before, folder);
 
     failNextWrites(1);
@@ -493,7 +495,7 @@ TEST_F(RosterFile, FailedRosterWriteLosesNothing) {
     expectUnchanged(before, folder);
 
     // Nothing was left half done: the next change works.
-    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::done);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 3", 3), RosterChange::done);
     expectRoster({wrestler(1), wrestler(2), wrestler(4), wrestler(5)});
 }
 
@@ -504,7 +506,7 @@ TEST_F(RosterFile, FailedSettingsWriteKeepsTheChange) {
     // A folder where the settings file's temporary copy would go makes that write fail
     // after the roster file was written (this holds for root as well).
     fs::create_directory(fs::path(kSettingsFile).string() + ".new");
-    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::done);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 3", 3), RosterChange::done);
     EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24}), RosterChange::done);
     const std::vector<Wrestler> now = {wrestler(1), wrestler(2), wrestler(4), wrestler(5), wrestler(9)};
     EXPECT_EQ(folder.read(kRosterFile), lines(now));
@@ -526,8 +528,8 @@ TEST_F(RosterFile, UnreadableRosterFileIsNeverWrittenOver) {
     folder.write(kSettingsFile, settingsLine(5));
     test::asUnprivileged(folder, [&] {
         fs::permissions(kRosterFile, fs::perms::none);
-        readSettings();
         readRoster();
+        readSettings();
         loadPictures();
         EXPECT_EQ(settings.rosterSize, 0);
         EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}), RosterChange::writeFailed);
@@ -549,8 +551,8 @@ TEST_F(RosterFile, RecordsPastTheThousandthStayInTheFile) {
     folder.write(kRosterFile, head + tail);
     folder.write(kSettingsFile, settingsLine(kMaxRosterSize));
     folder.write(kShippedFile, lines(wrestlers(1, 53)));
-    readSettings();
     readRoster();
+    readSettings();
     loadPictures();
     ASSERT_EQ(settings.rosterSize, kMaxRosterSize);
     EXPECT_EQ(appendWrestler({"x.bmp", "One Too Many", 5000, 1, 1, 1, "6'0", 1}), RosterChange::rosterFull);
@@ -574,12 +576,12 @@ TEST_F(RosterFile, ReadOnlyFolderLosesNothing) {
     folder.write(kRosterFile, lines(wrestlers(1, 5)));
     folder.write(kSettingsFile, settingsLine(5));
     test::asUnprivileged(folder, [&] {
-        readSettings();
         readRoster();
+        readSettings();
         loadPictures();
         const Snapshot before = snapshot(folder);
         fs::permissions(folder.path() / "data", fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::writeFailed);
+        EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 3", 3), RosterChange::writeFailed);
         EXPECT_EQ(restoreDefaults(), RosterChange::writeFailed);
         EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}), RosterChange::writeFailed);
         expectUnchanged(before, folder);

@@ -2,6 +2,7 @@
 // to it, the folder it lives in) survives a save, and nothing planted beside it is written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -77,25 +78,26 @@ TEST(SafeWrite, LinkStaysALinkAndItsTargetIsWritten) {
 // that was cut short. A folder there stops the write and leaves the file as it was.
 TEST(SafeWrite, TemporaryFileIsAlwaysANewOne) {
     GameFolder folder;
+    const std::string ours = "data/options.ini." + std::to_string(::getpid()) + ".new";
     fs::create_directories("outside");
     folder.write("outside/victim", std::string("keep me"));
     folder.write("data/options.ini", std::string("old"));
 
-    fs::create_symlink(folder.path() / "outside/victim", "data/options.ini.new");
+    fs::create_symlink(folder.path() / "outside/victim", ours);
     ASSERT_TRUE(writeText("data\\options.ini", "new 1"));
     EXPECT_EQ(folder.read("outside/victim"), "keep me");
     EXPECT_EQ(folder.read("data/options.ini"), "new 1");
-    EXPECT_FALSE(fs::exists(fs::symlink_status("data/options.ini.new")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ours)));
 
-    folder.write("data/options.ini.new", std::string("half a save"));
+    folder.write(ours, std::string("half a save"));
     ASSERT_TRUE(writeText("data\\options.ini", "new 2"));
     EXPECT_EQ(folder.read("data/options.ini"), "new 2");
-    EXPECT_FALSE(fs::exists("data/options.ini.new"));
+    EXPECT_FALSE(fs::exists(ours));
 
-    fs::create_directory("data/options.ini.new");
+    fs::create_directory(ours);
     EXPECT_FALSE(writeText("data\\options.ini", "new 3"));
     EXPECT_EQ(folder.read("data/options.ini"), "new 2");
-    EXPECT_TRUE(fs::is_directory("data/options.ini.new"));
+    EXPECT_TRUE(fs::is_directory(ours));
 }
 
 TEST(SafeWrite, InterruptedWriteIsCleanedUpBesideTheRealFile) {
