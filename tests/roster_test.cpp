@@ -1,10 +1,14 @@
 // The roster file: record format, heights, reading, and deleting, restoring and adding wrestlers.
 #include "roster/roster.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,7 +124,7 @@ void expectUnchanged(const Snapshot& before, const GameFolder& folder) {
         EXPECT_EQ(now.entries[i].picture, before.entries[i].picture) << "entry " << i;
         EXPECT_EQ(imageAlive(now.entries[i].picture), imageAlive(before.entries[i].picture)) << "entry " << i;
     }
-    EXPECT_FALSE(fs::exists(fs::path(kRosterFile).string() + ".new"));
+    for (const auto& entry : fs::directory_iterator("data")) EXPECT_NE(entry.path().extension(), ".new");
 }
 
 class RosterFile : public ::testing::Test {
@@ -537,6 +541,168 @@ TEST_F(RosterFile, UnreadableRosterFileIsNeverWrittenOver) {
         fs::permissions(kRosterFile, fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(folder.read(kRosterFile), lines(wrestlers(1, 5)));
     });
+}
+
+// ---------------------------------------------------------------- the file changes under the game
+
+// What happens to the roster file while the game runs with wrestlers 1 to 5 in memory.
+enum class Drift { none, appended, thirdRemoved, firstRemoved, replaced, oversized };
+// The change the game then makes; readsFirst: the options screen was entered in between
+// (it reads the settings, and with them the roster file when it changed).
+enum class Change { deleteThird, deleteFirst, add, restore };
+struct DriftCase {
+    const char* name;
+    Drift drift;
+    Change change;
+    bool readsFirst;
+};
+
+// The roster file after the drift; nothing when it holds nothing the game can read.
+std::optional<std::vector<Wrestler>> driftedFile(Drift drift) {
+    std::vector<Wrestler> file = wrestlers(1, 5);
+    switch (drift) {
+        case Drift::none:
+            break;
+        case Drift::appended:
+            file.push_back(wrestler(54));
+            break;
+        case Drift::thirdRemoved:
+            file.erase(file.begin() + 2);
+            break;
+        case Drift::firstRemoved:
+            file.erase(file.begin());
+            break;
+        case Drift::replaced:
+            file = wrestlers(6, 8);
+            break;
+        case Drift::oversized:
+            return std::nullopt;
+    }
+    return file;
+}
+
+class RosterDrift : public RosterFile, public ::testing::WithParamInterface<DriftCase> {};
+
+TEST_P(RosterDrift, TheChangeIsMadeToTheFileAsItIsNowAndMemoryFollowsIt) {
+    const DriftCase& c = GetParam();
+    folder.write(kShippedFile, lines(wrestlers(1, 53)));
+    startWith(wrestlers(1, 5));
+    const std::optional<std::vector<Wrestler>> file = driftedFile(c.drift);
+    const std::string junk(static_cast<std::size_t>(kMaxDataFileSize) + 1, 'x');
+    folder.write(kRosterFile, file ? lines(*file) : junk);
+
+    // What the game should hold and write, worked out by hand for this case.
+    std::vector<Wrestler> memory = wrestlers(1, 5);
+    if (c.readsFirst) {
+        readSettings();
+        if (file) memory = *file;  // a changed file is read again; an unreadable one changes nothing
+        EXPECT_EQ(settings.rosterSize, static_cast<std::int32_t>(memory.size()));
+    }
+    std::optional<std::vector<Wrestler>> written;  // the file after the change, when it took one
+    RosterChange expected = RosterChange::done;
+    RosterChange got = RosterChange::done;
+    switch (c.change) {
+        case Change::deleteThird:
+        case Change::deleteFirst: {
+            const std::int32_t entry = c.change == Change::deleteThird ? 3 : 1;
+            const Wrestler shown = memory[static_cast<std::size_t>(entry - 1)];
+            got = deleteWrestler(entry);
+            if (!file) {
+                expected = RosterChange::writeFailed;
+                break;
+            }
+            auto it = std::find_if(file->begin(), file->end(), [&](const Wrestler& w) { return w.name == shown.name; });
+            if (it == file->end()) {
+                expected = RosterChange::alreadyGone;
+                memory = *file;
+                break;
+            }
+            written = *file;
+            written->erase(written->begin() + (it - file->begin()));
+            break;
+        }
+        case Change::add:
+            got = appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24});
+            if (!file) {
+                expected = RosterChange::writeFailed;
+                break;
+            }
+            written = *file;
+            written->push_back(wrestler(9));
+            break;
+        case Change::restore:
+            got = restoreDefaults();  // the player's way out, even of an unreadable file
+            written = wrestlers(1, 53);
+            break;
+    }
+    EXPECT_EQ(got, expected);
+    if (written) {
+        expectRoster(*written);
+        return;
+    }
+    EXPECT_EQ(folder.read(kRosterFile), file ? lines(*file) : junk) << "a refused change wrote the roster file";
+    ASSERT_EQ(settings.rosterSize, static_cast<std::int32_t>(memory.size()));
+    for (std::size_t i = 1; i <= memory.size(); ++i) expectSameRecord(roster[i], memory[i - 1], std::to_string(i));
+}
+
+std::vector<DriftCase> driftCases() {
+    const std::pair<const char*, Drift> drifts[] = {
+        {"Unchanged", Drift::none},
+        {"RecordAppended", Drift::appended},
+        {"ThirdRemoved", Drift::thirdRemoved},
+        {"FirstRemoved", Drift::firstRemoved},
+        {"Replaced", Drift::replaced},
+        {"Oversized", Drift::oversized},
+    };
+    const std::pair<const char*, Change> changes[] = {
+        {"DeleteThird", Change::deleteThird},
+        {"DeleteFirst", Change::deleteFirst},
+        {"Add", Change::add},
+        {"Restore", Change::restore},
+    };
+    static std::vector<std::string> names;
+    std::vector<DriftCase> cases;
+    names.reserve(std::size(drifts) * std::size(changes) * 2);
+    for (const auto& [driftName, drift] : drifts)
+        for (const auto& [changeName, change] : changes)
+            for (const bool readsFirst : {false, true}) {
+                names.push_back(std::string(driftName) + "Then" + changeName + (readsFirst ? "AfterOptions" : ""));
+                cases.push_back({names.back().c_str(), drift, change, readsFirst});
+            }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileTheGameRuns, RosterDrift, ::testing::ValuesIn(driftCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Two identical records: a delete takes one of them, never both.
+TEST_F(RosterFile, DeletingOneOfTwoIdenticalRecordsLeavesTheOther) {
+    std::vector<Wrestler> list = wrestlers(1, 3);
+    list.push_back(wrestler(2));
+    startWith(list);
+    ASSERT_EQ(deleteWrestler(4), RosterChange::done);
+    expectRoster(wrestlers(1, 3));
+    ASSERT_EQ(deleteWrestler(2), RosterChange::done);
+    expectRoster({wrestler(1), wrestler(3)});
+}
+
+// Another copy of the game holding the data lock: the change waits for it, and when it is
+// never let go, nothing is written and the player is told.
+TEST_F(RosterFile, AChangeWaitsForAnotherCopysLockAndGivesUpUnchanged) {
+    startWith(wrestlers(1, 5));
+    const Snapshot before = snapshot(folder);
+    const int other = ::open("data/kelta_boskan.lock", O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);  // another open of the file: another holder
+    EXPECT_EQ(deleteWrestler(1), RosterChange::writeFailed);
+    EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24}), RosterChange::writeFailed);
+    settings.turnDelay = 7;
+    EXPECT_FALSE(writeSettings());
+    settings.turnDelay = 3;
+    ::close(other);
+    expectUnchanged(before, folder);
+    ASSERT_EQ(deleteWrestler(1), RosterChange::done);
+    expectRoster(wrestlers(2, 5));
 }
 
 // A hand-made file of more than a thousand records: the first thousand are the roster, the
