@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -581,6 +583,10 @@ std::optional<std::vector<Wrestler>> driftedFile(Drift drift) {
     return file;
 }
 
+void PrintTo(const DriftCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RosterDrift : public RosterFile, public ::testing::WithParamInterface<DriftCase> {};
 
 TEST_P(RosterDrift, TheChangeIsMadeToTheFileAsItIsNowAndMemoryFollowsIt) {
@@ -703,6 +709,82 @@ TEST_F(RosterFile, AChangeWaitsForAnotherCopysLockAndGivesUpUnchanged) {
     expectUnchanged(before, folder);
     ASSERT_EQ(deleteWrestler(1), RosterChange::done);
     expectRoster(wrestlers(2, 5));
+}
+
+// The shipped copy is never written, not even through a data file that links to it: the
+// change is refused, and Restore still finds the shipped roster afterwards.
+TEST_F(RosterFile, NothingIsEverWrittenThroughTheShippedCopy) {
+    folder.write(kShippedFile, lines(wrestlers(1, 53)));
+    fs::create_symlink("kelta_boskan_card_2.dat", kRosterFile);
+    folder.write(kSettingsFile, settingsLine(53));
+    readRoster();
+    readSettings();
+    loadPictures();
+    ASSERT_EQ(settings.rosterSize, 53);
+    EXPECT_EQ(deleteWrestler(1), RosterChange::writeFailed);
+    EXPECT_EQ(appendWrestler({"p99.bmp", "Wrestler 99", 99, 1, 1, 1, "6'0", 1}), RosterChange::writeFailed);
+    EXPECT_EQ(folder.read(kShippedFile), lines(wrestlers(1, 53)));
+
+    fs::remove(kRosterFile);
+    fs::remove(kSettingsFile);
+    fs::create_symlink("kelta_boskan_card_2.dat", kSettingsFile);
+    EXPECT_FALSE(writeSettings());
+    EXPECT_EQ(folder.read(kShippedFile), lines(wrestlers(1, 53)));
+    ASSERT_TRUE(readShippedRoster().has_value());
+}
+
+// A temporary file beside a data file is another copy's save under way while that copy holds
+// the lock: start-up removes leftovers only while it holds the lock itself.
+TEST_F(RosterFile, LeftoverTemporariesGoOnlyUnderTheLock) {
+    folder.write("data/options.ini.999999.new", std::string("another copy's save"));
+    folder.write("data/kelta_boskan_card.dat.new", std::string("an older game's leftover"));
+    const int other = ::open("data/kelta_boskan.lock", O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    removeInterruptedSaves();
+    EXPECT_TRUE(folder.exists("data/options.ini.999999.new"));
+    EXPECT_TRUE(folder.exists("data/kelta_boskan_card.dat.new"));
+    ::close(other);
+    removeInterruptedSaves();
+    EXPECT_FALSE(folder.exists("data/options.ini.999999.new"));
+    EXPECT_FALSE(folder.exists("data/kelta_boskan_card.dat.new"));
+}
+
+// Two copies of the game adding wrestlers at the same time, as real processes on one folder:
+// every addition of both is in the file at the end.
+TEST_F(RosterFile, TwoCopiesAddingAtOnceLoseNothing) {
+    startWith(wrestlers(1, 5));
+    constexpr int kEach = 12;
+    std::vector<pid_t> copies;
+    for (int copy = 0; copy < 2; ++copy) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            resetRosterState();
+            readRoster();
+            readSettings();
+            int failed = 0;
+            for (int i = 0; i < kEach; ++i) {
+                const std::int32_t n = 100 + copy * 100 + i;
+                const std::string name = "Wrestler " + std::to_string(n);
+                failed += appendWrestler({"p1.bmp", name, n, 1, 1, 1, "6'0", 1}) != RosterChange::done;
+            }
+            ::_exit(failed);
+        }
+        copies.push_back(pid);
+    }
+    for (const pid_t pid : copies) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy's addition failed";
+    }
+    std::set<std::string> names;
+    for (const std::string_view l : recordLines(folder.read(kRosterFile))) {
+        ItemReader reader(l);
+        names.insert(readRosterRecord(reader).name);
+    }
+    EXPECT_EQ(names.size(), 5u + 2 * kEach);
+    EXPECT_EQ(decodeSettings(folder.read(kSettingsFile)).rosterSize, 5 + 2 * kEach);
 }
 
 // A hand-made file of more than a thousand records: the first thousand are the roster, the

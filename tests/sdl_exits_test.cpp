@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -265,6 +267,8 @@ TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZe
         {"gallery", SIGTERM, {kMenuOptions, kOptionsGallery}, soak::Screen::gallery},
         {"add form", SIGINT, {kMenuOptions, kOptionsAddWrestler}, soak::Screen::addForm},
         {"options", SIGTERM, {kMenuOptions}, soak::Screen::options},
+        // A closed terminal ends the game as SIGTERM does.
+        {"credits", SIGHUP, {kMenuCredits}, soak::Screen::credits},
     };
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(display, nullptr);
@@ -283,6 +287,35 @@ TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZe
         ASSERT_TRUE(status.has_value()) << c.name << ": the game did not end";
         ASSERT_TRUE(WIFEXITED(*status)) << c.name << ": ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(*status), 0) << c.name;
+    }
+}
+
+// True once the process catches `signal` (its handler is installed), as /proc tells.
+bool catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (signal - 1)) & 1ULL;
+    }
+    return false;
+}
+
+// Asked to end at the first moment it can hear it, long before the window or the roster is
+// there: the start-up runs to its end, and the game ends in order, never by the signal.
+TEST_F(RealProgram, EndRequestsDuringStartUpEndTheGameInOrder) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        Process game(KB_GAME_BINARY, folder_.path(), {});
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!catches(game.pid(), signal) && game.running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(100us);
+        ASSERT_TRUE(catches(game.pid(), signal)) << strsignal(signal) << " is never caught";
+        ASSERT_EQ(kill(game.pid(), signal), 0);
+        const auto status = game.waitForEnd(20s);
+        ASSERT_TRUE(status.has_value()) << strsignal(signal) << ": the game did not end";
+        ASSERT_TRUE(WIFEXITED(*status)) << strsignal(signal) << ": ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << strsignal(signal);
     }
 }
 
