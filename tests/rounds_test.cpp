@@ -1,4 +1,4 @@
-// The rules of a round: comparing the cards in play, moving cards, and the end of a match.
+// The rules of a round: the outcome of two cards, moving cards, and the end of a match.
 #include "match/rounds.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ class RoundsTest : public ::testing::Test {
     HeadlessBackend* headless_ = nullptr;
 };
 
-TEST_F(RoundsTest, CompareStatSetsTheOutcome) {
+TEST(RoundOutcomeOf, DecidesFromTheTwoCardsAndTheTurn) {
     struct Case {
         std::string what;
         StatKind stat;
@@ -100,30 +100,31 @@ TEST_F(RoundsTest, CompareStatSetsTheOutcome) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        makeCardTable(2);
-        cardTable[1][1] = c.p;
-        cardTable[2][1] = c.q;
-        // The stale copies behind the cards in play must not count.
-        cardTable[1][2] = rank(1);
-        cardTable[2][2] = rank(1);
-        match.turn = c.turn;
-        match.roundOutcome = none;
-        compareStat(c.stat);
-        EXPECT_EQ(match.roundOutcome, c.outcome);
+        EXPECT_EQ(roundOutcomeOf(c.stat, c.p, c.q, c.turn), c.outcome);
     }
 }
 
-TEST_F(RoundsTest, CompareStatOutsideOneToSixChangesNothing) {
-    setPiles("A", "X");
+TEST(RoundOutcomeOf, AValueOutsideTheSixStatisticsDecidesNothing) {
+    Wrestler equal;
     for (std::int32_t code : {0, 7, -1, 12}) {
         const auto stat = static_cast<StatKind>(code);
-        match.roundOutcome = RoundOutcome::pile2Wins;
-        compareStat(stat);
-        EXPECT_EQ(match.roundOutcome, RoundOutcome::pile2Wins) << code;
-        match.roundOutcome = RoundOutcome::none;
-        compareStat(stat);
-        EXPECT_EQ(match.roundOutcome, RoundOutcome::none) << code;
+        EXPECT_EQ(roundOutcomeOf(stat, equal, equal, 1), RoundOutcome::none) << code;
     }
+}
+
+TEST_F(RoundsTest, TheCardsInPlayAreComparedInTheTurnOfTheMatch) {
+    setPiles("AB", "XY");  // ranks by letter: A beats X on Rank
+    // The stale copies behind the cards in play must not count.
+    cardTable[1][3] = card('Z');
+    cardTable[2][3] = card('@');
+    for (std::int32_t turn : {1, 2}) {
+        match.turn = turn;
+        EXPECT_EQ(compareCardsInPlay(Rank), RoundOutcome::pile1Wins);
+        EXPECT_EQ(compareCardsInPlay(Weight),
+                  turn == 1 ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn);
+    }
+    EXPECT_EQ(pileNames(1, match.cardsLeft1), "AB");  // comparing moves nothing
+    EXPECT_EQ(pileNames(2, match.cardsLeft2), "XY");
 }
 
 TEST_F(RoundsTest, TheTakerPutsTheTakenCardThenItsOwnAtTheBottom) {
@@ -148,32 +149,26 @@ TEST_F(RoundsTest, TheTakerPutsTheTakenCardThenItsOwnAtTheBottom) {
                          ", turn before " + std::to_string(turnBefore));
             setPiles(c.pile1, c.pile2);
             match.turn = turnBefore;
-            match.roundOutcome = c.outcome;
             const int presents = headless_->presentCount();
-            EXPECT_EQ(applyRoundOutcome(), 0);
+            EXPECT_EQ(moveRoundCards(c.outcome), 0);
             EXPECT_EQ(pileNames(1, match.cardsLeft1), c.after1);
             EXPECT_EQ(pileNames(2, match.cardsLeft2), c.after2);
             EXPECT_EQ(match.turn, c.turn);
-            EXPECT_EQ(match.roundOutcome, none);
             EXPECT_FALSE(match.matchOver);
             EXPECT_EQ(headless_->presentCount(), presents);  // no screen in a round that goes on
         }
     }
 }
 
-TEST_F(RoundsTest, NoPendingOutcomeChangesNothing) {
+TEST_F(RoundsTest, NoDecidedOutcomeChangesNothing) {
     for (std::int32_t code : {0, 5, -1}) {
         const auto outcome = static_cast<RoundOutcome>(code);
         setPiles("ABC", "XY");
         match.turn = 2;
-        match.roundOutcome = outcome;
-        EXPECT_EQ(applyRoundOutcome(), 0);
-        EXPECT_EQ(match.roundOutcome, outcome);
+        EXPECT_EQ(moveRoundCards(outcome), 0);
         EXPECT_EQ(pileNames(1, match.cardsLeft1), "ABC");
         EXPECT_EQ(pileNames(2, match.cardsLeft2), "XY");
         EXPECT_EQ(match.turn, 2);
-        EXPECT_EQ(moveRoundCards(outcome), 0);
-        EXPECT_EQ(match.cardsLeft1, 3);
     }
 }
 
@@ -207,19 +202,17 @@ TEST_F(RoundsTest, ThePileThatRunsOutEndsTheMatchOnTheResultScreen) {
         setPiles(c.pile1, c.pile2);
         match.matchMode = c.mode;
         match.turn = 2;
-        match.roundOutcome = c.outcome;
         const double start = headless.nowMs();
         headless.moveTo(start, 320, 240);
         headless.click(start + 100, 320, 240);
 
         const int presents = headless.presentCount();
-        const std::int32_t winner = applyRoundOutcome();
+        const std::int32_t winner = moveRoundCards(c.outcome);
         const bool player1Won = c.outcome == pile1Wins || c.outcome == drawInPlayer1sTurn;
         EXPECT_EQ(winner, player1Won ? 1 : 2);
         EXPECT_EQ(headless.presentCount(), presents);  // the rules show nothing
         EXPECT_FALSE(match.matchOver);
-        EXPECT_EQ(match.roundOutcome, c.outcome);  // pending while the result is shown
-        showMatchResult(winner);                   // as the match screen does next
+        showMatchResult(winner);  // as the match screen does next
 
         const auto total = static_cast<std::int32_t>(c.pile1.size() + c.pile2.size());
         EXPECT_EQ(match.cardsLeft1, player1Won ? total : 0);

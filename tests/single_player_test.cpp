@@ -15,6 +15,7 @@
 #include "match/deal.h"
 #include "match/match_screens.h"
 #include "match/match_state.h"
+#include "match/rounds.h"
 #include "match_checks.h"
 #include "page_points.h"
 #include "roster/roster.h"
@@ -36,7 +37,6 @@ using test::lineY;
 using test::litOutsidePointer;
 using test::Look;
 using test::onlyPointer;
-using test::outcomeOn;
 using test::outlinedLines;
 using test::pageWithOnly;
 using test::pictureOfWrestler;
@@ -112,11 +112,20 @@ class SinglePlayerMatch : public ::testing::Test {
         Seen s;
         s.ms = ms;
         s.turn = match.turn;
-        s.outcome = match.roundOutcome;
         s.left1 = match.cardsLeft1;
         s.left2 = match.cardsLeft2;
         s.turnLine = labels_.turnLineShown(frame, s.turn);
         s.counts = labels_.countsShown(frame, s.left1, s.left2);
+        // Longest first: "YOU WON!" is the start of "YOU WON~!".
+        int widest = 0;
+        for (const auto& [text, stamp] : messages_)
+            if (stamp.width > widest && stamp.exactlyAt(frame, 200, 20)) {
+                s.message = text;
+                widest = stamp.width;
+            }
+        s.outcome =
+            test::roundShown(s.message, s.turn, s.turnLine, seen_.empty() ? RoundOutcome::none : seen_.back().outcome,
+                             {"YOU WON!", "YOU WON~!"}, {"COMP WON!", "COMP WON~!"});
         s.pointerOnly = s.outcome != RoundOutcome::none && onlyPointer(frame);
         if (!s.turnLine) return s;  // not a match frame: the rest would not be there
 
@@ -129,13 +138,6 @@ class SinglePlayerMatch : public ::testing::Test {
             s.pile2Picture = showsPicture(frame, 500, 200, pictureOfWrestler(s.card2.name));
         }
         s.pile2Hidden = litOutsidePointer(frame, 345, 195, 639, 385) == 0;
-        // Longest first: "YOU WON!" is the start of "YOU WON~!".
-        int widest = 0;
-        for (const auto& [text, stamp] : messages_)
-            if (stamp.width > widest && stamp.exactlyAt(frame, 200, 20)) {
-                s.message = text;
-                widest = stamp.width;
-            }
         s.boxes = outlinedLines(frame);
         return s;
     }
@@ -177,7 +179,6 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
     EXPECT_FALSE(seen_.back().turnLine);
     EXPECT_TRUE(match.matchOver);
     EXPECT_EQ(menuHighlight, 0);
-    EXPECT_EQ(match.roundOutcome, RoundOutcome::none);
     EXPECT_GT(returnedAt, seen_.back().ms);
 
     int playerRounds = 0;
@@ -198,11 +199,11 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
             if (s.turn == 1) {
                 ++playerRounds;
                 EXPECT_EQ(s.boxes[0], (StatLine{1, Rank}));  // the line clicked, on player 1's card
-                EXPECT_EQ(s.outcome, outcomeOn(Rank, s.card1, s.card2, 1));
+                EXPECT_EQ(s.outcome, roundOutcomeOf(Rank, s.card1, s.card2, 1));
             } else {
                 ++computerRounds;
                 EXPECT_EQ(s.boxes[0].pile, 2);  // the computer's line, on its own card
-                EXPECT_EQ(s.outcome, outcomeOn(s.boxes[0].stat, s.card1, s.card2, 2));
+                EXPECT_EQ(s.outcome, roundOutcomeOf(s.boxes[0].stat, s.card1, s.card2, 2));
             }
             // The outcome stays for turnDelay seconds, then the page is cleared.
             ASSERT_LT(i + 1, seen_.size());
@@ -377,7 +378,7 @@ TEST_F(SinglePlayerMatch, AHeldLeftButtonChoosesTheLineUnderThePressOnRelease) {
     const Seen& r = rounds[0];
     EXPECT_GE(r.ms, 400.0);
     EXPECT_EQ(r.boxes, (std::vector<StatLine>{{1, FightsFought}}));
-    const RoundOutcome expected = outcomeOn(FightsFought, r.card1, r.card2, 1);
+    const RoundOutcome expected = roundOutcomeOf(FightsFought, r.card1, r.card2, 1);
     EXPECT_EQ(r.outcome, expected);
     EXPECT_EQ(r.message, expectedMessage(1, expected));
     // Nothing is drawn while the button is held.
@@ -400,7 +401,6 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     EXPECT_LT(cleared.ms, 700.0);  // not after the three seconds
     EXPECT_LT(returnedAt, 700.0);
     // The round was carried out before the screen left.
-    EXPECT_EQ(match.roundOutcome, RoundOutcome::none);
     EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
     EXPECT_EQ(match.cardsLeft1, rounds[0].outcome == RoundOutcome::pile1Wins ? 27 : 25);
     EXPECT_FALSE(match.matchOver);

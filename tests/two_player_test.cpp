@@ -13,6 +13,7 @@
 #include "match/deal.h"
 #include "match/match_screens.h"
 #include "match/match_state.h"
+#include "match/rounds.h"
 #include "match_checks.h"
 #include "page_points.h"
 #include "roster/roster.h"
@@ -33,7 +34,6 @@ using test::lineY;
 using test::litOutsidePointer;
 using test::Look;
 using test::onlyPointer;
-using test::outcomeOn;
 using test::outlinedLines;
 using test::pageWithOnly;
 using test::pictureOfWrestler;
@@ -76,7 +76,7 @@ StatKind winningLine(const Wrestler& a, const Wrestler& b, std::int32_t turn) {
     const RoundOutcome wins = turn == 1 ? RoundOutcome::pile1Wins : RoundOutcome::pile2Wins;
     for (std::int32_t k = Rank; k <= Biceps; ++k) {
         const auto stat = static_cast<StatKind>(k);
-        if (outcomeOn(stat, a, b, turn) == wins) return stat;
+        if (roundOutcomeOf(stat, a, b, turn) == wins) return stat;
     }
     return Rank;
 }
@@ -127,11 +127,15 @@ class TwoPlayerMatch : public ::testing::Test {
         Seen s;
         s.ms = ms;
         s.turn = match.turn;
-        s.outcome = match.roundOutcome;
         s.left1 = match.cardsLeft1;
         s.left2 = match.cardsLeft2;
         s.turnLine = labels_.turnLineShown(frame, s.turn);
         s.counts = labels_.countsShown(frame, s.left1, s.left2);
+        for (const auto& [text, stamp] : messages_)
+            if (stamp.exactlyAt(frame, 200, 20)) s.message = text;
+        s.outcome =
+            test::roundShown(s.message, s.turn, s.turnLine, seen_.empty() ? RoundOutcome::none : seen_.back().outcome,
+                             {"P 1 WON~!"}, {"P 2 WON~!"});
         s.pointerOnly = s.outcome != RoundOutcome::none && onlyPointer(frame);
         if (!s.turnLine) return s;
 
@@ -146,8 +150,6 @@ class TwoPlayerMatch : public ::testing::Test {
         }
         s.pile1Hidden = litOutsidePointer(frame, 15, 195, 340, 385) == 0;
         s.pile2Hidden = litOutsidePointer(frame, 345, 195, 639, 385) == 0;
-        for (const auto& [text, stamp] : messages_)
-            if (stamp.exactlyAt(frame, 200, 20)) s.message = text;
         s.boxes = outlinedLines(frame);
         return s;
     }
@@ -208,7 +210,7 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
             EXPECT_TRUE(s.pile2FaceShown);
             const StatKind line = winningLine(s.card1, s.card2, s.turn);
             EXPECT_EQ(s.boxes, (std::vector<StatLine>{{s.turn, line}}));
-            EXPECT_EQ(s.outcome, outcomeOn(line, s.card1, s.card2, s.turn));
+            EXPECT_EQ(s.outcome, roundOutcomeOf(line, s.card1, s.card2, s.turn));
             EXPECT_EQ(s.message, expectedMessage(s.outcome));
             EXPECT_TRUE(seen_[i + 1].pointerOnly);
         } else if (s.outcome == RoundOutcome::none && s.turnLine) {
@@ -279,7 +281,7 @@ TEST_F(TwoPlayerMatch, TheBeginnerIsAnnouncedAndChoosesOnHisOwnCard) {
             ASSERT_EQ(rounds.size(), 1u);
             const Seen& r = rounds[0];
             EXPECT_EQ(r.boxes, (std::vector<StatLine>{{2, FightsWon}}));
-            EXPECT_EQ(r.outcome, outcomeOn(FightsWon, r.card1, r.card2, 2));
+            EXPECT_EQ(r.outcome, roundOutcomeOf(FightsWon, r.card1, r.card2, 2));
             EXPECT_EQ(r.message, expectedMessage(r.outcome));
             EXPECT_EQ(r.pile1FaceX, 170);
             EXPECT_TRUE(r.pile1Picture);

@@ -2,7 +2,7 @@
 //
 // Usage: match_sim [data folder] [matches]   (defaults: game/data, 20000)
 //
-// Deals with dealCards, compares with compareStat and moves the cards with moveRoundCards,
+// Deals with dealCards, compares with compareCardsInPlay and moves the cards with moveRoundCards,
 // exactly as a match does, without any screen. Three pairings are played: the computer's
 // threshold rules on both sides, a random chooser on both sides, and the rules against a
 // random chooser. Reports match lengths, each wrestler's share of the rounds it played,
@@ -99,8 +99,7 @@ Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& 
             const Wrestler& card2 = kb::cardTable[2][1];
             const int chooser = kb::match.turn;
             const kb::StatKind stat = chooser == 1 ? chooser1(card1) : chooser2(card2);
-            kb::compareStat(stat);
-            const kb::RoundOutcome outcome = kb::match.roundOutcome;
+            const kb::RoundOutcome outcome = kb::compareCardsInPlay(stat);
             const bool draw =
                 outcome == kb::RoundOutcome::drawInPlayer1sTurn || outcome == kb::RoundOutcome::drawInPlayer2sTurn;
 
@@ -120,7 +119,6 @@ Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& 
             if (static_cast<int>(outcome) == chooser) ++s.won;  // pile n wins is code n
 
             winner = kb::moveRoundCards(outcome);
-            kb::match.roundOutcome = kb::RoundOutcome::none;
         }
         if (winner == 0) {
             ++report.unfinished;

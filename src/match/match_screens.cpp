@@ -91,16 +91,13 @@ void chooseBeginner(const std::string& player1Begins, const std::string& player2
     pause(kStartMessageMs);
 }
 
-// The end of every match frame: pointer, show, move the cards, and the ways out. Empty
-// while the match goes on.
-std::optional<ScreenEnd> finishFrame() {
+// The end of every match frame: pointer, show, carry out the round decided this frame
+// (RoundOutcome::none when there was none), and the ways out. Empty while the match goes on.
+std::optional<ScreenEnd> finishFrame(RoundOutcome decided) {
     drawPointer();
     copyPage();
-    const std::int32_t winner = applyRoundOutcome();
-    if (winner != 0) {
-        showMatchResult(winner);
-        match.roundOutcome = RoundOutcome::none;
-    }
+    const std::int32_t winner = moveRoundCards(decided);
+    if (winner != 0) showMatchResult(winner);
     if (match.matchOver) {
         clearPage();
         menuHighlight = 0;
@@ -138,9 +135,9 @@ ScreenEnd showNotEnoughWrestlers() {
 }
 
 // The round's message by its outcome (a draw reads the same on every screen), held on
-// the screen for the pause after each turn.
-void showRoundOutcome(const char* pile1Wins, const char* pile2Wins) {
-    switch (match.roundOutcome) {
+// the screen for the pause after each turn. Returns the outcome for the frame's end.
+RoundOutcome showRoundOutcome(RoundOutcome outcome, const char* pile1Wins, const char* pile2Wins) {
+    switch (outcome) {
         case RoundOutcome::pile1Wins:
             drawRoundMessage(pile1Wins);
             break;
@@ -155,11 +152,12 @@ void showRoundOutcome(const char* pile1Wins, const char* pile2Wins) {
             break;
     }
     holdRoundOnScreen();
+    return outcome;
 }
 
 // The computer plays its turn at once: its card is turned over, its chosen line outlined,
 // and the round decided and shown.
-void playComputerTurn() {
+RoundOutcome playComputerTurn() {
     revealOpponentCard(kPile2FaceX);
     chooseComputerStat();
     // The computer's line is outlined on its own card, but what stays hovered afterwards is
@@ -167,27 +165,24 @@ void playComputerTurn() {
     match.hoveredStat = {2, match.computerStat};
     drawStatHighlight();
     match.hoveredStat = {1, match.computerStat};
-    compareStat(match.computerStat);
-    showRoundOutcome("YOU WON!", "COMP WON!");
+    return showRoundOutcome(compareCardsInPlay(match.computerStat), "YOU WON!", "COMP WON!");
 }
 
-void playPlayerChoice(StatKind stat) {
+RoundOutcome playPlayerChoice(StatKind stat) {
     revealOpponentCard(kPile2FaceX);
     drawStatHighlight();
-    compareStat(stat);
-    showRoundOutcome("YOU WON~!", "COMP WON~!");
+    return showRoundOutcome(compareCardsInPlay(stat), "YOU WON~!", "COMP WON~!");
 }
 
 // Turns over the card of the player who did not choose, then decides and shows the round.
-void playTwoPlayerChoice(StatLine clicked) {
+RoundOutcome playTwoPlayerChoice(StatLine clicked) {
     if (match.turn == 2) {
         showCard(1, kPile1RevealedFaceX);
     } else if (match.turn == 1) {
         showCard(2, kPile2FaceX);
     }
     drawStatHighlight();
-    compareStat(clicked.stat);
-    showRoundOutcome("P 1 WON~!", "P 2 WON~!");
+    return showRoundOutcome(compareCardsInPlay(clicked.stat), "P 1 WON~!", "P 2 WON~!");
 }
 
 // A full screen is opened again for every match, so that a window the desktop took back
@@ -215,15 +210,18 @@ ScreenEnd runSinglePlayerMatch() {
         drawTurnLineCountsAndLogo();
         showCard(1, kPile1FaceX);
         if (settings.cheaterMode == 1 && match.turn == 1) revealOpponentCard(kPile2FaceX);
-        if (match.turn == 2) playComputerTurn();
+        RoundOutcome decided = RoundOutcome::none;
+        if (match.turn == 2) decided = playComputerTurn();
 
         updateHoveredStat();
         drawStatHighlight();
+        // Only player 1's lines can be hovered, and only in his turn: a click never decides
+        // a second round in the computer's frame.
         match.clickedStat = takeStatClick();
         if (match.clickedStat.isLine() && match.clickedStat.pile == 1) {
-            playPlayerChoice(match.clickedStat.stat);
+            decided = playPlayerChoice(match.clickedStat.stat);
         }
-        if (const std::optional<ScreenEnd> end = finishFrame()) return *end;
+        if (const std::optional<ScreenEnd> end = finishFrame(decided)) return *end;
     }
 }
 
@@ -252,8 +250,9 @@ ScreenEnd runTwoPlayerMatch() {
         updateHoveredStat();
         drawStatHighlight();
         match.clickedStat = takeStatClick();
-        if (match.clickedStat.isLine()) playTwoPlayerChoice(match.clickedStat);
-        if (const std::optional<ScreenEnd> end = finishFrame()) return *end;
+        RoundOutcome decided = RoundOutcome::none;
+        if (match.clickedStat.isLine()) decided = playTwoPlayerChoice(match.clickedStat);
+        if (const std::optional<ScreenEnd> end = finishFrame(decided)) return *end;
     }
 }
 

@@ -1,4 +1,4 @@
-// The program-wide state of a card match: counts, turn, pending outcome and the two piles.
+// The program-wide state of a card match: counts, turn and the two piles.
 #pragma once
 
 #include <array>
@@ -34,8 +34,9 @@ struct StatLine {
 
 constexpr StatLine kNoStatLine{};
 
-// The comparison of a round that is decided but not yet carried out. A draw is told apart
-// by whose turn it was, because the turn afterwards goes to the other player.
+// The outcome of a round's comparison, handed from the rules to the match screen and back.
+// A draw is told apart by whose turn it was, because the turn afterwards goes to the other
+// player.
 enum class RoundOutcome : std::int32_t {
     none = 0,
     pile1Wins = 1,
@@ -51,16 +52,15 @@ enum class MatchMode : std::int32_t {
 };
 
 struct MatchState {
-    std::int32_t cardsLeft1 = 20;                    // cards in pile 1
-    std::int32_t cardsLeft2 = 20;                    // cards in pile 2
-    std::int32_t turn = 1;                           // the player who chooses the statistic: 1 or 2
-    StatLine hoveredStat{1, Rank};                   // the stat line under the pointer
-    RoundOutcome roundOutcome = RoundOutcome::none;  // decided, not yet carried out
-    bool matchOver = false;                          // once the result screen has been left
-    MatchMode matchMode = MatchMode::none;           // the match being played, or the last
-    std::int32_t firstPlayer = 0;                    // the player drawn by lot to begin
-    StatLine clickedStat;                            // the stat line clicked this frame
-    StatKind computerStat{};                         // the statistic the computer chose
+    std::int32_t cardsLeft1 = 20;           // cards in pile 1
+    std::int32_t cardsLeft2 = 20;           // cards in pile 2
+    std::int32_t turn = 1;                  // the player who chooses the statistic: 1 or 2
+    StatLine hoveredStat{1, Rank};          // the stat line under the pointer
+    bool matchOver = false;                 // once the result screen has been left
+    MatchMode matchMode = MatchMode::none;  // the match being played, or the last
+    std::int32_t firstPlayer = 0;           // the player drawn by lot to begin
+    StatLine clickedStat;                   // the stat line clicked this frame
+    StatKind computerStat{};                // the statistic the computer chose
 };
 extern MatchState match;
 

@@ -1,4 +1,4 @@
-// Comparing the two cards in play and moving the cards when a round is decided.
+// The outcome of a round from the two cards, and moving the cards when a round is decided.
 #include "match/rounds.h"
 
 #include <algorithm>
@@ -28,37 +28,37 @@ std::int32_t& countOf(std::int32_t pile) {
 
 }  // namespace
 
-void compareStat(StatKind stat) {
-    if (stat < Rank || stat > Biceps) return;
-    ensurePileRoom(1);
-    const Wrestler& p = cardTable[1][1];
-    const Wrestler& q = cardTable[2][1];
+RoundOutcome roundOutcomeOf(StatKind stat, const Wrestler& card1, const Wrestler& card2, std::int32_t turn) {
     RoundOutcome winner = RoundOutcome::none;
     switch (stat) {
         case Rank:
-            winner = p.rank < q.rank ? RoundOutcome::pile1Wins : RoundOutcome::pile2Wins;
-            break;
+            return card1.rank < card2.rank ? RoundOutcome::pile1Wins : RoundOutcome::pile2Wins;
         case FightsFought:
-            winner = higherWins(p.fightsFought, q.fightsFought);
+            winner = higherWins(card1.fightsFought, card2.fightsFought);
             break;
         case FightsWon:
-            winner = higherWins(p.fightsWon, q.fightsWon);
+            winner = higherWins(card1.fightsWon, card2.fightsWon);
             break;
         case Weight:
-            winner = higherWins(p.weight, q.weight);
+            winner = higherWins(card1.weight, card2.weight);
             break;
         case Height:
-            winner = higherWins(p.heightFeet, q.heightFeet);
-            if (winner == RoundOutcome::none) winner = higherWins(p.heightInches, q.heightInches);
+            winner = higherWins(card1.heightFeet, card2.heightFeet);
+            if (winner == RoundOutcome::none) winner = higherWins(card1.heightInches, card2.heightInches);
+            break;
+        case Biceps:
+            winner = higherWins(card1.biceps, card2.biceps);
             break;
         default:
-            winner = higherWins(p.biceps, q.biceps);
-            break;
+            return RoundOutcome::none;
     }
-    if (winner == RoundOutcome::none) {
-        winner = match.turn == 1 ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn;
-    }
-    match.roundOutcome = winner;
+    if (winner != RoundOutcome::none) return winner;
+    return turn == 1 ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn;
+}
+
+RoundOutcome compareCardsInPlay(StatKind stat) {
+    ensurePileRoom(1);
+    return roundOutcomeOf(stat, cardTable[1][1], cardTable[2][1], match.turn);
 }
 
 std::int32_t moveRoundCards(RoundOutcome outcome) {
@@ -82,14 +82,6 @@ std::int32_t moveRoundCards(RoundOutcome outcome) {
     const bool player1Next = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer2sTurn;
     match.turn = player1Next ? 1 : 2;
     return 0;
-}
-
-std::int32_t applyRoundOutcome() {
-    const RoundOutcome outcome = match.roundOutcome;
-    if (!decided(outcome)) return 0;
-    const std::int32_t winner = moveRoundCards(outcome);
-    if (winner == 0) match.roundOutcome = RoundOutcome::none;
-    return winner;
 }
 
 }  // namespace kb

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "font/font.h"
@@ -170,34 +172,22 @@ std::vector<Frame> roundsOnShow(const std::vector<Frame>& frames) {
     return shown;
 }
 
-// The outcome a comparison on `stat` must give in this turn, worked out from the cards.
-inline RoundOutcome outcomeOn(StatKind stat, const Wrestler& a, const Wrestler& b, std::int32_t turn) {
+// The round a frame shows, read as a player reads it: the outcome its message names (a
+// text of pile1Texts pile 1's win, of pile2Texts pile 2's, "DRAW~!" a draw in the turn
+// shown). A frame without the turn line right after a round still belongs to that round,
+// which is carried out only after it: the page cleared to the pointer, and after the last
+// round the result screen. `before` is what the frame before showed.
+inline RoundOutcome roundShown(const std::string& message, std::int32_t turn, bool turnLine, RoundOutcome before,
+                               std::initializer_list<std::string_view> pile1Texts,
+                               std::initializer_list<std::string_view> pile2Texts) {
     using enum RoundOutcome;
-    auto higher = [](std::int32_t x, std::int32_t y) { return x > y ? pile1Wins : x < y ? pile2Wins : none; };
-    RoundOutcome better = none;
-    switch (stat) {
-        case Rank:
-            better = a.rank < b.rank ? pile1Wins : pile2Wins;
-            break;
-        case FightsFought:
-            better = higher(a.fightsFought, b.fightsFought);
-            break;
-        case FightsWon:
-            better = higher(a.fightsWon, b.fightsWon);
-            break;
-        case Weight:
-            better = higher(a.weight, b.weight);
-            break;
-        case Height:
-            better = a.heightFeet != b.heightFeet ? higher(a.heightFeet, b.heightFeet)
-                                                  : higher(a.heightInches, b.heightInches);
-            break;
-        default:
-            better = higher(a.biceps, b.biceps);
-            break;
-    }
-    if (better != none) return better;
-    return turn == 1 ? drawInPlayer1sTurn : drawInPlayer2sTurn;
+    if (message.empty()) return turnLine ? none : before;
+    if (message == "DRAW~!") return turn == 1 ? drawInPlayer1sTurn : drawInPlayer2sTurn;
+    for (std::string_view text : pile1Texts)
+        if (message == text) return pile1Wins;
+    for (std::string_view text : pile2Texts)
+        if (message == text) return pile2Wins;
+    return none;
 }
 
 // Lets go of every key and button and empties the key buffer, so that what one case left
