@@ -87,7 +87,7 @@ constexpr int kBarY = 50;
 TEST_F(CardFaceTest, BarSegmentsAndStrips) {
     struct Case {
         std::string what;
-        std::int32_t kind;
+        BarKind kind;
         std::int32_t value;
         std::vector<BarRun> runs;
     };
@@ -123,9 +123,9 @@ TEST_F(CardFaceTest, BarSegmentsAndStrips) {
         {"weight -1: floor(-0.01) = -1, floor(9.9) = 9", WeightBar, -1, {{0, 10, G}}},
         {"biceps -3: floor(-0.3) = -1, then 7", BicepsBar, -3, {{0, 8, G}}},
         {"negative feet", HeightFeetBar, -3, {}},
-        {"bar kind 0", 0, 100, {}},
-        {"bar kind 7", 7, 100, {}},
-        {"bar kind -1", -1, 100, {}},
+        {"bar kind 0", static_cast<BarKind>(0), 100, {}},
+        {"bar kind 7", static_cast<BarKind>(7), 100, {}},
+        {"bar kind -1", static_cast<BarKind>(-1), 100, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,17 +262,17 @@ TEST_F(CardFaceTest, CardFaceShowsTheCaptionsAndThePilesCardInPlay) {
     cardTable[2][1] = sampleWrestler();
     cardTable[2][1].name = "Quinn";
     cardTable[2][2].name = "Under";
-    for (int pile : {1, 2, 0, 3}) {
-        SCOPED_TRACE("pile " + std::to_string(pile));
+    for (const Player pile : {Player::one, Player::two, Player::none}) {
+        SCOPED_TRACE("pile " + std::to_string(numberOf(pile)));
         clearPage();
         drawCardFace(380, pile);
         EXPECT_EQ(readPixel(50, 180), blockGlyphColour('P'));
         EXPECT_EQ(readPixel(526, 180), blockGlyphColour('P'));
-        const std::uint32_t expectedName = pile == 1   ? blockGlyphColour('Z')
-                                           : pile == 2 ? blockGlyphColour('Q')
-                                                       : kBlack;
+        const std::uint32_t expectedName = pile == Player::one   ? blockGlyphColour('Z')
+                                           : pile == Player::two ? blockGlyphColour('Q')
+                                                                 : kBlack;
         EXPECT_EQ(readPixel(380, 200), expectedName);
-        if (pile != 1 && pile != 2) {
+        if (pile == Player::none) {
             EXPECT_EQ(test::countLit(pagePixels(1), 0, 195, 639, 479), 0);
         }
     }

@@ -48,7 +48,7 @@ void resetStatBarPosition() {
     savedSegment = 0;
 }
 
-void drawStatBar(int x, int y, std::int32_t value, std::int32_t barKind) {
+void drawStatBar(int x, int y, std::int32_t value, BarKind barKind) {
     const std::int64_t v = value;
     std::int64_t big = 0;
     std::int64_t small = 0;
@@ -129,12 +129,12 @@ void drawCardStats(int x, const Wrestler& wrestler) {
     drawStatBar(x, 395, wrestler.biceps, BicepsBar);
 }
 
-void drawCardFace(int x, int pile) {
+void drawCardFace(int x, Player player) {
     drawText(50, 180, "Player 1");
     drawText(526, 180, "Player 2");
-    if (pile != 1 && pile != 2) return;
+    if (player == Player::none) return;
     ensurePileRoom(1);
-    drawCardStats(x, cardTable[pile][1]);
+    drawCardStats(x, pileOf(player)[1]);
 }
 
 }  // namespace kb

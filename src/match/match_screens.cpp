@@ -44,16 +44,16 @@ void drawRoundMessage(const std::string& text) {
     drawText(200, 20, text, fontB1);
 }
 
-// A pile's card in play, face up: its picture in the pile's place, its text column at faceX.
-void showCard(int pile, int faceX) {
-    drawCardPicture(pile == 1 ? kPile1PictureX : kPile2PictureX, kCardPictureY, pile);
-    drawCardFace(faceX, pile);
+// A player's card in play, face up: its picture in his pile's place, its text column at faceX.
+void showCard(Player player, int faceX) {
+    drawCardPicture(player == Player::one ? kPile1PictureX : kPile2PictureX, kCardPictureY, player);
+    drawCardFace(faceX, player);
 }
 
 // What every match frame shows whoever's turn it is.
 void drawTurnLineCountsAndLogo() {
     drawText(206, 150, "PLAYER", font1, kTurnLineSpacing);
-    drawText(320, 150, numberToText(match.turn), font1, kTurnLineSpacing);
+    drawText(320, 150, numberToText(numberOf(match.turn)), font1, kTurnLineSpacing);
     drawText(348, 150, "TURN!", font1, kTurnLineSpacing);
     drawText(20, 390, "Cards Left : " + numberToText(match.cardsLeft1));
     drawText(500, 390, "Cards Left : " + numberToText(match.cardsLeft2));
@@ -80,12 +80,11 @@ void holdRoundOnScreen() {
 // short), or player 1 without a word when alwaysStartFirst is set.
 void chooseBeginner(const std::string& player1Begins, const std::string& player2Begins) {
     if (settings.alwaysStartFirst != 0) {
-        match.turn = 1;
+        match.turn = Player::one;
         return;
     }
-    match.firstPlayer = randomUpTo(2);
-    if (match.firstPlayer == 1) drawText(250, 200, player1Begins);
-    if (match.firstPlayer == 2) drawText(250, 200, player2Begins);
+    match.firstPlayer = randomUpTo(2) == 1 ? Player::one : Player::two;
+    drawText(250, 200, match.firstPlayer == Player::one ? player1Begins : player2Begins);
     match.turn = match.firstPlayer;
     copyPage();
     pause(kStartMessageMs);
@@ -96,8 +95,8 @@ void chooseBeginner(const std::string& player1Begins, const std::string& player2
 std::optional<ScreenEnd> finishFrame(RoundOutcome decided) {
     drawPointer();
     copyPage();
-    const std::int32_t winner = moveRoundCards(decided);
-    if (winner != 0) showMatchResult(winner);
+    const Player winner = moveRoundCards(decided);
+    if (winner != Player::none) showMatchResult(winner);
     if (match.matchOver) {
         clearPage();
         menuHighlight = 0;
@@ -162,9 +161,9 @@ RoundOutcome playComputerTurn() {
     chooseComputerStat();
     // The computer's line is outlined on its own card, but what stays hovered afterwards is
     // that line of player 1's card.
-    match.hoveredStat = {2, match.computerStat};
+    match.hoveredStat = {Player::two, match.computerStat};
     drawStatHighlight();
-    match.hoveredStat = {1, match.computerStat};
+    match.hoveredStat = {Player::one, match.computerStat};
     return showRoundOutcome(compareCardsInPlay(match.computerStat), "YOU WON!", "COMP WON!");
 }
 
@@ -176,11 +175,8 @@ RoundOutcome playPlayerChoice(StatKind stat) {
 
 // Turns over the card of the player who did not choose, then decides and shows the round.
 RoundOutcome playTwoPlayerChoice(StatLine clicked) {
-    if (match.turn == 2) {
-        showCard(1, kPile1RevealedFaceX);
-    } else if (match.turn == 1) {
-        showCard(2, kPile2FaceX);
-    }
+    const Player other = opponentOf(match.turn);
+    showCard(other, other == Player::one ? kPile1RevealedFaceX : kPile2FaceX);
     drawStatHighlight();
     return showRoundOutcome(compareCardsInPlay(clicked.stat), "P 1 WON~!", "P 2 WON~!");
 }
@@ -208,17 +204,17 @@ ScreenEnd runSinglePlayerMatch() {
         clearPage();
         readMouse();
         drawTurnLineCountsAndLogo();
-        showCard(1, kPile1FaceX);
-        if (settings.cheaterMode == 1 && match.turn == 1) revealOpponentCard(kPile2FaceX);
+        showCard(Player::one, kPile1FaceX);
+        if (settings.cheaterMode == 1 && match.turn == Player::one) revealOpponentCard(kPile2FaceX);
         RoundOutcome decided = RoundOutcome::none;
-        if (match.turn == 2) decided = playComputerTurn();
+        if (match.turn == Player::two) decided = playComputerTurn();
 
         updateHoveredStat();
         drawStatHighlight();
         // Only player 1's lines can be hovered, and only in his turn: a click never decides
         // a second round in the computer's frame.
         match.clickedStat = takeStatClick();
-        if (match.clickedStat.isLine() && match.clickedStat.pile == 1) {
+        if (match.clickedStat.isLine() && match.clickedStat.pile == Player::one) {
             decided = playPlayerChoice(match.clickedStat.stat);
         }
         if (const std::optional<ScreenEnd> end = finishFrame(decided)) return *end;
@@ -233,19 +229,15 @@ ScreenEnd runTwoPlayerMatch() {
     // A fresh match hovers the Rank line, so that a pointer waiting between two lines
     // chooses it; when player 2 begins that is the Rank line of player 2's own card, not
     // of player 1's card, which is not even on the screen.
-    if (match.turn == 2 && match.hoveredStat.isLine() && match.hoveredStat.pile == 1) {
-        match.hoveredStat.pile = 2;
+    if (match.turn == Player::two && match.hoveredStat.isLine() && match.hoveredStat.pile == Player::one) {
+        match.hoveredStat.pile = Player::two;
     }
 
     while (true) {
         clearPage();
         readMouse();
         drawTurnLineCountsAndLogo();
-        if (match.turn == 1) {
-            showCard(1, kPile1FaceX);
-        } else if (match.turn == 2) {
-            showCard(2, kPile2FaceX);
-        }
+        showCard(match.turn, match.turn == Player::one ? kPile1FaceX : kPile2FaceX);
 
         updateHoveredStat();
         drawStatHighlight();

@@ -22,13 +22,14 @@ bool decided(RoundOutcome outcome) {
            code <= static_cast<std::int32_t>(RoundOutcome::drawInPlayer2sTurn);
 }
 
-std::int32_t& countOf(std::int32_t pile) {
-    return pile == 1 ? match.cardsLeft1 : match.cardsLeft2;
+// A taker and the other are always one of the two players.
+std::int32_t& countOf(Player player) {
+    return player == Player::one ? match.cardsLeft1 : match.cardsLeft2;
 }
 
 }  // namespace
 
-RoundOutcome roundOutcomeOf(StatKind stat, const Wrestler& card1, const Wrestler& card2, std::int32_t turn) {
+RoundOutcome roundOutcomeOf(StatKind stat, const Wrestler& card1, const Wrestler& card2, Player turn) {
     RoundOutcome winner = RoundOutcome::none;
     switch (stat) {
         case Rank:
@@ -53,19 +54,19 @@ RoundOutcome roundOutcomeOf(StatKind stat, const Wrestler& card1, const Wrestler
             return RoundOutcome::none;
     }
     if (winner != RoundOutcome::none) return winner;
-    return turn == 1 ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn;
+    return turn == Player::one ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn;
 }
 
 RoundOutcome compareCardsInPlay(StatKind stat) {
     ensurePileRoom(1);
-    return roundOutcomeOf(stat, cardTable[1][1], cardTable[2][1], match.turn);
+    return roundOutcomeOf(stat, pileOf(Player::one)[1], pileOf(Player::two)[1], match.turn);
 }
 
-std::int32_t moveRoundCards(RoundOutcome outcome) {
-    if (!decided(outcome)) return 0;
+Player moveRoundCards(RoundOutcome outcome) {
+    if (!decided(outcome)) return Player::none;
     const bool pile1Takes = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer1sTurn;
-    const std::int32_t taker = pile1Takes ? 1 : 2;
-    const std::int32_t other = 3 - taker;
+    const Player taker = pile1Takes ? Player::one : Player::two;
+    const Player other = opponentOf(taker);
     const std::int32_t w = countOf(taker);
     const std::int32_t l = countOf(other);
     countOf(taker) = w + 1;
@@ -73,15 +74,15 @@ std::int32_t moveRoundCards(RoundOutcome outcome) {
     if (countOf(other) <= 0) return taker;
 
     ensurePileRoom(std::max(w + 2, l));
-    std::vector<Wrestler>& takerPile = cardTable[taker];
+    std::vector<Wrestler>& takerPile = pileOf(taker);
     takerPile[w + 2] = takerPile[1];
-    takerPile[w + 1] = cardTable[other][1];
+    takerPile[w + 1] = pileOf(other)[1];
     for (std::int32_t i = 1; i <= match.cardsLeft1; ++i) cardTable[1][i] = cardTable[1][i + 1];
     for (std::int32_t i = 1; i <= match.cardsLeft2; ++i) cardTable[2][i] = cardTable[2][i + 1];
     // The round's winner chooses again; after a draw the player who did not choose does.
     const bool player1Next = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer2sTurn;
-    match.turn = player1Next ? 1 : 2;
-    return 0;
+    match.turn = player1Next ? Player::one : Player::two;
+    return Player::none;
 }
 
 }  // namespace kb

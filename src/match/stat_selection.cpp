@@ -43,11 +43,12 @@ std::int32_t lineAt(int y) {
 void updateHoveredStat() {
     const int x = mouse.mouseX;
     const int y = mouse.mouseY;
-    std::int32_t pile = 0;  // the card that may be hovered
-    if (match.turn == 1 && insideColumn(x, kPile1ColumnLeft)) {
-        pile = 1;
-    } else if (match.turn == 2 && match.matchMode == MatchMode::twoPlayers && insideColumn(x, kPile2ColumnLeft)) {
-        pile = 2;
+    Player pile = Player::none;  // the card that may be hovered
+    if (match.turn == Player::one && insideColumn(x, kPile1ColumnLeft)) {
+        pile = Player::one;
+    } else if (match.turn == Player::two && match.matchMode == MatchMode::twoPlayers &&
+               insideColumn(x, kPile2ColumnLeft)) {
+        pile = Player::two;
     } else {
         match.hoveredStat = kNoStatLine;
         return;
@@ -60,7 +61,7 @@ void updateHoveredStat() {
 void drawStatHighlight() {
     const StatLine hovered = match.hoveredStat;
     if (!hovered.isLine()) return;
-    const int left = hovered.pile == 1 ? kPile1ColumnLeft : kPile2ColumnLeft;
+    const int left = hovered.pile == Player::one ? kPile1ColumnLeft : kPile2ColumnLeft;
     const int shift = kLinePitch * (hovered.stat - 1);
     drawBox(left, kBoxTop + shift, left + kColumnWidth, kBandBottom + shift, kStatHighlightColour, BoxKind::outline);
 }
@@ -77,13 +78,13 @@ StatLine takeStatClick() {
 }
 
 void revealOpponentCard(int x) {
-    drawCardFace(x, 2);
-    drawCardPicture(x + kPictureOffsetFromFace, kCardPictureY, 2);
+    drawCardFace(x, Player::two);
+    drawCardPicture(x + kPictureOffsetFromFace, kCardPictureY, Player::two);
 }
 
-void drawCardPicture(int x, int y, int pile) {
-    if (pile != 1 && pile != 2) return;
-    const auto& row = cardTable[static_cast<std::size_t>(pile)];
+void drawCardPicture(int x, int y, Player player) {
+    if (player == Player::none) return;
+    const auto& row = pileOf(player);
     if (row.size() < 2) return;  // no match dealt yet: nothing in play
     drawImage(x, y, row[1].picture, DrawMode::transparent);
 }
