@@ -20,6 +20,7 @@
 #include "roster/settings.h"
 #include "ui/images.h"
 #include "ui/item_list.h"
+#include "ui/press.h"
 #include "ui/screen_end.h"
 #include "ui/waits.h"
 
@@ -104,7 +105,7 @@ std::optional<ScreenEnd> finishFrame(RoundOutcome decided) {
         waitUntilNoButtonDownOrPointerAway();
         return ScreenEnd::left;
     }
-    if (readKey() == closeKey) return ScreenEnd::closeRequested;
+    if (closeAsked()) return ScreenEnd::closeRequested;
     pauseFixed(kFramePauseMs);
     if (keyDown(kScanEscape)) return ScreenEnd::left;
     return std::nullopt;
@@ -121,9 +122,9 @@ ScreenEnd showNotEnoughWrestlers() {
         drawText(x, kNotEnoughMessageY, message, fontB1);
         drawPointer();
         copyPage();
-        if (mouse.mouseButtons == kLeftButtonAlone) break;
+        if (leftButtonAlone()) break;
         const std::string key = readKey();
-        if (key == closeKey) return ScreenEnd::closeRequested;
+        if (isCloseRequest(key)) return ScreenEnd::closeRequested;
         if (!key.empty()) break;
         pauseFixed(kFramePauseMs);
     }

@@ -4,6 +4,7 @@
 #include "match/card_face.h"
 #include "match/match_state.h"
 #include "platform/platform.h"
+#include "ui/press.h"
 #include "ui/waits.h"
 
 namespace kb {
@@ -24,16 +25,22 @@ constexpr int kLinePitch = 30;
 
 constexpr int kPictureOffsetFromFace = 150;
 
-bool insideColumn(int x, int columnLeft) {
-    return x > columnLeft && x < columnLeft + kColumnWidth;
+// A card's hot column, whatever the row.
+constexpr HitArea columnArea(int columnLeft) {
+    return {columnLeft, kAnyRowAbove, columnLeft + kColumnWidth, kAnyRowBelow};
 }
 
-// The statistic whose band holds y, or 0 between and outside the bands.
-std::int32_t lineAt(int y) {
+// Stat line k's hot band on the card whose column starts at columnLeft.
+constexpr HitArea lineArea(int columnLeft, std::int32_t k) {
+    const int shift = kLinePitch * (k - 1);
+    return {columnLeft, kBandTop + shift, columnLeft + kColumnWidth, kBandBottom + shift};
+}
+
+// The statistic whose line holds the pointer, or 0 between and outside the lines.
+std::int32_t lineUnderPointer(int columnLeft) {
     std::int32_t line = 0;
     for (std::int32_t k = Rank; k <= Biceps; ++k) {
-        const int shift = kLinePitch * (k - 1);
-        if (y > kBandTop + shift && y < kBandBottom + shift) line = k;
+        if (lineArea(columnLeft, k).holdsPointer()) line = k;
     }
     return line;
 }
@@ -41,20 +48,21 @@ std::int32_t lineAt(int y) {
 }  // namespace
 
 void updateHoveredStat() {
-    const int x = mouse.mouseX;
-    const int y = mouse.mouseY;
     Player pile = Player::none;  // the card that may be hovered
-    if (match.turn == Player::one && insideColumn(x, kPile1ColumnLeft)) {
+    int columnLeft = 0;
+    if (match.turn == Player::one && columnArea(kPile1ColumnLeft).holdsPointer()) {
         pile = Player::one;
+        columnLeft = kPile1ColumnLeft;
     } else if (match.turn == Player::two && match.matchMode == MatchMode::twoPlayers &&
-               insideColumn(x, kPile2ColumnLeft)) {
+               columnArea(kPile2ColumnLeft).holdsPointer()) {
         pile = Player::two;
+        columnLeft = kPile2ColumnLeft;
     } else {
         match.hoveredStat = kNoStatLine;
         return;
     }
     // Between two lines the last one stays lit, so a click in the gap still chooses it.
-    const std::int32_t line = lineAt(y);
+    const std::int32_t line = lineUnderPointer(columnLeft);
     if (line != 0) match.hoveredStat = {pile, static_cast<StatKind>(line)};
 }
 
@@ -67,7 +75,7 @@ void drawStatHighlight() {
 }
 
 StatLine takeStatClick() {
-    if (mouse.mouseButtons != kLeftButtonAlone) return kNoStatLine;
+    if (!leftButtonAlone()) return kNoStatLine;
     if (!match.hoveredStat.isLine()) {
         match.hoveredStat = kNoStatLine;
         return kNoStatLine;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "ui/images.h"
+#include "ui/press.h"
 #include "ui/waits.h"
 
 namespace kb {
@@ -26,16 +26,6 @@ constexpr int kCardStopBelow = 150;
 constexpr int kTextRestX = 300;
 constexpr int kSlideStep = 20;
 constexpr int kPictureTop = 200;
-
-// A place of the screen that a click acts on, strictly between its bounds.
-struct HitArea {
-    int left;
-    int top;
-    int right;
-    int bottom;
-
-    bool holds(int x, int y) const { return x > left && x < right && y > top && y < bottom; }
-};
 
 // A clickable label. Its hover look is its lit text over a black box from (x, y) to
 // (right, y + 10); its hit area is the same columns and the band given.
@@ -64,9 +54,8 @@ Label backLabel(int cardX) {
 
 // The arrows' hit areas are fixed columns of the screen above row 300, however high the
 // pointer; they do not slide with the arrows drawn.
-constexpr int kPointerAnywhereAbove = std::numeric_limits<int>::min();
-constexpr HitArea kLeftArrowArea{110, kPointerAnywhereAbove, 130, 300};
-constexpr HitArea kRightArrowArea{450, kPointerAnywhereAbove, 470, 300};
+constexpr HitArea kLeftArrowArea{110, kAnyRowAbove, 130, 300};
+constexpr HitArea kRightArrowArea{450, kAnyRowAbove, 470, 300};
 
 void drawLabel(const Label& label) {
     drawText(label.x, label.y, label.text);
@@ -183,7 +172,7 @@ void stepThroughRoster(GalleryView& view, int x, int y, bool click) {
         --view.index;
     }
     // Read afresh: after the left arrow's wait the button is up and this click is over.
-    if (mouse.mouseButtons == kLeftButtonAlone && kRightArrowArea.holds(mouse.mouseX, mouse.mouseY)) {
+    if (clickedOn(kRightArrowArea)) {
         waitUntilNoButtonDown();
         ++view.index;
     }
@@ -205,7 +194,7 @@ void showGallery() {
         readMouse();
         const int x = mouse.mouseX;
         const int y = mouse.mouseY;
-        const bool click = mouse.mouseButtons == kLeftButtonAlone;
+        const bool click = leftButtonAlone();
         if (!click) view.pressSpent = false;
         const bool shown = wrestlerShown(view);
 
@@ -220,8 +209,8 @@ void showGallery() {
         copyPage();
         pauseFixed(10);
         const bool escapeHeld = keyDown(kScanEscape);
-        const bool closeAsked = readKey() == closeKey;
-        if (escapeHeld || closeAsked) return;
+        const bool closing = closeAsked();
+        if (escapeHeld || closing) return;
     }
 }
 

@@ -105,10 +105,10 @@ void showOptions() {
         drawItemLabels(items);
         updateItemList(items);
 
-        if (mouse.mouseButtons == kLeftButtonAlone && menuHighlight != 0) {
+        if (const std::int32_t item = clickedItem(); item != 0) {
             // One action per press, taken when the button comes up.
             waitUntilNoButtonDown();
-            switch (menuHighlight) {
+            switch (item) {
                 case alwaysStartFirstItem:
                     settings.alwaysStartFirst = toggle(settings.alwaysStartFirst);
                     break;

@@ -10,6 +10,7 @@
 #include "screens/options.h"
 #include "shell/startup.h"
 #include "ui/images.h"
+#include "ui/press.h"
 #include "ui/screen_end.h"
 #include "ui/title_block.h"
 #include "ui/waits.h"
@@ -81,14 +82,14 @@ void runMainMenu() {
         drawTitleBlock();
         drawItemLabels(mainMenuItems);
         updateItemList(mainMenuItems);
-        if (mouse.mouseButtons == kLeftButtonAlone && menuHighlight != 0) {
+        if (const std::int32_t item = clickedItem(); item != 0) {
             // Every action waits for the release first, wherever the pointer goes meanwhile.
             waitUntilLeftButtonReleased();
-            act(menuHighlight);
+            act(item);
         }
         // After an action this frame shows the pointer alone on the cleared page.
         drawPointer();
-        if (readKey() == closeKey) shutdown();
+        if (closeAsked()) shutdown();
         copyPage();
         pauseFixed(10);
         if (keyDown(kScanEscape)) break;

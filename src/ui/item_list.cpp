@@ -28,10 +28,9 @@ void updateItemList(std::span<const MenuItem> items) {
 
     // Between two bands inside the column the last item stays lit; outside the column
     // (or with the pointer off the window) nothing is.
-    if (mouse.mouseX > kItemColumnLeft && mouse.mouseX < kItemColumnRight) {
+    if (kItemColumn.holdsPointer()) {
         for (std::int32_t i = 0; i < count; ++i) {
-            const MenuItem& item = items[static_cast<std::size_t>(i)];
-            if (mouse.mouseY > item.bandTop && mouse.mouseY < item.bandBottom) menuHighlight = i + 1;
+            if (items[static_cast<std::size_t>(i)].area().holdsPointer()) menuHighlight = i + 1;
         }
     } else {
         menuHighlight = 0;
@@ -42,6 +41,10 @@ void updateItemList(std::span<const MenuItem> items) {
     drawImage(kItemLabelX - 24, lit.activeLabelY - 6, rightArrowImage, DrawMode::transparent);
     drawBox(kItemLabelX, lit.boxTop, lit.boxRight, lit.boxTop + 10, 0, BoxKind::filled);
     drawText(kItemLabelX, lit.activeLabelY, lit.activeLabel);
+}
+
+std::int32_t clickedItem() {
+    return leftButtonAlone() ? menuHighlight : 0;
 }
 
 }  // namespace kb

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "ui/press.h"
+
 namespace kb {
 
 // The highlighted item of the list on screen: 0 none, else the item's number from 1.
@@ -19,17 +21,30 @@ struct MenuItem {
     int bandBottom;
     int boxRight;  // the black box runs from (200, labelY) to (boxRight, labelY + 10)
     int boxTop;    // usually labelY
+
+    // Where the pointer lights the item: the column, strictly inside the band.
+    constexpr HitArea area() const;
 };
 
 constexpr int kItemLabelX = 200;
 constexpr int kItemColumnLeft = 200;  // pointer x strictly between these two
 constexpr int kItemColumnRight = 300;
+// The column of every list, whatever the row.
+constexpr HitArea kItemColumn{kItemColumnLeft, kAnyRowAbove, kItemColumnRight, kAnyRowBelow};
+
+constexpr HitArea MenuItem::area() const {
+    return {kItemColumnLeft, bandTop, kItemColumnRight, bandBottom};
+}
 
 // Draws every normal label in font1, spacing 1.
 void drawItemLabels(std::span<const MenuItem> items);
 // Wrap, hover rule and hover look for the items, after their normal labels are drawn.
 // Updates menuHighlight from the mouse state.
 void updateItemList(std::span<const MenuItem> items);
+
+// A click on an item: its number (menuHighlight) while the left button alone is down over a
+// lit item, else 0.
+std::int32_t clickedItem();
 
 // Upper-case copy of a label (the highlighted look).
 std::string upperCase(const std::string& text);

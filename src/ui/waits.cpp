@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "ui/press.h"
 
 namespace kb {
 
@@ -20,7 +21,7 @@ void waitUntilLeftButtonReleased() {
     do {
         readMouse();
         pause(kButtonPollMs);
-    } while (mouse.mouseButtons == kLeftButtonAlone);
+    } while (leftButtonAlone());
 }
 
 void waitUntilNoButtonDown() {
@@ -50,7 +51,7 @@ void waitUntilLeftButtonAlonePressed() {
     do {
         readMouse();
         pause(kButtonPollMs);
-    } while (mouse.mouseButtons != kLeftButtonAlone);
+    } while (!leftButtonAlone());
 }
 
 void waitWhileEscapeHeld() {
