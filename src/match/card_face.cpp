@@ -21,6 +21,8 @@ constexpr int kSegmentPitch = 15;
 constexpr std::int64_t kLastGreen = 2;   // segments 1 and 2 are green
 constexpr std::int64_t kLastYellow = 5;  // 3 to 5 yellow, 6 and on red
 
+constexpr std::size_t kHeightLine = 4;  // kStatLabels' Height line
+
 // Where the last feet bar stopped, so that the inches carry the height bar on.
 std::int64_t savedBarX = 0;
 std::int64_t savedSegment = 0;
@@ -106,20 +108,19 @@ void drawStatBar(int x, int y, std::int32_t value, BarKind barKind) {
 
 void drawCardStats(int x, const Wrestler& wrestler) {
     drawText(x, 200, wrestler.name);
-    drawText(x, 230, "Rank:");
-    drawNumber(x + 46, 230, wrestler.rank);
-    drawText(x, 260, "Fight Fought:");
-    drawNumber(x + 100, 260, wrestler.fightsFought);
-    drawText(x, 290, "Fight Won:");
-    drawNumber(x + 74, 290, wrestler.fightsWon);
-    drawText(x, 320, "Weight:");
-    drawNumber(x + 52, 320, wrestler.weight);
-    drawText(x, 350, "Height:");
-    drawNumber(x + 52, 350, wrestler.heightFeet);
-    drawText(x + 60, 350, "'");
-    drawNumber(x + 68, 350, wrestler.heightInches);
-    drawText(x, 380, "Biceps:");
-    drawNumber(x + 52, 380, wrestler.biceps);
+    // In the order of kStatLabels; the height goes on with the inches after the feet.
+    const std::array<std::int32_t, kStatLabels.size()> values{
+        wrestler.rank, wrestler.fightsFought, wrestler.fightsWon, wrestler.weight, wrestler.heightFeet, wrestler.biceps,
+    };
+    for (std::size_t i = 0; i < kStatLabels.size(); ++i) {
+        const StatLabel& line = kStatLabels[i];
+        drawText(x, line.y, line.label);
+        drawNumber(x + line.valueX, line.y, values[i]);
+        if (i == kHeightLine) {
+            drawText(x + 60, line.y, "'");
+            drawNumber(x + 68, line.y, wrestler.heightInches);
+        }
+    }
 
     drawStatBar(x, 275, wrestler.fightsFought, FightsFoughtBar);
     drawStatBar(x, 305, wrestler.fightsWon, FightsWonBar);

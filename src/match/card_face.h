@@ -1,6 +1,7 @@
 // The text column of a card (name and six statistics) and its coloured stat bars.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "match/match_state.h"
@@ -25,6 +26,23 @@ enum BarKind : std::int32_t {
 // of `player`'s card in play (column 1 of his pile) with its left edge at x. Player::none
 // draws the captions only.
 void drawCardFace(int x, Player player);
+
+// The line of one statistic in a card's text column: its label at the column's left edge
+// and its value valueX pixels right of it, both at row y. Every label must be narrower than
+// its valueX (the asset maker checks the shipped font against these).
+struct StatLabel {
+    const char* label;
+    int y;
+    int valueX;
+};
+inline constexpr std::array<StatLabel, 6> kStatLabels{{
+    {"Rank:", 230, 46},
+    {"Fight Fought:", 260, 100},
+    {"Fight Won:", 290, 74},
+    {"Weight:", 320, 52},
+    {"Height:", 350, 52},
+    {"Biceps:", 380, 52},
+}};
 
 // Draws the name, the six labelled statistics and their bars of `wrestler`, in font1,
 // with the column's left edge at x, between y 200 and 404.

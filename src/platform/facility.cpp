@@ -23,7 +23,7 @@ MouseState mouse;
 namespace {
 
 constexpr int kPagePixels = kPageWidth * kPageHeight;
-constexpr int kTextCell = 8;
+constexpr int kTextCell = kBuiltinTextCell;
 constexpr int kTextColumns = kPageWidth / kTextCell;
 constexpr int kTextRows = kPageHeight / kTextCell;
 

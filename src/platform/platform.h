@@ -96,6 +96,8 @@ std::span<const std::uint32_t> imagePixels(Image image);
 int liveImageCount();
 
 // ---------------------------------------------------------------- 3. built-in 8x8 text
+// Every character of the built-in text is one cell of this many pixels square.
+constexpr int kBuiltinTextCell = 8;
 // Moves the text cursor to (row, column), both counted from 1, then printLine.
 void printAt(int row, int column, const std::string& text);
 // Draws the text at the cursor, white on black 8x8 cells, then moves the cursor to
