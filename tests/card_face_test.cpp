@@ -12,6 +12,7 @@
 #include "font/font.h"
 #include "match/match_state.h"
 #include "platform/platform.h"
+#include "shell/game_state.h"
 #include "test_support.h"
 
 namespace kb {
@@ -73,11 +74,13 @@ class CardFaceTest : public ::testing::Test {
     void SetUp() override {
         test::freshScreen();
         resetMatchState();
+        resetCardFace();
         test::makeBlockFont(font1, /*spaceWidth=*/4);
     }
     void TearDown() override {
         resetFonts();
         resetMatchState();
+        resetCardFace();
     }
 };
 
@@ -191,6 +194,18 @@ TEST_F(CardFaceTest, BarColoursComeFromColourBrightness) {
     EXPECT_EQ(readPixel(kBarX, kBarY), 0xFF006400u);
     EXPECT_EQ(readPixel(kBarX + 30, kBarY), 0xFF646400u);
     EXPECT_EQ(readPixel(kBarX + 75, kBarY), 0xFF640000u);
+}
+
+TEST_F(CardFaceTest, TheProgramsResetPutsTheBarStateBack) {
+    colourBrightness = 100;
+    drawStatBar(kBarX, kBarY, 6, HeightFeetBar);  // saves where the height bar ended
+    resetGameState();
+    test::freshScreen();
+    EXPECT_EQ(colourBrightness, 200);
+    // No height bar drawn since the reset: the inches start at x 0, green at level 200.
+    drawStatBar(kBarX, kBarY, 3, HeightInchesBar);
+    EXPECT_EQ(runsOf(0, kBarY), (std::vector<BarRun>{{0, 4, kGreen}}));
+    test::makeBlockFont(font1, /*spaceWidth=*/4);
 }
 
 Wrestler sampleWrestler() {

@@ -11,9 +11,9 @@
 
 namespace kb {
 
-std::int32_t colourBrightness = 200;
-
 namespace {
+
+constexpr std::int32_t kStartBrightness = 200;
 
 constexpr int kSegmentWidth = 11;  // a big segment is 11 x 9 pixels, corners included
 constexpr int kSegmentHeight = 9;
@@ -45,9 +45,16 @@ void drawNumber(int x, int y, std::int32_t value) {
 
 }  // namespace
 
+std::int32_t colourBrightness = kStartBrightness;
+
 void resetStatBarPosition() {
     savedBarX = 0;
     savedSegment = 0;
+}
+
+void resetCardFace() {
+    colourBrightness = kStartBrightness;
+    resetStatBarPosition();
 }
 
 void drawStatBar(int x, int y, std::int32_t value, BarKind barKind) {

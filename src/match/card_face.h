@@ -57,4 +57,7 @@ void drawStatBar(int x, int y, std::int32_t value, BarKind barKind);
 // Forgets where the last height bar ended (start-up value).
 void resetStatBarPosition();
 
+// The card face's start-up values: colourBrightness 200, no height bar drawn yet.
+void resetCardFace();
+
 }  // namespace kb

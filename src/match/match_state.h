@@ -103,8 +103,7 @@ void makeCardTable(std::int32_t rosterSize);
 void ensurePileRoom(std::int32_t lastColumn);
 
 // Puts the match state back to its start-up values (turn Player::one, hoveredStat his Rank line, both counts
-// 20, all else 0), forgets the piles (rows empty until makeCardTable or setUpMatch) and
-// the saved height-bar position, and sets colourBrightness to 200.
+// 20, all else 0) and forgets the piles (rows empty until makeCardTable or setUpMatch).
 void resetMatchState();
 
 // Cards dealt to each player from a roster of rosterSize wrestlers: half of it, an exact
