@@ -233,9 +233,13 @@ TEST_F(RealWindow, AMinimisedWindowDrawsNothingAndShowsTheNewestPageWhenSeenAgai
     EXPECT_EQ(windowDrawCount(), drawn) << "drew while minimised";
     sh("xdotool windowactivate --sync " + window_ + " >/dev/null 2>&1");
     EXPECT_TRUE(waitFor([drawn] { return windowDrawCount() > drawn; }));
-    pollFor(100);
-    const Shot shot = screenshot(window_);
-    EXPECT_EQ(shot.at(150, 120), kBlue) << "not the newest page";
+    // The window manager maps the window again and the server exposes it a moment later.
+    std::uint32_t shown = 0;
+    for (int look = 0; look < 20 && shown != kBlue; ++look) {
+        pollFor(100);
+        shown = screenshot(window_).at(150, 120);
+    }
+    EXPECT_EQ(shown, kBlue) << "not the newest page";
 }
 
 // A button or key held through each kind of pause or wait is still held after it, and one

@@ -56,6 +56,11 @@ struct Facility {
     std::uint64_t changesAtFirstRead = 0;
     // Whether the last copyPage showed a page other than the one before it.
     bool lastPageNew = true;
+    // Counts the waits of every kind (a wait for input, a long pause, the end of a frame),
+    // and where the count stood at the end of the last frame: a frame with another wait in
+    // it (a click taken, a screen run from it) may show a page its own screen did not draw.
+    std::uint64_t waits = 0;
+    std::uint64_t waitsAtFrameEnd = 0;
     // The pointer and focus as the last pump left them, to count their changes.
     int seenX = -1;
     int seenY = -1;
@@ -578,6 +583,7 @@ void pause(int ms) {
         return;
     }
     if (!hasBackend()) return;
+    ++facility().waits;
     // A typed key ends the pause at the next of its looks: when it begins and every 50 ms
     // after, while more than 50 ms are left. Between two looks only a key can change what
     // the next look finds, so the pause sleeps until input comes (or the last look) instead
@@ -616,12 +622,18 @@ void waitForInput() {
     Facility& f = facility();
     if (f.readSinceWait) sleepUntilChangeSince(f.changesAtFirstRead, -1);
     f.readSinceWait = false;
+    ++f.waits;
 }
 
 void idleUntilInput() {
     Facility& f = facility();
-    if (f.readSinceWait && !f.lastPageNew) sleepUntilChangeSince(f.changesAtFirstRead, -1);
+    // Only a plain frame tells: one that waited for nothing else, read the input first and
+    // showed again the page it showed before. A frame that took a click or ran another
+    // screen shows what that left on the page; the next frame draws its own screen again.
+    const bool plainFrame = f.waits == f.waitsAtFrameEnd;
+    if (plainFrame && f.readSinceWait && !f.lastPageNew) sleepUntilChangeSince(f.changesAtFirstRead, -1);
     f.readSinceWait = false;
+    f.waitsAtFrameEnd = ++f.waits;
 }
 
 double secondsNow() {
