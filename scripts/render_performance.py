@@ -57,11 +57,13 @@ row("presenting a page on the SDL window under Xvfb", ms(sdl["BM_SdlPresentPage"
     "2 ms (SDL's own upload and render under Xvfb)")
 row("presenting an unchanged page (a game waiting for a click)", ms(sdl["BM_SdlPresentUnchangedPage"]), "ms", 0.5,
     "0.5 ms")
-# Before the game slept while it waited (it polled every 10 ms), this took 46 ms at the median
-# on the same machine under the same load (commit 2582a17, load average about 11).
+# Before the game slept while it waited (it polled every 10 ms), this took 24.8 ms on average
+# (median 24.1, worst 39.3) on the same machine, measured just after the run that follows it
+# (commit 2582a17, load average 6).
 click = latency["BM_SdlClickToChangedFrame/iterations:200/manual_time"]
 row(f"click to the first changed frame, options screen, real window (median {click['median_ms']:.1f} ms, "
-    f"worst {click['worst_ms']:.1f} ms)", ms(click), "ms", 46 + 10, "one 10 ms frame more than when it polled (46 ms)")
+    f"worst {click['worst_ms']:.1f} ms)", ms(click), "ms", 24.8 + 10,
+    "one 10 ms frame more than when it polled (24.8 ms)")
 ours, theirs = ms(sdl["BM_OurLoadBitmapCard"]), ms(sdl["BM_SdlLoadBmpAndConvertCard"])
 row("loadBitmap of a card picture (read + decode)", ours, "ms", theirs,
     f"SDL_LoadBMP + convert to ARGB8888: {theirs:.3f} ms")

@@ -161,8 +161,9 @@ void pauseFixed(int ms);
 // key to go up or down call it between two rounds of reads.
 void waitForInput();
 // The same at the end of a frame of a screen whose next frame can differ from this one only
-// through input, and only when this frame changed nothing: the page just shown is the page
-// shown before it and no input came since the frame's first read. Otherwise returns at once.
+// through input, and only when this frame changed nothing: it waited for nothing else (took
+// no click, ran no other screen), the page just shown is the page shown before it, and no
+// input came since the frame's first read. Otherwise returns at once.
 // A screen that moves by itself (a slide, a countdown kept in frames) must not call it while
 // it moves.
 void idleUntilInput();
