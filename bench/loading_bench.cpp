@@ -11,6 +11,7 @@
 #include "bench_support.h"
 #include "font/font.h"
 #include "platform/platform.h"
+#include "roster/records.h"
 #include "roster/pictures.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
@@ -137,7 +138,7 @@ void BM_DeleteWrestler(benchmark::State& state) {
     bench::headlessStartUp();
     for (auto _ : state) {
         const Wrestler last = roster[static_cast<std::size_t>(settings.rosterSize)];
-        if (deleteWrestler(last.name, last.rank) != RosterChange::done) state.SkipWithError("delete failed");
+        if (test::deleteWrestlerNamed(last.name, last.rank) != RosterChange::done) state.SkipWithError("delete failed");
         state.PauseTiming();
         appendWrestler({last.pictureFile, last.name, last.rank, last.fightsFought, last.fightsWon, last.weight,
                         heightText(last.heightFeet, last.heightInches), last.biceps});
@@ -154,7 +155,7 @@ void BM_AppendWrestler(benchmark::State& state) {
         if (appendWrestler({"null", "Newcomer", 5000, 10, 5, 200, "6'1", 20}) != RosterChange::done)
             state.SkipWithError("append failed");
         state.PauseTiming();
-        deleteWrestler("Newcomer", 5000);
+        test::deleteWrestlerNamed("Newcomer", 5000);
         state.ResumeTiming();
     }
 }
@@ -179,6 +180,27 @@ void BM_RestoreShippedRoster(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RestoreShippedRoster)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Start-up to the first menu frame with both data files full of junk lines: at the size cap
+// (read, nothing usable in it) and past it (not read at all). The shipped pictures and fonts
+// are there as usual.
+void BM_StartUpWithJunkDataFiles(benchmark::State& state) {
+    bench::ShippedFolder folder(0);
+    const auto size = static_cast<std::size_t>(state.range(0));
+    std::string junk;
+    junk.reserve(size);
+    while (junk.size() + 41 <= size) junk += "junk line that is no record at all ,,,\r\n";
+    junk.resize(size, 'x');
+    writeWholeFile("data\\kelta_boskan_card.dat",
+                   std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
+    writeWholeFile("data\\options.ini",
+                   std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
+    for (auto _ : state) bench::headlessStartUp();
+}
+BENCHMARK(BM_StartUpWithJunkDataFiles)
+    ->Arg(kMaxDataFileSize)
+    ->Arg(std::int64_t{32} << 20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kb

@@ -96,6 +96,12 @@ class Backend {
     // Called after a data file was written whole, so that a backend whose files live
     // elsewhere (the browser's storage) can keep them. Files on a disk need nothing.
     virtual void filesChanged() {}
+    // The data lock (DataLock) was taken, or is about to be let go. A backend whose files are
+    // shared some other way than through one disk (the tabs of a browser) takes its own lock
+    // here and brings the files up to date from where they are kept; files on a disk need
+    // nothing more than the lock file.
+    virtual void dataLockTaken() {}
+    virtual void dataLockReleased() {}
 };
 
 // The facility's own input state, which backends update.
