@@ -305,8 +305,8 @@ class SdlBackend : public Backend {
 
     void waitEvents(InputState& in, int ms) override {
         // SDL sleeps in poll() on the X connection: woken by any event, by the close button's
-        // message, by SIGTERM or SIGINT (which interrupt the poll and come back as SDL_QUIT)
-        // and by the server going away (Xlib then ends the program, as in any poll).
+        // message, by SIGTERM, SIGINT or SIGHUP (which interrupt the poll and come back as
+        // SDL_QUIT) and by the server going away (Xlib then ends the program, as in any poll).
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, ms < 1 ? 1 : ms)) handle(e, in);
         pumpEvents(in);
