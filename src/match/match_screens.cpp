@@ -110,6 +110,9 @@ std::optional<ScreenEnd> finishFrame() {
     }
     if (readKey() == closeKey) return ScreenEnd::closeRequested;
     pauseFixed(kFramePauseMs);
+    // A match waits for a player's click; the computer's turn and the pauses after a round
+    // change the page, so a frame that changed nothing is one that waits for the player.
+    idleUntilInput();
     if (keyDown(kScanEscape)) return ScreenEnd::left;
     return std::nullopt;
 }

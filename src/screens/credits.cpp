@@ -53,6 +53,8 @@ ScreenEnd showCredits() {
         pause(2);
         if (readKey() == closeKey) return ScreenEnd::closeRequested;
         if (mouse.mouseButtons == kLeftButtonAlone || keyDown(kScanEscape)) break;
+        // The page stands still; only a click, Escape or the close button can end it.
+        waitForInput();
     }
     waitUntilNoButtonDownOrPointerAway();
     return ScreenEnd::left;
