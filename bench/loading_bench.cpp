@@ -11,6 +11,7 @@
 #include "bench_support.h"
 #include "font/font.h"
 #include "platform/platform.h"
+#include "roster/records.h"
 #include "roster/pictures.h"
 #include "roster/records.h"
 #include "roster/roster.h"

@@ -7,7 +7,7 @@
 set -euo pipefail
 play=(cmake g++ make pkg-config libsdl2-dev)
 test=(googletest libgtest-dev libbenchmark-dev clang python3 xvfb xdotool openbox wmctrl
-      x11-utils x11-apps imagemagick bc dpkg-dev lintian desktop-file-utils appstream
+      libxtst-dev x11-utils x11-apps imagemagick bc dpkg-dev lintian desktop-file-utils appstream
       # the web page (scripts/web.sh) and its test in headless Chromium
       emscripten node-acorn chromium python3-websocket)
 case "${1:-test}" in

@@ -347,7 +347,11 @@ TEST_F(SinglePlayerMatch, InputThatChoosesNothingLeavesTheRoundUndecided) {
         setUpMatch();
         runSinglePlayerMatch();
         settle();
-        ASSERT_GT(seen_.size(), 15u);
+        // A frame comes for every press and release (the match sleeps between them, a frame
+        // that changed nothing being shown once), from the first to the last.
+        ASSERT_GE(seen_.size(), 6u);
+        EXPECT_LT(seen_.front().ms - t0, 20);
+        EXPECT_GT(seen_.back().ms - t0, 170);
         for (const Seen& s : seen_) {
             SCOPED_TRACE("frame at " + std::to_string(s.ms - t0) + " ms");
             EXPECT_EQ(s.outcome, RoundOutcome::none);

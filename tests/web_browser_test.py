@@ -590,6 +590,48 @@ def measure(browser, seconds, loads=5):
           % (len(pids), used / seconds, seconds))
     print('  of which the page\'s renderer process:               %.4f CPU s per wall s'
           % (used_page / seconds))
+    main_thread_per_screen(browser, seconds)
+
+
+def main_thread_per_screen(browser, seconds):
+    """Prints how busy the page's main thread is while each screen waits for the player."""
+    browser.call('Performance.enable')
+
+    def busy():
+        metrics = {m['name']: m['value'] for m in browser.call('Performance.getMetrics')['metrics']}
+        return metrics['TaskDuration']
+
+    def measure_here(name):
+        browser.move(600, 450)  # the pointer at rest over the page
+        time.sleep(1)
+        before = busy()
+        time.sleep(seconds)
+        print('main thread busy, %-26s %.4f s per s (%d s)' % (name + ':', (busy() - before) / seconds, seconds))
+
+    def escape():
+        browser.key('Escape', 'Escape', vk=27)
+        time.sleep(0.5)
+
+    def click(x, y):
+        browser.click(x, y)
+        time.sleep(0.4)
+    measure_here('main menu')
+    click(250, 272)
+    measure_here('options screen')
+    click(250, 324)
+    measure_here('gallery at rest')
+    escape()
+    click(250, 350)
+    measure_here('add form')
+    escape()
+    click(250, 377)
+    click(250, 298)
+    measure_here('credits')
+    escape()
+    click(250, 220)
+    time.sleep(8)  # the start message, and the computer's turn when it begins
+    measure_here('match waiting for a click')
+    escape()
 
 
 def main():

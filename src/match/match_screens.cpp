@@ -107,6 +107,9 @@ std::optional<ScreenEnd> finishFrame(RoundOutcome decided) {
     }
     if (closeAsked()) return ScreenEnd::closeRequested;
     pauseFixed(kFramePauseMs);
+    // A match waits for a player's click; the computer's turn and the pauses after a round
+    // change the page, so a frame that changed nothing is one that waits for the player.
+    idleUntilInput();
     if (keyDown(kScanEscape)) return ScreenEnd::left;
     return std::nullopt;
 }

@@ -24,6 +24,12 @@ struct InputState {
     // The system asked the program to end (SIGTERM, SIGINT, a logout). Unlike the close
     // button this is no key: every screen obeys it, see onTerminationRequest.
     bool terminationAsked = false;
+    // Counts the changes of this state that a poll could see, so that a wait can sleep until
+    // there is something new: every key queued, every press and release, focus lost, and
+    // (counted by the facility, which compares them after each pump) every move of the
+    // pointer and every change of focus. A poll that leaves something new behind for the
+    // next poll (a release that waited for its press to be seen) counts too.
+    std::uint64_t changes = 0;
 
     // Queues one key; the buffer keeps the newest kKeyBufferSize keys.
     void pushKey(const std::string& key);
@@ -52,14 +58,32 @@ struct InputState {
 
 class Backend {
   public:
+    // How long a backend that cannot wait for events sleeps between two looks.
+    static constexpr int kShortestNapMs = 10;
+
     virtual ~Backend() = default;
     // Opens or re-opens the display; returns true when full screen was had.
     virtual bool open(bool fullscreen) = 0;
-    // Shows a 640 x 480 ARGB page.
-    virtual void present(const std::uint32_t* pixels) = 0;
+    // Shows a 640 x 480 ARGB page. True when it is not the page shown last: a screen whose
+    // page stays the same while nothing comes in may sleep until something does.
+    virtual bool present(const std::uint32_t* pixels) = 0;
     // Brings the input state up to date.
     virtual void pumpEvents(InputState& input) = 0;
     virtual void sleepMs(int ms) = 0;
+    // Sleeps until the window system has something for the input state, which it then
+    // takes in as pumpEvents does, or until ms milliseconds have passed. It may come back
+    // sooner, with or without news (the facility looks and waits again). A backend that
+    // cannot wait for events naps briefly and pumps.
+    virtual void waitEvents(InputState& input, int ms) {
+        sleepMs(ms < kShortestNapMs ? ms : kShortestNapMs);
+        pumpEvents(input);
+    }
+    // Milliseconds on a clock that only moves forward, from any origin: the deadlines of the
+    // pauses. The headless double keeps its own.
+    virtual double monotonicMs() {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return std::chrono::duration<double, std::milli>(now).count();
+    }
     // Wall-clock seconds, so that every start of the game seeds differently; the headless
     // double keeps a clock of its own.
     virtual double clockSeconds() {
@@ -108,6 +132,9 @@ class ShownPage {
     bool changed(const std::uint32_t* pixels);
     // The window was made again: the next page is new, whatever it holds.
     void forget() { valid_ = false; }
+    // The page shown last (null before the first), kept for a window that was hidden while
+    // pages came and must show the newest at once when it is seen again.
+    const std::uint32_t* pixels() const { return valid_ ? page_.data() : nullptr; }
 
   private:
     std::vector<std::uint32_t> page_;
@@ -119,6 +146,9 @@ class ShownPage {
 // also loads the player's data folder from the browser's storage and enters the game
 // folder, so it comes before anything reads a file.
 std::unique_ptr<Backend> makeGameBackend(const std::string& windowTitle);
+
+// Test hook of the SDL2 window: how many times it has drawn a page on the screen.
+int windowDrawCount();
 
 // Test hook: the next `count` whole-file writes fail as if the disk were full.
 void failNextWrites(int count);

@@ -144,6 +144,31 @@ std::string readKey();
 void pause(int ms);
 // Waits exactly ms milliseconds; keys are not looked at.
 void pauseFixed(int ms);
+
+// Sleeping instead of polling. A screen that waits for the player polls the input every few
+// milliseconds, but between two polls only input can change what the next poll finds: the
+// pointer moving, a button or key going down or up, a key typed, the window gaining or losing
+// focus or asked to close. These sleep until such input comes, at no cost while nothing does
+// (the window system wakes them; a request to end the program is obeyed at once, as in every
+// poll). Timed waits keep their own clock: pauseFixed sleeps its time, and pause sleeps
+// between the looks for a typed key, ending at the look after a key as it always did.
+//
+// Which loops sleep: the frames of the title screen, the options, the gallery once its slide
+// is over, the two match screens and the text field (idleUntilInput); the credits and every
+// named wait for a button or a key (waitForInput). A frame that moves by itself (the
+// gallery's slide, "Not Enough Wrestlers!" counted in frames) keeps its fixed frame pause.
+//
+// Sleeps until input comes that the reads since the last wait (readMouse, keyDown, readKey)
+// did not see; returns at once when some already has. The loops that wait for a button or a
+// key to go up or down call it between two rounds of reads.
+void waitForInput();
+// The same at the end of a frame of a screen whose next frame can differ from this one only
+// through input, and only when this frame changed nothing: it waited for nothing else (took
+// no click, ran no other screen), the page just shown is the page shown before it, and no
+// input came since the frame's first read. Otherwise returns at once.
+// A screen that moves by itself (a slide, a countdown kept in frames) must not call it while
+// it moves.
+void idleUntilInput();
 double secondsNow();
 void seedRandom(double seed);
 double randomUnit();  // [0, 1)

@@ -61,7 +61,42 @@ EM_JS(int, kb_full_screen, (int wanted), {
 EM_JS(void, kb_show_page, (const void* rgba, int bytes), {
     var page = Module.kbPage;
     page.image.data.set(HEAPU8.subarray(rgba, rgba + bytes));
-    page.context.putImageData(page.image, 0, 0);
+    // A tab in the background draws nothing; it shows the newest page when it comes back.
+    page.behind = document.hidden;
+    if (!page.behind) page.context.putImageData(page.image, 0, 0);
+});
+
+// Sleeping until input comes. The game sleeps in kb_sleep_until_input; any input the page
+// hears (or the tab coming back into view) ends the sleep once the game's own listeners have
+// taken it in: the wake goes through a task of its own, after the whole event is handled.
+EM_JS(void, kb_listen_for_wakes, (), {
+    var wake = function () {
+        if (Module.kbWake) setTimeout(Module.kbWake, 0);
+    };
+    (['mousemove', 'mousedown', 'mouseup', 'mouseleave', 'touchstart', 'touchmove', 'touchend', 'touchcancel',
+      'keydown', 'keyup', 'blur', 'focus', 'visibilitychange']).forEach(function (type) {
+        window.addEventListener(type, wake, {capture: true, passive: true});
+    });
+    document.addEventListener('visibilitychange', function () {
+        var page = Module.kbPage;
+        if (!document.hidden && page && page.behind) {
+            page.context.putImageData(page.image, 0, 0);
+            page.behind = false;
+        }
+    });
+});
+
+EM_ASYNC_JS(void, kb_sleep_until_input, (int ms), {
+    await new Promise(function (resolve) {
+        var timer = 0;
+        var done = function () {
+            clearTimeout(timer);
+            Module.kbWake = null;
+            resolve();
+        };
+        timer = setTimeout(done, ms);
+        Module.kbWake = done;
+    });
 });
 
 EM_JS(void, kb_set_cursor, (int hidden), {
@@ -283,17 +318,18 @@ class WebBackend : public Backend {
             opened_ = true;
             kb_open_canvas(kPageWidth, kPageHeight);
             listen();
+            kb_listen_for_wakes();
         }
         // The page fills the browser window already; full screen is the browser's own,
         // which a browser grants only soon after a click or key, so it may not be had.
         return kb_full_screen(fullscreen ? 1 : 0) != 0;
     }
 
-    void present(const std::uint32_t* pixels) override {
-        if (!opened_) return;
+    bool present(const std::uint32_t* pixels) override {
+        if (!opened_) return true;
         // A game waiting for a click shows the same page a hundred times a second; the
         // canvas keeps what it was given, so an unchanged page costs one comparison.
-        if (!shown_.changed(pixels)) return;
+        if (!shown_.changed(pixels)) return false;
         // Our pixels are 0xAARRGGBB words, bytes B, G, R, A in memory; the canvas wants
         // R, G, B, A bytes, and always opaque, as the window shows them.
         for (std::size_t i = 0; i < rgba_.size(); ++i) {
@@ -301,6 +337,7 @@ class WebBackend : public Backend {
             rgba_[i] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
         }
         kb_show_page(rgba_.data(), static_cast<int>(sizeof(std::uint32_t) * rgba_.size()));
+        return true;
     }
 
     void pumpEvents(InputState& in) override {
@@ -310,6 +347,12 @@ class WebBackend : public Backend {
     }
 
     void sleepMs(int ms) override { giveTurn(ms); }
+
+    void waitEvents(InputState& in, int ms) override {
+        kb_sleep_until_input(std::max(ms, 0));
+        lastTurnMs_ = emscripten_get_now();
+        in.active = active_;
+    }
 
     void setPointer(int x, int y, bool hidden) override {
         // A page cannot move the system pointer; the game's idea of it moves, as on the

@@ -54,6 +54,8 @@ ScreenEnd showCredits() {
         pause(2);
         if (closeAsked()) return ScreenEnd::closeRequested;
         if (leftButtonAlone() || keyDown(kScanEscape)) break;
+        // The page stands still; only a click, Escape or the close button can end it.
+        waitForInput();
     }
     waitUntilNoButtonDownOrPointerAway();
     return ScreenEnd::left;

@@ -120,6 +120,11 @@ void slideIn(GalleryView& view) {
     if (view.textX > kTextRestX) view.textX -= kSlideStep;
 }
 
+// The slide-in is over: the next frame moves nothing by itself.
+bool atRest(const GalleryView& view) {
+    return view.cardX >= kCardStopBelow && view.textX <= kTextRestX;
+}
+
 void drawGalleryPage(const GalleryView& view, bool shown) {
     drawText(150, 100, "GALLERY:", fontB1);
     if (shown) {
@@ -214,6 +219,8 @@ void showGallery() {
         drawPointer();
         copyPage();
         pauseFixed(10);
+        // Once the slide is over, the gallery changes only with the pointer, a button or a key.
+        if (atRest(view)) idleUntilInput();
         const bool escapeHeld = keyDown(kScanEscape);
         const bool closing = closeAsked();
         if (escapeHeld || closing) return;

@@ -145,6 +145,8 @@ void showOptions() {
         drawPointer();
         copyPage();
         pauseFixed(10);
+        // The options change only with the pointer, a button or a key.
+        idleUntilInput();
         if (keyDown(kScanEscape)) {
             waitWhileEscapeHeld();
             saveSettings();

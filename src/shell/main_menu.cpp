@@ -92,6 +92,8 @@ void runMainMenu() {
         if (closeAsked()) shutdown();
         copyPage();
         pauseFixed(10);
+        // The title screen changes only with the pointer, a button or a key.
+        idleUntilInput();
         if (keyDown(kScanEscape)) break;
     }
     pauseThenWaitWhileEscapeHeld();
