@@ -70,8 +70,20 @@ class Backend {
     virtual void setPointer(int x, int y, bool hidden) = 0;
     [[noreturn]] virtual void exitProgram(int status) = 0;
     // Called after a data file was written whole, so that a backend whose files live
-    // elsewhere (the browser's storage) can keep them. Files on a disk need nothing.
-    virtual void filesChanged() {}
+    // elsewhere (the browser's storage) can keep them. Files on a disk need nothing. False
+    // when they could not be kept: the write then fails, and the backend has put the data
+    // folder back as it was before it.
+    virtual bool filesChanged() { return true; }
+    // Around one read-modify-write of the data files (see lockDataFiles in platform.h). The
+    // browser takes a lock every tab of the game shares, then brings the data folder up to
+    // date with the storage, so that what is read next is what the other tabs saved.
+    virtual void lockDataFiles() {}
+    virtual void unlockDataFiles() {}
+    // Whether the screen shown now has a way back (Escape does not end the game there); a
+    // page for fingers shows its back control only then.
+    virtual void offerWayBack(bool /*offered*/) {}
+    // Whether the game waits for typed text; a page for phones brings up their keyboard.
+    virtual void wantTypedText(bool /*wanted*/) {}
 };
 
 // The facility's own input state, which backends update.

@@ -667,13 +667,29 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
         return false;
     }
     syncFolderOf(target);
-    if (hasBackend()) backend().filesChanged();
-    return true;
+    // A file the browser's storage refused is as unwritten (the backend put the old one back).
+    return !hasBackend() || backend().filesChanged();
 }
 
 void removeInterruptedWrite(const std::string& gamePath) {
     const std::string target = writeTarget(mapPath(gamePath));
     if (!target.empty()) removeStaleTemporary(temporaryFor(target));
+}
+
+void lockDataFiles() {
+    if (hasBackend()) backend().lockDataFiles();
+}
+
+void unlockDataFiles() {
+    if (hasBackend()) backend().unlockDataFiles();
+}
+
+void offerWayBack(bool offered) {
+    if (hasBackend()) backend().offerWayBack(offered);
+}
+
+void wantTypedText(bool wanted) {
+    if (hasBackend()) backend().wantTypedText(wanted);
 }
 
 void onTerminationRequest(void (*handler)()) {

@@ -167,6 +167,27 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
 // Removes the temporary file that a write cut short (a crash, a kill) left beside the file.
 void removeInterruptedWrite(const std::string& gamePath);
 
+// Holds the data files for one read-modify-write (a roster change, a settings save): no
+// other copy of the game saves between lockDataFiles and unlockDataFiles. Locks do not
+// nest. In the browser the lock is shared by the game's tabs, and taking it brings the data
+// folder up to date with the browser's storage first.
+void lockDataFiles();
+void unlockDataFiles();
+// lockDataFiles for as long as it lives.
+class DataFilesLock {
+  public:
+    DataFilesLock() { lockDataFiles(); }
+    ~DataFilesLock() { unlockDataFiles(); }
+    DataFilesLock(const DataFilesLock&) = delete;
+    DataFilesLock& operator=(const DataFilesLock&) = delete;
+};
+
+// Tells the page what the screen shown now offers, for input without a keyboard: a way
+// back (the screen leaves on Escape; not the main menu, where Escape ends the game), and a
+// text field waiting for typed keys. A window with a keyboard needs neither.
+void offerWayBack(bool offered);
+void wantTypedText(bool wanted);
+
 // What runs when the system asks the program to end (SIGTERM, SIGINT, a logout). The
 // facility calls it from whichever poll of the input first sees the request (readMouse,
 // keyDown, readKey and every pause), so that the request is obeyed on every screen and in

@@ -16,23 +16,40 @@
 // The page's side: the canvas, full screen, the storage sync. Kept as written (the
 // formatter does not know JavaScript).
 // clang-format off
-EM_JS(void, kb_mount_storage, (const char* folder), {
-    FS.mount(IDBFS, {}, UTF8ToString(folder));
+// The storage side is Module.kbStorage (web_storage.js); the game starts one step and polls.
+EM_JS(void, kb_storage_open, (const char* folder, const char* pageOwned), {
+    Module.kbStorage.open(UTF8ToString(folder), [UTF8ToString(pageOwned)]);
 });
 
-EM_JS(void, kb_start_sync, (int fromStorage), {
-    Module.kbSync = {busy: true, failed: false};
-    FS.syncfs(fromStorage !== 0, function (error) {
-        if (error) {
-            console.error('KELTA BOSKAN: the browser storage failed:', error);
-            Module.kbSync.failed = true;
-        }
-        Module.kbSync.busy = false;
-    });
+EM_JS(void, kb_storage_start, (int step), {
+    var s = Module.kbStorage;
+    if (step === 0) s.load();
+    else if (step === 1) s.save();
+    else s.lock();
 });
 
-EM_JS(int, kb_sync_busy, (), { return Module.kbSync.busy ? 1 : 0; });
-EM_JS(int, kb_sync_failed, (), { return Module.kbSync.failed ? 1 : 0; });
+EM_JS(int, kb_storage_busy, (), { return Module.kbStorage.busy ? 1 : 0; });
+EM_JS(int, kb_storage_ok, (), { return Module.kbStorage.ok ? 1 : 0; });
+// A step the game no longer waits for: its late answer changes nothing.
+EM_JS(void, kb_storage_give_up, (), {
+    Module.kbStorage.turn += 1;
+    Module.kbStorage.busy = false;
+    Module.kbStorage.ok = false;
+});
+EM_JS(void, kb_storage_unlock, (), { Module.kbStorage.unlock(); });
+EM_JS(void, kb_storage_keep_page, (), { Module.kbStorage.keepPage(); });
+
+// The page's own words and controls (web_page.html): a notice line, the back control, the
+// text input for phone keyboards, the page shown when the game has ended.
+EM_JS(void, kb_page_notice, (const char* text), {
+    if (Module.kbNotice) Module.kbNotice(UTF8ToString(text));
+});
+EM_JS(void, kb_page_way_back, (int offered), {
+    if (Module.kbWayBack) Module.kbWayBack(offered !== 0);
+});
+EM_JS(void, kb_page_typing, (int wanted), {
+    if (Module.kbTyping) Module.kbTyping(wanted !== 0);
+});
 
 EM_JS(void, kb_open_canvas, (int width, int height), {
     var canvas = document.getElementById('canvas');
@@ -73,6 +90,7 @@ EM_JS(void, kb_set_cursor, (int hidden), {
 EM_JS(void, kb_ended, (int status), {
     if (Module.kbPage) Module.kbPage.canvas.style.cursor = 'default';
     document.body.dataset.exitStatus = String(status);
+    if (Module.kbEnded) Module.kbEnded(status);
 });
 
 EM_JS(void, kb_report, (const char* text), { console.error('KELTA BOSKAN: ' + UTF8ToString(text)); });
@@ -242,12 +260,43 @@ int buttonBit(unsigned short button) {
     }
 }
 
-// Loads the data folder from the browser's storage (fromStorage) or saves it there, giving
-// the browser its turns until it is done. False when the browser reported an error.
-bool syncData(bool fromStorage) {
-    kb_start_sync(fromStorage ? 1 : 0);
-    while (kb_sync_busy()) emscripten_sleep(5);
-    return !kb_sync_failed();
+// The shipped roster, which the game only reads: always the copy of the page being played,
+// never one a storage kept from an earlier release.
+constexpr const char* kPageOwnedFile = "kelta_boskan_card_2.dat";
+
+// How long the game waits for the browser's storage. Each step has its own limit in the
+// page (web_storage.js) as well; this one only ends a wait that nothing would end.
+constexpr double kStorageStepLimitMs = 4500;
+// Another tab holds the lock for at most a reload and two saves, each with its time limit.
+constexpr double kLockWaitLimitMs = 12000;
+
+constexpr const char* kNothingKept =
+    "This browser keeps none of the game's files just now (site data blocked or storage full): "
+    "the game plays on, but what you change is lost when the page closes.";
+
+enum class StorageStep { load = 0, save = 1, lock = 2 };
+
+// Runs one storage step, giving the browser its turns until it is done or the time is up.
+// False when the storage refused it or took too long.
+bool storageStep(StorageStep step, double limitMs) {
+    kb_storage_start(static_cast<int>(step));
+    const double started = emscripten_get_now();
+    while (kb_storage_busy()) {
+        if (emscripten_get_now() - started > limitMs) {
+            kb_storage_give_up();
+            return false;
+        }
+        emscripten_sleep(5);
+    }
+    return kb_storage_ok() != 0;
+}
+
+// Says once per visit that nothing the player changes is kept.
+void tellNothingKept() {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    kb_page_notice(kNothingKept);
 }
 
 // Brings the player's data folder in from the browser's storage. A first visit (or a file
@@ -256,15 +305,26 @@ bool syncData(bool fromStorage) {
 void prepareGameFolder() {
     std::error_code e;
     fs::create_directories(kDataFolder, e);
-    kb_mount_storage(kDataFolder);
-    syncData(true);
+    kb_storage_open(kDataFolder, kPageOwnedFile);
+    const bool loaded = storageStep(StorageStep::load, kStorageStepLimitMs);
     bool copied = false;
     for (const auto& entry : fs::directory_iterator(kShippedData, e)) {
         const fs::path own = fs::path(kDataFolder) / entry.path().filename();
+        if (entry.path().filename() == kPageOwnedFile) {
+            fs::copy_file(entry.path(), own, fs::copy_options::overwrite_existing, e);
+            fs::permissions(own, fs::perms::owner_read, e);
+            continue;
+        }
         if (fs::exists(own, e)) continue;
         copied |= fs::copy_file(entry.path(), own, e);
     }
-    if (copied) syncData(false);
+    if (!loaded) {
+        // Whatever a save later fails to keep goes back to what the game starts from now.
+        kb_storage_keep_page();
+        tellNothingKept();
+    } else if (copied && !storageStep(StorageStep::save, kStorageStepLimitMs)) {
+        tellNothingKept();
+    }
     // The shipped files stay as shipped, whatever a path that strays there asks.
     for (const auto& entry : fs::directory_iterator(kShippedData, e)) {
         fs::permissions(entry.path(), fs::perms::owner_read, e);
@@ -328,7 +388,34 @@ class WebBackend : public Backend {
         for (;;) emscripten_sleep(3'600'000);
     }
 
-    void filesChanged() override { syncData(false); }
+    // One save of the storage per file written, with its time limit; a refused save has put
+    // the data folder back as the storage holds it.
+    bool filesChanged() override {
+        if (storageStep(StorageStep::save, kStorageStepLimitMs)) return true;
+        tellNothingKept();
+        return false;
+    }
+
+    void lockDataFiles() override {
+        // Without the lock in time the change goes ahead alone rather than never.
+        locked_ = storageStep(StorageStep::lock, kLockWaitLimitMs);
+        // What another tab saved is what the change is made to. A storage that cannot be
+        // read leaves the folder as this page last knew it.
+        storageStep(StorageStep::load, kStorageStepLimitMs);
+    }
+
+    void unlockDataFiles() override {
+        if (locked_) kb_storage_unlock();
+        locked_ = false;
+    }
+
+    void offerWayBack(bool offered) override {
+        if (offered == wayBack_) return;
+        wayBack_ = offered;
+        kb_page_way_back(offered ? 1 : 0);
+    }
+
+    void wantTypedText(bool wanted) override { kb_page_typing(wanted ? 1 : 0); }
 
   private:
     void giveTurn(int ms) {
@@ -421,8 +508,10 @@ class WebBackend : public Backend {
             if (code > 0) in.releaseKey(code);
             return !browserKey;
         }
-        if (code > 0) in.pressKey(code);
         const std::string_view key = e->key;
+        // A phone keyboard's keys come so while it composes; the text input reads them.
+        if (key == "Unidentified" || key == "Process") return false;
+        if (code > 0) in.pressKey(code);
         if (key == "Backspace") {
             in.pushKey("\x08");
         } else if (key == "Enter") {
@@ -447,12 +536,42 @@ class WebBackend : public Backend {
 
     bool opened_ = false;
     bool active_ = true;
+    bool locked_ = false;
+    bool wayBack_ = false;
     double lastTurnMs_ = 0;
     ShownPage shown_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPageWidth * kPageHeight);
 };
 
 }  // namespace
+
+// The page's own controls call these: the back control holds Escape, the phone keyboard's
+// input types characters and Enter (web_page.html).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void kb_page_hold(int scanCode, int down) {
+    if (scanCode <= 0 || scanCode > 255) return;
+    InputState& in = facilityInput();
+    if (down == 0) {
+        in.releaseKey(scanCode);
+        return;
+    }
+    in.pressKey(scanCode);
+    // As the keyboard's own key, the press also types its key (a text field ends on it).
+    if (scanCode == kScanEscape) in.pushKey("\x1B");
+    if (scanCode == kScanEnter) in.pushKey("\x0D");
+}
+
+EMSCRIPTEN_KEEPALIVE void kb_page_type(int code) {
+    InputState& in = facilityInput();
+    if (code == 8) {
+        in.pushKey("\x08");
+    } else {
+        in.pushCharacter(code);
+    }
+}
+
+}  // extern "C"
 
 std::unique_ptr<Backend> makeGameBackend(const std::string& /*windowTitle*/) {
     // The page's own title names the game.
