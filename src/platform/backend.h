@@ -24,6 +24,13 @@ struct InputState {
     // The system asked the program to end (SIGTERM, SIGINT, a logout). Unlike the close
     // button this is no key: every screen obeys it, see onTerminationRequest.
     bool terminationAsked = false;
+    // The pointer is a finger (a touch screen) rather than a mouse: where the finger came
+    // down, and whether it is on the screen now. A tap is the left button pressed and
+    // released where the finger lifts (see pointerIsFinger in platform.h).
+    bool finger = false;
+    bool touching = false;
+    int touchX = -1;
+    int touchY = -1;
 
     // Queues one key; the buffer keeps the newest kKeyBufferSize keys.
     void pushKey(const std::string& key);

@@ -47,6 +47,11 @@ struct Facility {
     std::vector<std::uint32_t> freeSlots;
     int liveImages = 0;
     InputState input;
+    // The finger as the last readMouse saw it.
+    bool finger = false;
+    bool fingerTouching = false;
+    int fingerDownX = -1;
+    int fingerDownY = -1;
     std::mt19937_64 generator{0};
     int failingWrites = 0;
     void (*terminationHandler)() = nullptr;
@@ -455,8 +460,13 @@ void printLine(const std::string& text) {
 
 void readMouse() {
     pump();
-    InputState& in = facility().input;
+    Facility& f = facility();
+    InputState& in = f.input;
     const int buttons = in.takeButtons();
+    f.finger = in.finger;
+    f.fingerTouching = in.finger && (in.touching || buttons == kLeftButtonAlone);
+    f.fingerDownX = in.touchX;
+    f.fingerDownY = in.touchY;
     const bool over = in.active && in.x >= 0 && in.y >= 0 && in.x < kPageWidth && in.y < kPageHeight;
     if (!over) {
         mouse = MouseState{};
@@ -465,6 +475,22 @@ void readMouse() {
     mouse.mouseX = in.x;
     mouse.mouseY = in.y;
     mouse.mouseButtons = buttons;
+}
+
+bool pointerIsFinger() {
+    return facility().finger;
+}
+
+bool fingerTouching() {
+    return facility().fingerTouching;
+}
+
+int fingerDownX() {
+    return facility().fingerDownX;
+}
+
+int fingerDownY() {
+    return facility().fingerDownY;
 }
 
 void setMouse(int x, int y, int visibility) {

@@ -117,6 +117,16 @@ extern MouseState mouse;
 constexpr std::int32_t kLeftButtonAlone = 1;
 
 void readMouse();
+
+// Since the last readMouse: the pointer is a finger on a touch screen, not a mouse. A finger
+// has no hover and no pointer of its own: it is on a target while it touches it, and its
+// tap is the left button alone, seen by one readMouse where the finger lifted.
+bool pointerIsFinger();
+// The finger is on the screen (in the readMouse that sees its tap as well).
+bool fingerTouching();
+// Where the finger came down, in page pixels (-1 when it came down off the page).
+int fingerDownX();
+int fingerDownY();
 // Moves the system pointer to page pixel (x, y); visibility 0 hides the system pointer
 // over the window.
 void setMouse(int x, int y, int visibility);

@@ -462,6 +462,7 @@ class WebBackend : public Backend {
 
     static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
         InputState& in = facilityInput();
+        in.finger = false;
         switch (type) {
             case EMSCRIPTEN_EVENT_MOUSEMOVE:
                 setPosition(e->targetX, e->targetY, in);
@@ -481,19 +482,34 @@ class WebBackend : public Backend {
         }
     }
 
-    // A finger is the left button; where it last touched stays the pointer's place, so
-    // that a tap's release is seen where it pressed.
+    // A finger has no hover and no button held while it moves: it is the pointer while it
+    // touches, and its tap is the left button pressed and released where it lifts, so that
+    // a tap acts on what it lifts from (the screens check that it came down there too).
     static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
         InputState& in = facilityInput();
+        in.finger = true;
         for (int i = 0; i < e->numTouches; ++i) {
             const EmscriptenTouchPoint& t = e->touches[i];
             if (!t.isChanged) continue;
             setPosition(t.targetX, t.targetY, in);
             break;
         }
-        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) in.pressButton(1);
-        if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
-            in.releaseButton(1);
+        switch (type) {
+            case EMSCRIPTEN_EVENT_TOUCHSTART:
+                in.touching = true;
+                in.touchX = in.x;
+                in.touchY = in.y;
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHEND:
+                in.touching = false;
+                in.pressButton(1);
+                in.releaseButton(1);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHCANCEL:
+                in.touching = false;
+                break;
+            default:
+                break;
         }
         return true;  // no scrolling, no zooming, no mouse events made up from the touch
     }
