@@ -35,6 +35,7 @@ import websocket
 PAGE_W, PAGE_H = 640, 480
 VIEW_W, VIEW_H = 1000, 600  # wider than 4:3, so the page has bars left and right
 DATA = '/kelta-boskan/data'
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
 
 
 class Failure(Exception):
@@ -326,21 +327,44 @@ class Browser:
 
 # ---------------------------------------------------------------- the screens
 
+GOLDEN = {}
+
+
+def golden(name):
+    if name not in GOLDEN:
+        GOLDEN[name] = read_bmp(os.path.join(SOURCE, 'tests', 'golden', name + '.bmp'))
+    return GOLDEN[name]
+
+
+def same_as_golden(page, name, x1, y1, x2, y2):
+    """The rectangle shows what it shows on that screen's golden frame, pixel for pixel."""
+    return region(page, x1, y1, x2, y2) == region(golden(name), x1, y1, x2, y2)
+
+
+# Each screen by what only it shows: the title's empty row where the options screen has its
+# heading, the options heading, the gallery's heading, the result's line with no picture.
 def title_screen(page):
-    return lit(page, 80, 30, 199, 209) > 2000 and lit(page, 200, 214, 320, 330) > 100
-
-
-def result_screen(page):
-    return lit(page, 40, 400, 200, 412) > 30 and lit(page, 20, 200, 139, 379) == 0
+    return same_as_golden(page, 'title_screen', 80, 30, 400, 205) and lit(page, 200, 214, 320, 330) > 100
 
 
 def options_screen(page):
-    return lit(page, 210, 190, 280, 200) > 20 and lit(page, 200, 370, 240, 384) > 10
+    return same_as_golden(page, 'options', 80, 30, 400, 205) and lit(page, 200, 370, 240, 384) > 10
 
 
 def gallery_screen(page):
-    # the picture and the text column at rest, "Del Wrestler?" in its place
-    return lit(page, 420, 415, 520, 432) > 20 and lit(page, 160, 200, 260, 300) > 500
+    # the heading, the picture and the text column at rest, "Del Wrestler?" in its place
+    return (same_as_golden(page, 'gallery', 140, 90, 340, 140) and lit(page, 420, 415, 520, 432) > 20 and
+            lit(page, 160, 200, 260, 300) > 500)
+
+
+def result_screen(page):
+    # the outcome in large letters, the line below, and nothing between them
+    return (lit(page, 40, 400, 200, 412) > 30 and lit(page, 40, 95, 250, 130) > 200 and
+            lit(page, 20, 140, 620, 390) == 0)
+
+
+def credits_screen(page):
+    return same_as_golden(page, 'credits', 0, 0, 639, 100)
 
 
 COUNT = (80, 166, 400, 190)  # "No of wrestlers : N"
@@ -495,7 +519,7 @@ def run_test(browser, source, screenshot_path):
 
     # A finger is the left button: a tap on Credits.
     browser.tap(250, 298)
-    browser.wait_for(lambda p: lit(p, 250, 10, 330, 25) > 20, 'the credits after a tap')
+    browser.wait_for(credits_screen, 'the credits after a tap')
     passed('a tap opens the credits')
     browser.tap(10, 10)
     wait_title(browser)
