@@ -307,22 +307,31 @@ void prepareGameFolder() {
     fs::create_directories(kDataFolder, e);
     kb_storage_open(kDataFolder, kPageOwnedFile);
     const bool loaded = storageStep(StorageStep::load, kStorageStepLimitMs);
-    bool copied = false;
-    for (const auto& entry : fs::directory_iterator(kShippedData, e)) {
-        const fs::path own = fs::path(kDataFolder) / entry.path().filename();
-        if (entry.path().filename() == kPageOwnedFile) {
-            fs::copy_file(entry.path(), own, fs::copy_options::overwrite_existing, e);
-            fs::permissions(own, fs::perms::owner_read, e);
-            continue;
+    // A file the storage does not hold (a first visit) starts as shipped; the shipped roster
+    // is always this page's.
+    const auto copyShipped = [&e] {
+        bool copied = false;
+        for (const auto& entry : fs::directory_iterator(kShippedData, e)) {
+            const fs::path own = fs::path(kDataFolder) / entry.path().filename();
+            if (entry.path().filename() == kPageOwnedFile) {
+                fs::copy_file(entry.path(), own, fs::copy_options::overwrite_existing, e);
+                fs::permissions(own, fs::perms::owner_read, e);
+            } else if (!fs::exists(own, e)) {
+                copied |= fs::copy_file(entry.path(), own, e);
+            }
         }
-        if (fs::exists(own, e)) continue;
-        copied |= fs::copy_file(entry.path(), own, e);
+        return copied;
+    };
+    const bool copied = copyShipped();
+    bool kept = loaded;
+    if (loaded && copied && !storageStep(StorageStep::save, kStorageStepLimitMs)) {
+        // The refused save put back what the storage holds, which is nothing yet.
+        copyShipped();
+        kept = false;
     }
-    if (!loaded) {
+    if (!kept) {
         // Whatever a save later fails to keep goes back to what the game starts from now.
         kb_storage_keep_page();
-        tellNothingKept();
-    } else if (copied && !storageStep(StorageStep::save, kStorageStepLimitMs)) {
         tellNothingKept();
     }
     // The shipped files stay as shipped, whatever a path that strays there asks.
