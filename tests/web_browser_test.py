@@ -18,6 +18,7 @@ import base64
 import functools
 import http.server
 import json
+import math
 import os
 import shutil
 import socketserver
@@ -285,12 +286,30 @@ class Browser:
                   buttons=0, clickCount=1)
         time.sleep(0.08)
 
-    def tap(self, x, y, lift_at=None):
-        cx, cy = self.where(x, y)
+    def finger_at(self, x, y, toward=None):
+        """The window point of a finger on page pixel (x, y). Touch positions reach the page in
+        whole CSS pixels, and where a CSS pixel is larger than a page pixel some page pixels
+        cannot be touched: then the next one that can, one step toward the point `toward`
+        (or the nearest one)."""
+        left, top, width, height = self.rect()
+
+        def whole(v, size, page, goal):
+            low = v * size / page
+            c = math.ceil(low - 1e-9)
+            if c < (v + 1) * size / page:
+                return c
+            if goal is None:
+                return round(low)
+            return c if goal > v else c - 1
+        tx, ty = toward or (None, None)
+        return left + whole(x, width, PAGE_W, tx), top + whole(y, height, PAGE_H, ty)
+
+    def tap(self, x, y, lift_at=None, toward=None):
+        cx, cy = self.finger_at(x, y, toward)
         self.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': cx, 'y': cy}])
         time.sleep(0.05)
         if lift_at:
-            lx, ly = self.where(*lift_at)
+            lx, ly = self.finger_at(*lift_at)
             self.call('Input.dispatchTouchEvent', type='touchMove', touchPoints=[{'x': lx, 'y': ly}])
             time.sleep(0.05)
         self.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
@@ -762,19 +781,19 @@ MENU_TAPS = [
     ('Options, beside its arrow', 177, 273, None, 'options'),
     ('Options, the end of its box', 400, 273, None, 'options'),
     ('Credits, the top of its band', 250, 286, None, 'credits'),
-    ('above the band of Single Player', 250, 207, None, None),
-    ('below the band of Quit', 250, 338, None, None),
-    ('left of the items', 175, 273, None, None),
-    ('right of the items', 401, 273, None, None),
+    ('above the band of Single Player', 250, 206, None, None),
+    ('below the band of Quit', 250, 339, None, None),
+    ('left of the items', 174, 273, None, None),
+    ('right of the items', 402, 273, None, None),
     ('Options, lifted on Credits', 250, 273, (250, 299), None),
 ]
 
 # In the gallery: (what, x, y, whether the first wrestler is still shown after it)
 GALLERY_TAPS = [
-    ('beside the labels', 250, 150, True),
-    ('just outside the right arrow', 500, 260, True),
-    ('on the far corner of the right arrow', 499, 289, False),
-    ('on the far corner of the left arrow', 80, 230, True),
+    ('beside the labels', 250, 150, None, True),
+    ('just outside the right arrow', 500, 260, (560, 260), True),
+    ('on the far corner of the right arrow', 499, 289, (470, 260), False),
+    ('on the far corner of the left arrow', 80, 230, (110, 260), True),
 ]
 
 NAME = (300, 200, 440, 212)  # the wrestler's name in the gallery
@@ -810,7 +829,11 @@ def run_phone(url, source, portrait, shots):
             open(os.path.join(shots, 'phone-%s-title.png' % way), 'wb').write(browser.screenshot())
 
         for what, x, y, lift, expected in MENU_TAPS:
-            browser.tap(x, y, lift_at=lift)
+            # An edge a finger cannot land on exactly is touched one step inside (a tap that
+            # must act) or outside (one that must not).
+            middle = 299 if expected == 'credits' else 273
+            toward = (288, middle) if expected else (2 * x - 288, 2 * y - middle)
+            browser.tap(x, y, lift_at=lift, toward=toward)
             if expected is None:
                 time.sleep(0.6)
                 page = browser.canvas()
@@ -827,21 +850,21 @@ def run_phone(url, source, portrait, shots):
         # The options rows, the gallery's arrows and labels.
         browser.tap(250, 273)
         browser.wait_for(options_screen, 'the options screen')
-        browser.tap(210, 312)  # the Gallery row, the top of its band
+        browser.tap(210, 312, toward=(250, 325))  # the Gallery row, the top of its band
         browser.wait_for(gallery_screen, '%s: a tap on the top of the Gallery row\'s band' % way)
         time.sleep(0.3)
         first = region(browser.wait_for(gallery_screen, 'the gallery'), *NAME)
-        for what, x, y, shows_first in GALLERY_TAPS:
-            browser.tap(x, y)
+        for what, x, y, toward, shows_first in GALLERY_TAPS:
+            browser.tap(x, y, toward=toward)
             time.sleep(0.4)
             page = browser.wait_for(gallery_screen, 'the gallery')
             check((region(page, *NAME) == first) == shows_first, '%s: a tap %s %s' % (
                 way, what, 'leaves the first wrestler shown' if shows_first else 'shows the next wrestler'))
         if shots:
             open(os.path.join(shots, 'phone-%s-gallery.png' % way), 'wb').write(browser.screenshot())
-        browser.tap(66, 412)  # "Back", the top of its band
+        browser.tap(72, 412, toward=(150, 425))  # "Back", the top left corner of its band
         browser.wait_for(options_screen, '%s: a tap on the top of the band of the gallery\'s Back' % way)
-        browser.tap(220, 389)  # "Back", the bottom of its band
+        browser.tap(220, 389, toward=(250, 377))  # "Back", the bottom of its band
         wait_title(browser)
         passed('%s: taps on the edges of the bands of the gallery\'s and the options screen\'s Back' % way)
 
@@ -856,7 +879,7 @@ def run_phone(url, source, portrait, shots):
         check(browser.evaluate('document.activeElement.id') == 'typing',
               '%s: the add form gives the text input the focus (the phone keyboard comes up)' % way)
         check(browser.evaluate('''(() => { const t = document.getElementById('typing');
-            return t.autocapitalize === 'off' && t.getAttribute('autocorrect') === 'off' && !t.spellcheck; })()'''),
+            return t.getAttribute('autocapitalize') === 'off' && t.getAttribute('autocorrect') === 'off' && !t.spellcheck; })()'''),
               '%s: no capitals or corrections made by the keyboard' % way)
         if shots:
             open(os.path.join(shots, 'phone-%s-add-form.png' % way), 'wb').write(browser.screenshot())
@@ -899,12 +922,12 @@ def run_phone(url, source, portrait, shots):
         wait_title(browser)
         browser.tap(250, 221)  # Single Player
         time.sleep(1.0)
-        browser.tap(286, 234)  # beside the stat column: nothing
+        browser.tap(285, 234, toward=(400, 234))  # beside the stat column: nothing
         time.sleep(0.5)
         check(not result_screen(browser.canvas()), '%s: a tap beside the stat lines chooses nothing' % way)
         if shots:
             open(os.path.join(shots, 'phone-%s-match.png' % way), 'wb').write(browser.screenshot())
-        browser.tap(146, 219)  # the top corner of the Rank line's band
+        browser.tap(146, 219, toward=(215, 234))  # the top corner of the Rank line's band
         browser.wait_for(result_screen, '%s: the result after a tap on the Rank line' % way, seconds=20)
         passed('%s: a tap on the edge of the Rank line\'s band plays it' % way)
         browser.tap(300, 300)
