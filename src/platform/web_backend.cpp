@@ -63,6 +63,10 @@ EM_JS(void, kb_open_canvas, (int width, int height), {
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 });
 
+// A device whose only pointer is a finger (a phone) has no pointer to show before its
+// first touch.
+EM_JS(int, kb_touch_only, (), { return window.matchMedia && matchMedia('(hover: none)').matches ? 1 : 0; });
+
 EM_JS(int, kb_full_screen, (int wanted), {
     var root = document.documentElement;
     if (wanted) {
@@ -352,6 +356,7 @@ class WebBackend : public Backend {
             opened_ = true;
             kb_open_canvas(kPageWidth, kPageHeight);
             listen();
+            facilityInput().finger = kb_touch_only() != 0;
         }
         // The page fills the browser window already; full screen is the browser's own,
         // which a browser grants only soon after a click or key, so it may not be had.
