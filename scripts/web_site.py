@@ -123,7 +123,7 @@ def main():
     release = hashlib.sha256(json.dumps(files, sort_keys=True).encode() + html.encode()).hexdigest()[:12]
     kept = ['./', 'index.html', 'manifest.webmanifest'] + [i['src'] for i in icons] + \
         [files[k]['name'] for k in ('js', 'wasm', 'data')]
-    worker = SERVICE_WORKER.replace('RELEASE', release).replace('FILES', json.dumps(kept))
+    worker = SERVICE_WORKER.replace('@RELEASE@', release).replace('@FILES@', json.dumps(kept))
     open(os.path.join(out, 'sw.js'), 'w').write(worker)
 
 
@@ -131,8 +131,8 @@ SERVICE_WORKER = """// Keeps one release of KELTA BOSKAN for offline play (made 
 // The game's files carry their content in their names, so they are taken from the cache;
 // the page itself is asked of the network first, so that a new release is found whenever
 // the network is up, and comes from the cache when it is not.
-var CACHE = 'kelta-boskan-RELEASE';
-var FILES = FILES;
+var CACHE = 'kelta-boskan-@RELEASE@';
+var FILES = @FILES@;
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(FILES); })

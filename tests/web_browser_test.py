@@ -1005,7 +1005,7 @@ def run_loading_failures(site):
                 deadline = time.time() + 15
                 text = ''
                 while time.time() < deadline:
-                    text = browser.evaluate('document.body.innerText') or ''
+                    text = browser.evaluate('document.body ? document.body.innerText : ""') or ''
                     if words in text:
                         break
                     time.sleep(0.2)
