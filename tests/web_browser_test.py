@@ -210,6 +210,8 @@ class Browser:
     def event(self, message):
         method = message.get('method')
         params = message.get('params', {})
+        if method == 'Network.loadingFinished':
+            self.sent = getattr(self, 'sent', 0) + params.get('encodedDataLength', 0)
         if method == 'Runtime.exceptionThrown':
             self.errors.append(params['exceptionDetails'].get('text', '') + ' ' +
                                str(params['exceptionDetails'].get('exception', {}).get('description')))
@@ -1047,6 +1049,71 @@ def run_offline(url):
         browser.close()
 
 
+FIRST_FRAME = """new Promise(done => { const look = () => {
+    const c = document.getElementById('canvas');
+    if (c && c.width === 640) {
+        const d = c.getContext('2d').getImageData(80, 30, 120, 180).data;
+        let n = 0;
+        for (let i = 0; i < d.length; i += 4) n += (d[i] | d[i + 1] | d[i + 2]) !== 0;
+        if (n > 2000) return done(performance.now());
+    }
+    setTimeout(look, 5);
+}; look(); })"""
+
+
+def measure_loads(site):
+    """Prints the download as sent by a plain static host and by scripts/web.sh's server, and
+    the time from the start of the navigation to the first menu frame, on a first visit
+    and a reload, unthrottled and at 1.6 Mbit/s with 150 ms latency, at the desktop window
+    and the phone's viewport."""
+    for compressed in (False, True):
+        server, url = serve_folder(site, compressed)
+        browser = Browser(url)
+        try:
+            browser.sent = 0
+            browser.call('Network.enable')
+            browser.load()
+            browser.evaluate(FIRST_FRAME, wait=True)
+            time.sleep(0.5)
+            browser.call('Page.enable')
+            print('download of a first visit, %-34s %9d bytes' % (
+                'as sent by scripts/web.sh\'s server:' if compressed else 'from a plain static host:', browser.sent))
+        finally:
+            browser.close()
+            server.shutdown()
+    server, url = serve_folder(site, True)
+    try:
+        for viewport in ('desktop', 'phone'):
+            for slow in (False, True):
+                browser = Browser(url)
+                try:
+                    if viewport == 'phone':
+                        browser.phone(True)
+                    browser.call('Network.enable')
+                    if slow:
+                        rate = 1.6e6 / 8
+                        browser.call('Network.emulateNetworkConditions', offline=False, latency=150,
+                                     downloadThroughput=rate, uploadThroughput=rate)
+                    times = []
+                    for n in range(4):
+                        if n == 0:
+                            browser.load()
+                        else:
+                            browser.reload()
+                        time.sleep(0.05)
+                        times.append(browser.evaluate(FIRST_FRAME, wait=True) / 1000)
+                        if n == 0:
+                            time.sleep(1.5)  # the service worker keeps the release meanwhile
+                    later = sorted(times[1:])
+                    print('%-7s %-26s first visit %6.2f s   reload (median of %d) %5.2f s' % (
+                        viewport, 'at 1.6 Mbit/s, 150 ms:' if slow else 'unthrottled:', times[0], len(later),
+                        later[len(later) // 2]))
+                finally:
+                    browser.close()
+    finally:
+        server.shutdown()
+
+
 def measure(browser, seconds, loads=5):
     """Prints the page's figures: load to the first menu frame and the browser's idle CPU."""
     # The logo's first lit pixels, looked at in the page itself every few milliseconds; the
@@ -1128,10 +1195,14 @@ def main():
     parser.add_argument('--phone-shots', help='a folder for screenshots of the phone cases')
     parser.add_argument('--only', action='append', choices=PARTS, help='run these parts only')
     parser.add_argument('--measure', type=int, default=0)
+    parser.add_argument('--measure-loads', action='store_true')
     args = parser.parse_args()
     source = os.path.abspath(args.source)
     parts = args.only or PARTS
 
+    if args.measure_loads:
+        measure_loads(args.site)
+        return 0
     server, url = serve_folder(args.site)
     if args.measure:
         browser = Browser(url)
