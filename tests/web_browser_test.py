@@ -501,6 +501,13 @@ def run_test(browser, source, screenshot_path):
 
     # What the window shows: the page scaled to fit, black bars, whole pixels.
     left, top, width, height = browser.rect()
+    for size, whole in (((1920, 1080), False), ((1920, 970), True), ((1000, 600), False)):
+        browser.call('Emulation.setDeviceMetricsOverride', width=size[0], height=size[1], deviceScaleFactor=1,
+                     mobile=False)
+        time.sleep(0.2)
+        scale = float(browser.evaluate('document.getElementById("canvas").dataset.scale'))
+        check((scale == int(scale)) == whole, 'a %d x %d window: %s device pixels per game pixel' % (size + (scale,)))
+    left, top, width, height = browser.rect()
     check((left, top, width, height) == (100, 0, 800, 600),
           'the canvas is the largest 4:3 box of the window, centred: %s' % [left, top, width, height])
     shot_png = browser.screenshot()
@@ -824,6 +831,9 @@ def run_phone(url, source, portrait, shots):
         else:
             check(abs(height - 360) < 0.01 and abs(left + width / 2 - 370) < 1,
                   'landscape: the page fills the height, centred: %s' % [left, top, width, height])
+        scale = float(browser.evaluate('document.getElementById("canvas").dataset.scale'))
+        check(scale == (1.6875 if portrait else 2.25),
+              '%s: %s device pixels per game pixel (a whole number would fill under 90 %%)' % (way, scale))
         check(inner[2] <= inner[0] and inner[3] <= inner[1] and inner[4] == 1,
               '%s: the page neither scrolls nor zooms: %s' % (way, inner))
         check(not browser.shown('back'), '%s: no back control on the title screen' % way)
