@@ -137,7 +137,7 @@ void BM_DeleteWrestler(benchmark::State& state) {
     bench::headlessStartUp();
     for (auto _ : state) {
         const Wrestler last = roster[static_cast<std::size_t>(settings.rosterSize)];
-        if (deleteWrestler(last.name, last.rank) != RosterChange::done) state.SkipWithError("delete failed");
+        if (test::deleteWrestlerNamed(last.name, last.rank) != RosterChange::done) state.SkipWithError("delete failed");
         state.PauseTiming();
         appendWrestler({last.pictureFile, last.name, last.rank, last.fightsFought, last.fightsWon, last.weight,
                         heightText(last.heightFeet, last.heightInches), last.biceps});
@@ -154,7 +154,7 @@ void BM_AppendWrestler(benchmark::State& state) {
         if (appendWrestler({"null", "Newcomer", 5000, 10, 5, 200, "6'1", 20}) != RosterChange::done)
             state.SkipWithError("append failed");
         state.PauseTiming();
-        deleteWrestler("Newcomer", 5000);
+        test::deleteWrestlerNamed("Newcomer", 5000);
         state.ResumeTiming();
     }
 }

@@ -6,9 +6,14 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh play
 cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DKB_TESTS=OFF
 cmake --build build-play -j"$(nproc)" --target kelta-boskan
+# The copy is made beside play/ and renamed into place only when whole, so that a first run
+# cut short (Ctrl+C, a full disk) never leaves a half copy that later runs would play in.
 if [ ! -d play ]; then
-  mkdir -p play
-  cp -r game/data game/sprites play/
+  rm -rf play.partial
+  mkdir play.partial
+  cp -r game/data game/sprites play.partial/
+  sync play.partial/data/* play.partial/sprites/* play.partial
+  mv -T play.partial play
 fi
 cd play
 exec ../build-play/kelta-boskan

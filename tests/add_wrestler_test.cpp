@@ -234,8 +234,8 @@ TEST_F(AddWrestler, AFullRosterIsSaidAndNothingIsAsked) {
     // The form only counts the roster, so the thousand pictures need not be loaded.
     folder_.write(kRosterPath, full);
     folder_.write(kSettingsPath, "0,0,1000,0,3\r\n");
-    readSettings();
     readRoster();
+    readSettings();
     ASSERT_EQ(settings.rosterSize, kMaxRosterSize);
     const std::size_t isFull = watch(Look(100, 120, "Roster Is Full!"));
     const std::size_t nameLabel = watch(Look(8, 32, "Name : "));

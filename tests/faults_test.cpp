@@ -58,6 +58,19 @@ using test::TextPlace;
 using test::visitEveryScreen;
 using namespace test::points;
 
+// The temporary file a save of data/`name` makes in this process.
+std::string temporaryName(const std::string& name) {
+    return name + "." + std::to_string(::getpid()) + ".new";
+}
+
+// The temporary files of saves (of any process) left in data/, one name a line.
+std::string leftoverTemporaries(const test::GameFolder& folder) {
+    std::string found;
+    for (const auto& entry : fs::directory_iterator(folder.path() / "data"))
+        if (entry.path().extension() == ".new") found += entry.path().filename().string() + "\n";
+    return found;
+}
+
 // ---------------------------------------------------------------- pictures as the game loads them
 
 std::vector<std::uint8_t> bytesOf(const std::string& relative) {
@@ -654,8 +667,8 @@ TEST(HandEditedRosterName, TenThousandCharactersLeaveTheOtherWrestlersIntact) {
     folder.write(kRosterFile, encodeRoster(withHugeName(shipped)));
     installHeadless();
     resetGameState();
-    readSettings();
     readRoster();
+    readSettings();
     ASSERT_EQ(settings.rosterSize, 53);
     EXPECT_EQ(roster[1].pictureFile, "w01.bmp");
     EXPECT_EQ(roster[1].rank, shipped[0].rank) << "the rest of the long name spilled into rank";
@@ -849,11 +862,10 @@ TEST_P(Unwritable, OperationChangesNothingAndSaysSo) {
     const std::string settingsBefore = folder.read(kSettingsFile);
     const bool rosterOperation = c.operation != Operation::changeOptions;
     const fs::path data = folder.path() / "data";
-    if (c.blocker == Blocker::temporaryBlocked) {
-        fs::create_directory(data / (rosterOperation ? "kelta_boskan_card.dat.new" : "options.ini.new"));
-    }
-
     test::asUnprivileged(folder, [&] {
+        // The temporary file's name is this process's own.
+        if (c.blocker == Blocker::temporaryBlocked)
+            fs::create_directory(data / temporaryName(rosterOperation ? "kelta_boskan_card.dat" : "options.ini"));
         const std::vector<Look> closing = closingLineLooks();
         const std::vector<Look> looks = looksOf({
             {30, 25, "Could Not Save Roster!", Font::builtin},
@@ -902,7 +914,7 @@ TEST_P(SettingsFileBlocked, RosterChangeIsMadeAndSaidToBeMade) {
     test::GameFolder folder;
     const std::vector<Wrestler> start = startingRoster(folder, operation);
     const std::string settingsBefore = folder.read(kSettingsFile);
-    fs::create_directory(folder.path() / "data" / "options.ini.new");
+    fs::create_directory(folder.path() / "data" / temporaryName("options.ini"));
     const std::size_t expectedSize = operation == Operation::deleteWrestler ? start.size() - 1
                                      : operation == Operation::addWrestler
                                          ? start.size() + 1
@@ -932,7 +944,7 @@ TEST_P(SettingsFileBlocked, RosterChangeIsMadeAndSaidToBeMade) {
     EXPECT_EQ(onDisk.size(), expectedSize);
 
     // The next start: the roster file decides, and the settings file is brought up to date.
-    fs::remove(folder.path() / "data" / "options.ini.new");
+    fs::remove(folder.path() / "data" / temporaryName("options.ini"));
     test::startHeadlessGame();
     expectRosterInMemory(onDisk);
     EXPECT_EQ(decodeSettings(folder.read(kSettingsFile)).rosterSize, static_cast<std::int32_t>(expectedSize));
@@ -1027,7 +1039,7 @@ TEST(DiskFull, RosterWritesCutShortChangeNothing) {
         setrlimit(RLIMIT_FSIZE, &limit);
         int code = 0;
         const Wrestler second = roster[2];
-        if (deleteWrestler(second.name, second.rank) != RosterChange::writeFailed) code |= 1;
+        if (test::deleteWrestlerNamed(second.name, second.rank) != RosterChange::writeFailed) code |= 1;
         if (restoreDefaults() != RosterChange::writeFailed) code |= 2;
         if (appendWrestler({"w01.bmp", "Tess Quill", 54, 10, 5, 200, "6'1", 20}) != RosterChange::writeFailed)
             code |= 4;
@@ -1047,7 +1059,7 @@ TEST(DiskFull, RosterWritesCutShortChangeNothing) {
     EXPECT_EQ(code & 32, 0) << "images were lost or leaked";
     EXPECT_EQ(folder.read(kRosterFile), rosterBefore);
     EXPECT_EQ(folder.read(kSettingsFile), settingsBefore);
-    EXPECT_FALSE(folder.exists("data/kelta_boskan_card.dat.new"));
+    EXPECT_EQ(leftoverTemporaries(folder), "");
 }
 
 // ---------------------------------------------------------------- killed in the middle of a write
@@ -1087,7 +1099,7 @@ TEST(KilledMidWrite, RosterFileIsAlwaysTheOldOrTheNewRoster) {
             // A byte just before each rewrite, so that the parent can aim at the writes.
             for (;;) {
                 if (write(progress[1], &one, 1) != 1) _exit(3);
-                deleteWrestler(x.name, x.rank);
+                test::deleteWrestlerNamed(x.name, x.rank);
                 if (write(progress[1], &one, 1) != 1) _exit(3);
                 appendWrestler({x.pictureFile, x.name, x.rank, x.fightsFought, x.fightsWon, x.weight,
                                 heightText(x.heightFeet, x.heightInches), x.biceps});
@@ -1121,8 +1133,7 @@ TEST(KilledMidWrite, RosterFileIsAlwaysTheOldOrTheNewRoster) {
         test::startHeadlessGame();
         const std::vector<Wrestler>& expected = r == rosterA ? shipped : r == rosterB ? without : movedToEnd;
         expectRosterInMemory(expected);
-        EXPECT_FALSE(folder.exists("data/kelta_boskan_card.dat.new")) << "kill " << attempt;
-        EXPECT_FALSE(folder.exists("data/options.ini.new")) << "kill " << attempt;
+        EXPECT_EQ(leftoverTemporaries(folder), "") << "kill " << attempt;
         for (std::int32_t i = 1; i <= settings.rosterSize; ++i) {
             EXPECT_FALSE(roster[static_cast<std::size_t>(i)].name.empty())
                 << "kill " << attempt << ": a blank wrestler at entry " << i;

@@ -181,12 +181,34 @@ TEST_F(InstalledGame, NoGameFolderAnywhereIsSaidAndNothingIsMade) {
     EXPECT_EQ(fs::current_path(), root_ / "elsewhere");
 }
 
-TEST_F(InstalledGame, AGameFolderHereOrBesideTheProgramComesFirst) {
+// Any folder may hold data/ and sprites/: an installed game started there (or finding them
+// beside itself) still plays in the player's copy and never writes a file of the stranger's.
+TEST_F(InstalledGame, NeverPlaysInAFolderItDidNotMake) {
+    for (const fs::path& foreign : {root_ / "elsewhere", bin_}) {
+        for (const char* folder : {"data", "sprites"}) fs::create_directories(foreign / folder);
+        std::ofstream(foreign / "data" / "options.ini", std::ios::binary) << "someone else's";
+    }
+    EXPECT_EQ(enter(), own().string()) << problem_;
+    EXPECT_EQ(fs::current_path(), own());
+    for (const fs::path& foreign : {root_ / "elsewhere", bin_}) {
+        std::ifstream in(foreign / "data" / "options.ini", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's") << foreign;
+    }
+}
+
+// Not installed (the play script's copy, a build folder): the working folder, then the
+// program's own folder.
+TEST_F(InstalledGame, WithoutAnInstallTheWorkingFolderThenTheProgramsFolder) {
+    fs::remove_all(shipped_);
+    EXPECT_EQ(enter(), "");
+    EXPECT_NE(problem_.find("no game folder"), std::string::npos) << problem_;
     for (const char* folder : {"data", "sprites"}) fs::create_directories(bin_ / folder);
-    EXPECT_EQ(enter(), bin_.string());
+    EXPECT_EQ(enter(), bin_.string()) << problem_;
     EXPECT_EQ(fs::current_path(), bin_);
+    fs::current_path(root_ / "elsewhere");
+    for (const char* folder : {"data", "sprites"}) fs::create_directories(root_ / "elsewhere" / folder);
+    EXPECT_EQ(enter(), (root_ / "elsewhere").string()) << problem_;
     EXPECT_FALSE(fs::exists(own()));
-    EXPECT_EQ(enter(), bin_.string()) << "the current folder is now a game folder";
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // The roster file: record format, heights, reading, and deleting, restoring and adding wrestlers.
 #include "roster/roster.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,7 +126,7 @@ void expectUnchanged(const Snapshot& before, const GameFolder& folder) {
         EXPECT_EQ(now.entries[i].picture, before.entries[i].picture) << "entry " << i;
         EXPECT_EQ(imageAlive(now.entries[i].picture), imageAlive(before.entries[i].picture)) << "entry " << i;
     }
-    EXPECT_FALSE(fs::exists(fs::path(kRosterFile).string() + ".new"));
+    for (const auto& entry : fs::directory_iterator("data")) EXPECT_NE(entry.path().extension(), ".new");
 }
 
 class RosterFile : public ::testing::Test {
@@ -144,8 +150,8 @@ class RosterFile : public ::testing::Test {
     void startWith(const std::vector<Wrestler>& list) {
         folder.write(kRosterFile, lines(list));
         folder.write(kSettingsFile, settingsLine(static_cast<std::int32_t>(list.size())));
-        readSettings();
         readRoster();
+        readSettings();
         loadPictures();
     }
 
@@ -244,7 +250,9 @@ TEST_F(RosterFile, ReadRosterTakesTheFilesRecordsAndItsCount) {
     folder.write(kSettingsFile, settingsLine(5));  // says two more than the file holds
     settings = decodeSettings(settingsLine(5));
     roster[6] = wrestler(66);  // beyond the roster: left alone
-    readRoster();
+    ASSERT_TRUE(readRoster());
+    EXPECT_EQ(settings.rosterSize, 3);
+    readSettings();  // the settings file's count follows the roster's
     EXPECT_EQ(settings.rosterSize, 3);
     EXPECT_EQ(folder.read(kSettingsFile), settingsLine(3));
     for (int i = 1; i <= 3; ++i) expectSameRecord(roster[i], wrestler(i), std::to_string(i));
@@ -278,8 +286,8 @@ TEST_F(RosterFile, ReadRosterTakesOneRecordALineAndKeepsPictures) {
 
 TEST_F(RosterFile, MissingFileIsAnEmptyRoster) {
     folder.write(kSettingsFile, settingsLine(2));
-    readSettings();
     readRoster();
+    readSettings();
     loadPictures();
     EXPECT_EQ(settings.rosterSize, 0);
     EXPECT_EQ(folder.read(kSettingsFile), settingsLine(0));
@@ -295,8 +303,8 @@ TEST_F(RosterFile, StaleCountInTheSettingsFileLosesNoWrestler) {
         if (*settingsFile) folder.write(kSettingsFile, std::string(settingsFile));
         folder.write(kRosterFile, lines(wrestlers(1, 5)));
         resetRosterState();
-        readSettings();
         readRoster();
+        readSettings();
         loadPictures();
         ASSERT_EQ(settings.rosterSize, 5) << settingsFile;
         ASSERT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24}), RosterChange::done);
@@ -325,18 +333,18 @@ TEST_F(RosterFile, ShippedRosterReadsAndRewritesToTheSameBytes) {
 
 TEST_F(RosterFile, DeletingTheThirdOfFive) {
     startWith(wrestlers(1, 5));
-    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::done);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 3", 3), RosterChange::done);
     expectRoster({wrestler(1), wrestler(2), wrestler(4), wrestler(5)});
 }
 
 TEST_F(RosterFile, DeletingTheOnlyOneThenAgain) {
     startWith(wrestlers(7, 7));
-    EXPECT_EQ(deleteWrestler("Wrestler 7", 7), RosterChange::done);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 7", 7), RosterChange::done);
     expectRoster({});
     EXPECT_EQ(folder.read(kRosterFile), "");
 
     const Snapshot before = snapshot(folder);
-    EXPECT_EQ(deleteWrestler("Wrestler 7", 7), RosterChange::notFound);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 7", 7), RosterChange::notFound);
     expectUnchanged(before, folder);
 }
 
@@ -349,7 +357,7 @@ TEST_F(RosterFile, DeletingWithoutAMatchChangesNothing) {
     };
     for (const Case& c :
          {Case{"Wrestler 2", 3}, Case{"Wrestler 9", 2}, Case{"wrestler 2", 2}, Case{"Wrestler 2 ", 2}, Case{"", 0}}) {
-        EXPECT_EQ(deleteWrestler(c.name, c.rank), RosterChange::notFound) << c.name;
+        EXPECT_EQ(test::deleteWrestlerNamed(c.name, c.rank), RosterChange::notFound) << c.name;
         expectUnchanged(before, folder);
     }
 }
@@ -375,7 +383,7 @@ TEST_F(RosterFile, DeletingOneOfADuplicatePairRemovesOnlyTheFirst) {
     list[3] = list[1];  // entries 2 and 4 share name and rank
     list[3].weight = 999;
     startWith(list);
-    EXPECT_EQ(deleteWrestler("Wrestler 2", 2), RosterChange::done);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 2", 2), RosterChange::done);
     expectRoster({list[0], list[2], list[3], list[4]});
     EXPECT_EQ(roster[3].weight, 999);
 }
@@ -466,8 +474,8 @@ TEST_F(RosterFile, AppendingToAFullRosterIsRefused) {
     for (std::int32_t n = 1; n <= kMaxRosterSize; ++n) text += line(wrestler(n));
     folder.write(kRosterFile, text);
     folder.write(kSettingsFile, settingsLine(kMaxRosterSize));
-    readSettings();
     readRoster();
+    readSettings();
     const Snapshot before = snapshot(folder);
     EXPECT_EQ(appendWrestler({"x.bmp", "One Too Many", 1001, 1, 1, 1, "6'0", 1}), RosterChange::rosterFull);
     expectUnchanged(before, folder);
@@ -481,7 +489,7 @@ TEST_F(RosterFile, FailedRosterWriteLosesNothing) {
     const Snapshot before = snapshot(folder);
 
     failNextWrites(1);
-    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::writeFailed);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 3", 3), RosterChange::writeFailed);
     expectUnchanged(before, folder);
 
     failNextWrites(1);
@@ -493,7 +501,7 @@ TEST_F(RosterFile, FailedRosterWriteLosesNothing) {
     expectUnchanged(before, folder);
 
     // Nothing was left half done: the next change works.
-    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::done);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 3", 3), RosterChange::done);
     expectRoster({wrestler(1), wrestler(2), wrestler(4), wrestler(5)});
 }
 
@@ -504,7 +512,7 @@ TEST_F(RosterFile, FailedSettingsWriteKeepsTheChange) {
     // A folder where the settings file's temporary copy would go makes that write fail
     // after the roster file was written (this holds for root as well).
     fs::create_directory(fs::path(kSettingsFile).string() + ".new");
-    EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::done);
+    EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 3", 3), RosterChange::done);
     EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24}), RosterChange::done);
     const std::vector<Wrestler> now = {wrestler(1), wrestler(2), wrestler(4), wrestler(5), wrestler(9)};
     EXPECT_EQ(folder.read(kRosterFile), lines(now));
@@ -526,8 +534,8 @@ TEST_F(RosterFile, UnreadableRosterFileIsNeverWrittenOver) {
     folder.write(kSettingsFile, settingsLine(5));
     test::asUnprivileged(folder, [&] {
         fs::permissions(kRosterFile, fs::perms::none);
-        readSettings();
         readRoster();
+        readSettings();
         loadPictures();
         EXPECT_EQ(settings.rosterSize, 0);
         EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}), RosterChange::writeFailed);
@@ -535,6 +543,248 @@ TEST_F(RosterFile, UnreadableRosterFileIsNeverWrittenOver) {
         fs::permissions(kRosterFile, fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(folder.read(kRosterFile), lines(wrestlers(1, 5)));
     });
+}
+
+// ---------------------------------------------------------------- the file changes under the game
+
+// What happens to the roster file while the game runs with wrestlers 1 to 5 in memory.
+enum class Drift { none, appended, thirdRemoved, firstRemoved, replaced, oversized };
+// The change the game then makes; readsFirst: the options screen was entered in between
+// (it reads the settings, and with them the roster file when it changed).
+enum class Change { deleteThird, deleteFirst, add, restore };
+struct DriftCase {
+    const char* name;
+    Drift drift;
+    Change change;
+    bool readsFirst;
+};
+
+// The roster file after the drift; nothing when it holds nothing the game can read.
+std::optional<std::vector<Wrestler>> driftedFile(Drift drift) {
+    std::vector<Wrestler> file = wrestlers(1, 5);
+    switch (drift) {
+        case Drift::none:
+            break;
+        case Drift::appended:
+            file.push_back(wrestler(54));
+            break;
+        case Drift::thirdRemoved:
+            file.erase(file.begin() + 2);
+            break;
+        case Drift::firstRemoved:
+            file.erase(file.begin());
+            break;
+        case Drift::replaced:
+            file = wrestlers(6, 8);
+            break;
+        case Drift::oversized:
+            return std::nullopt;
+    }
+    return file;
+}
+
+void PrintTo(const DriftCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RosterDrift : public RosterFile, public ::testing::WithParamInterface<DriftCase> {};
+
+TEST_P(RosterDrift, TheChangeIsMadeToTheFileAsItIsNowAndMemoryFollowsIt) {
+    const DriftCase& c = GetParam();
+    folder.write(kShippedFile, lines(wrestlers(1, 53)));
+    startWith(wrestlers(1, 5));
+    const std::optional<std::vector<Wrestler>> file = driftedFile(c.drift);
+    const std::string junk(static_cast<std::size_t>(kMaxDataFileSize) + 1, 'x');
+    folder.write(kRosterFile, file ? lines(*file) : junk);
+
+    // What the game should hold and write, worked out by hand for this case.
+    std::vector<Wrestler> memory = wrestlers(1, 5);
+    if (c.readsFirst) {
+        readSettings();
+        if (file) memory = *file;  // a changed file is read again; an unreadable one changes nothing
+        EXPECT_EQ(settings.rosterSize, static_cast<std::int32_t>(memory.size()));
+    }
+    std::optional<std::vector<Wrestler>> written;  // the file after the change, when it took one
+    RosterChange expected = RosterChange::done;
+    RosterChange got = RosterChange::done;
+    switch (c.change) {
+        case Change::deleteThird:
+        case Change::deleteFirst: {
+            const std::int32_t entry = c.change == Change::deleteThird ? 3 : 1;
+            const Wrestler shown = memory[static_cast<std::size_t>(entry - 1)];
+            got = deleteWrestler(entry);
+            if (!file) {
+                expected = RosterChange::writeFailed;
+                break;
+            }
+            auto it = std::find_if(file->begin(), file->end(), [&](const Wrestler& w) { return w.name == shown.name; });
+            if (it == file->end()) {
+                expected = RosterChange::alreadyGone;
+                memory = *file;
+                break;
+            }
+            written = *file;
+            written->erase(written->begin() + (it - file->begin()));
+            break;
+        }
+        case Change::add:
+            got = appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24});
+            if (!file) {
+                expected = RosterChange::writeFailed;
+                break;
+            }
+            written = *file;
+            written->push_back(wrestler(9));
+            break;
+        case Change::restore:
+            got = restoreDefaults();  // the player's way out, even of an unreadable file
+            written = wrestlers(1, 53);
+            break;
+    }
+    EXPECT_EQ(got, expected);
+    if (written) {
+        expectRoster(*written);
+        return;
+    }
+    EXPECT_EQ(folder.read(kRosterFile), file ? lines(*file) : junk) << "a refused change wrote the roster file";
+    ASSERT_EQ(settings.rosterSize, static_cast<std::int32_t>(memory.size()));
+    for (std::size_t i = 1; i <= memory.size(); ++i) expectSameRecord(roster[i], memory[i - 1], std::to_string(i));
+}
+
+std::vector<DriftCase> driftCases() {
+    const std::pair<const char*, Drift> drifts[] = {
+        {"Unchanged", Drift::none},
+        {"RecordAppended", Drift::appended},
+        {"ThirdRemoved", Drift::thirdRemoved},
+        {"FirstRemoved", Drift::firstRemoved},
+        {"Replaced", Drift::replaced},
+        {"Oversized", Drift::oversized},
+    };
+    const std::pair<const char*, Change> changes[] = {
+        {"DeleteThird", Change::deleteThird},
+        {"DeleteFirst", Change::deleteFirst},
+        {"Add", Change::add},
+        {"Restore", Change::restore},
+    };
+    static std::vector<std::string> names;
+    std::vector<DriftCase> cases;
+    names.reserve(std::size(drifts) * std::size(changes) * 2);
+    for (const auto& [driftName, drift] : drifts)
+        for (const auto& [changeName, change] : changes)
+            for (const bool readsFirst : {false, true}) {
+                names.push_back(std::string(driftName) + "Then" + changeName + (readsFirst ? "AfterOptions" : ""));
+                cases.push_back({names.back().c_str(), drift, change, readsFirst});
+            }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileTheGameRuns, RosterDrift, ::testing::ValuesIn(driftCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Two identical records: a delete takes one of them, never both.
+TEST_F(RosterFile, DeletingOneOfTwoIdenticalRecordsLeavesTheOther) {
+    std::vector<Wrestler> list = wrestlers(1, 3);
+    list.push_back(wrestler(2));
+    startWith(list);
+    ASSERT_EQ(deleteWrestler(4), RosterChange::done);
+    expectRoster(wrestlers(1, 3));
+    ASSERT_EQ(deleteWrestler(2), RosterChange::done);
+    expectRoster({wrestler(1), wrestler(3)});
+}
+
+// Another copy of the game holding the data lock: the change waits for it, and when it is
+// never let go, nothing is written and the player is told.
+TEST_F(RosterFile, AChangeWaitsForAnotherCopysLockAndGivesUpUnchanged) {
+    startWith(wrestlers(1, 5));
+    const Snapshot before = snapshot(folder);
+    const int other = ::open("data/kelta_boskan.lock", O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);  // another open of the file: another holder
+    EXPECT_EQ(deleteWrestler(1), RosterChange::writeFailed);
+    EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 109, 59, 209, "6'9", 24}), RosterChange::writeFailed);
+    settings.turnDelay = 7;
+    EXPECT_FALSE(writeSettings());
+    settings.turnDelay = 3;
+    ::close(other);
+    expectUnchanged(before, folder);
+    ASSERT_EQ(deleteWrestler(1), RosterChange::done);
+    expectRoster(wrestlers(2, 5));
+}
+
+// The shipped copy is never written, not even through a data file that links to it: the
+// change is refused, and Restore still finds the shipped roster afterwards.
+TEST_F(RosterFile, NothingIsEverWrittenThroughTheShippedCopy) {
+    folder.write(kShippedFile, lines(wrestlers(1, 53)));
+    fs::create_symlink("kelta_boskan_card_2.dat", kRosterFile);
+    folder.write(kSettingsFile, settingsLine(53));
+    readRoster();
+    readSettings();
+    loadPictures();
+    ASSERT_EQ(settings.rosterSize, 53);
+    EXPECT_EQ(deleteWrestler(1), RosterChange::writeFailed);
+    EXPECT_EQ(appendWrestler({"p99.bmp", "Wrestler 99", 99, 1, 1, 1, "6'0", 1}), RosterChange::writeFailed);
+    EXPECT_EQ(folder.read(kShippedFile), lines(wrestlers(1, 53)));
+
+    fs::remove(kRosterFile);
+    fs::remove(kSettingsFile);
+    fs::create_symlink("kelta_boskan_card_2.dat", kSettingsFile);
+    EXPECT_FALSE(writeSettings());
+    EXPECT_EQ(folder.read(kShippedFile), lines(wrestlers(1, 53)));
+    ASSERT_TRUE(readShippedRoster().has_value());
+}
+
+// A temporary file beside a data file is another copy's save under way while that copy holds
+// the lock: start-up removes leftovers only while it holds the lock itself.
+TEST_F(RosterFile, LeftoverTemporariesGoOnlyUnderTheLock) {
+    folder.write("data/options.ini.999999.new", std::string("another copy's save"));
+    folder.write("data/kelta_boskan_card.dat.new", std::string("an older game's leftover"));
+    const int other = ::open("data/kelta_boskan.lock", O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    removeInterruptedSaves();
+    EXPECT_TRUE(folder.exists("data/options.ini.999999.new"));
+    EXPECT_TRUE(folder.exists("data/kelta_boskan_card.dat.new"));
+    ::close(other);
+    removeInterruptedSaves();
+    EXPECT_FALSE(folder.exists("data/options.ini.999999.new"));
+    EXPECT_FALSE(folder.exists("data/kelta_boskan_card.dat.new"));
+}
+
+// Two copies of the game adding wrestlers at the same time, as real processes on one folder:
+// every addition of both is in the file at the end.
+TEST_F(RosterFile, TwoCopiesAddingAtOnceLoseNothing) {
+    startWith(wrestlers(1, 5));
+    constexpr int kEach = 12;
+    std::vector<pid_t> copies;
+    for (int copy = 0; copy < 2; ++copy) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            resetRosterState();
+            readRoster();
+            readSettings();
+            int failed = 0;
+            for (int i = 0; i < kEach; ++i) {
+                const std::int32_t n = 100 + copy * 100 + i;
+                const std::string name = "Wrestler " + std::to_string(n);
+                failed += appendWrestler({"p1.bmp", name, n, 1, 1, 1, "6'0", 1}) != RosterChange::done;
+            }
+            ::_exit(failed);
+        }
+        copies.push_back(pid);
+    }
+    for (const pid_t pid : copies) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy's addition failed";
+    }
+    std::set<std::string> names;
+    for (const std::string_view l : recordLines(folder.read(kRosterFile))) {
+        ItemReader reader(l);
+        names.insert(readRosterRecord(reader).name);
+    }
+    EXPECT_EQ(names.size(), 5u + 2 * kEach);
+    EXPECT_EQ(decodeSettings(folder.read(kSettingsFile)).rosterSize, 5 + 2 * kEach);
 }
 
 // A hand-made file of more than a thousand records: the first thousand are the roster, the
@@ -549,8 +799,8 @@ TEST_F(RosterFile, RecordsPastTheThousandthStayInTheFile) {
     folder.write(kRosterFile, head + tail);
     folder.write(kSettingsFile, settingsLine(kMaxRosterSize));
     folder.write(kShippedFile, lines(wrestlers(1, 53)));
-    readSettings();
     readRoster();
+    readSettings();
     loadPictures();
     ASSERT_EQ(settings.rosterSize, kMaxRosterSize);
     EXPECT_EQ(appendWrestler({"x.bmp", "One Too Many", 5000, 1, 1, 1, "6'0", 1}), RosterChange::rosterFull);
@@ -574,12 +824,12 @@ TEST_F(RosterFile, ReadOnlyFolderLosesNothing) {
     folder.write(kRosterFile, lines(wrestlers(1, 5)));
     folder.write(kSettingsFile, settingsLine(5));
     test::asUnprivileged(folder, [&] {
-        readSettings();
         readRoster();
+        readSettings();
         loadPictures();
         const Snapshot before = snapshot(folder);
         fs::permissions(folder.path() / "data", fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(deleteWrestler("Wrestler 3", 3), RosterChange::writeFailed);
+        EXPECT_EQ(test::deleteWrestlerNamed("Wrestler 3", 3), RosterChange::writeFailed);
         EXPECT_EQ(restoreDefaults(), RosterChange::writeFailed);
         EXPECT_EQ(appendWrestler({"p9.bmp", "Wrestler 9", 9, 1, 1, 1, "6'0", 1}), RosterChange::writeFailed);
         expectUnchanged(before, folder);

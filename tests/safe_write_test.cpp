@@ -1,9 +1,17 @@
 // Whole-file writes: what the player set up around a data file (its permission bits, a link
 // to it, the folder it lives in) survives a save, and nothing planted beside it is written.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,25 +85,26 @@ TEST(SafeWrite, LinkStaysALinkAndItsTargetIsWritten) {
 // that was cut short. A folder there stops the write and leaves the file as it was.
 TEST(SafeWrite, TemporaryFileIsAlwaysANewOne) {
     GameFolder folder;
+    const std::string ours = "data/options.ini." + std::to_string(::getpid()) + ".new";
     fs::create_directories("outside");
     folder.write("outside/victim", std::string("keep me"));
     folder.write("data/options.ini", std::string("old"));
 
-    fs::create_symlink(folder.path() / "outside/victim", "data/options.ini.new");
+    fs::create_symlink(folder.path() / "outside/victim", ours);
     ASSERT_TRUE(writeText("data\\options.ini", "new 1"));
     EXPECT_EQ(folder.read("outside/victim"), "keep me");
     EXPECT_EQ(folder.read("data/options.ini"), "new 1");
-    EXPECT_FALSE(fs::exists(fs::symlink_status("data/options.ini.new")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ours)));
 
-    folder.write("data/options.ini.new", std::string("half a save"));
+    folder.write(ours, std::string("half a save"));
     ASSERT_TRUE(writeText("data\\options.ini", "new 2"));
     EXPECT_EQ(folder.read("data/options.ini"), "new 2");
-    EXPECT_FALSE(fs::exists("data/options.ini.new"));
+    EXPECT_FALSE(fs::exists(ours));
 
-    fs::create_directory("data/options.ini.new");
+    fs::create_directory(ours);
     EXPECT_FALSE(writeText("data\\options.ini", "new 3"));
     EXPECT_EQ(folder.read("data/options.ini"), "new 2");
-    EXPECT_TRUE(fs::is_directory("data/options.ini.new"));
+    EXPECT_TRUE(fs::is_directory(ours));
 }
 
 TEST(SafeWrite, InterruptedWriteIsCleanedUpBesideTheRealFile) {
@@ -128,6 +137,52 @@ TEST(SafeWrite, StartUpRemovesLeftoverTemporaryFiles) {
     test::startHeadlessGame();
     EXPECT_FALSE(folder.exists("data/kelta_boskan_card.dat.new"));
     EXPECT_FALSE(folder.exists("data/options.ini.new"));
+}
+
+// Only a regular file is ever replaced: a device, a named pipe or a socket under the name, or
+// at the end of its links, makes the save fail and stays what it was (as root, renaming over
+// a link to /dev/null would have replaced /dev/null itself).
+TEST(SafeWrite, OnlyARegularFileIsEverReplaced) {
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> make;
+        fs::file_type type;
+    };
+    const std::vector<Case> cases{
+        {"NamedPipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }, fs::file_type::fifo},
+        {"Socket",
+         [](const fs::path& p) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
+             const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+             ::close(fd);
+             return bound;
+         },
+         fs::file_type::socket},
+        // A device of our own making (the null device's numbers), never the system's.
+        {"CharacterDevice", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         fs::file_type::character},
+    };
+    for (const Case& c : cases) {
+        for (const bool throughLink : {false, true}) {
+            if (c.type == fs::file_type::character && ::geteuid() != 0) continue;  // only root makes devices
+            GameFolder folder;
+            const fs::path special = throughLink ? folder.path() / "special" : folder.path() / "data" / "options.ini";
+            if (!c.make(special)) {
+                ADD_FAILURE() << c.name << " could not be made here (" << std::strerror(errno) << ")";
+                continue;
+            }
+            if (throughLink) fs::create_symlink(special, "data/options.ini");
+            EXPECT_FALSE(writeText("data\\options.ini", "0,0,53,0,3\r\n")) << c.name << (throughLink ? " linked" : "");
+            EXPECT_EQ(fs::symlink_status(special).type(), c.type) << c.name;
+            if (throughLink) {
+                EXPECT_TRUE(fs::is_symlink("data/options.ini")) << c.name;
+            }
+            for (const auto& entry : fs::directory_iterator("data")) EXPECT_NE(entry.path().extension(), ".new");
+        }
+    }
 }
 
 }  // namespace

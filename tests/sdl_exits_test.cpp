@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,8 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "look.h"
 #include "page_points.h"
 #include "platform/platform.h"
+#include "program_run.h"
+#include "roster/settings.h"
 #include "soak_driver.h"
 #include "test_support.h"
 #include "x11_shots.h"
@@ -28,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::Look;
 using test::run;
 using test::sh;
 using test::Shot;
@@ -265,6 +271,8 @@ TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZe
         {"gallery", SIGTERM, {kMenuOptions, kOptionsGallery}, soak::Screen::gallery},
         {"add form", SIGINT, {kMenuOptions, kOptionsAddWrestler}, soak::Screen::addForm},
         {"options", SIGTERM, {kMenuOptions}, soak::Screen::options},
+        // A closed terminal ends the game as SIGTERM does.
+        {"credits", SIGHUP, {kMenuCredits}, soak::Screen::credits},
     };
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(display, nullptr);
@@ -283,6 +291,78 @@ TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZe
         ASSERT_TRUE(status.has_value()) << c.name << ": the game did not end";
         ASSERT_TRUE(WIFEXITED(*status)) << c.name << ": ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(*status), 0) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- the roster file changed under
+// the window
+
+// A wrestler added to the roster file by someone else while the game runs (by hand, or by a
+// second copy) is in the gallery the player opens, and a delete there keeps him.
+TEST_F(RealProgram, ARecordAddedToTheFileWhileTheGameRunsIsShownAndKept) {
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    const std::string zed = "\"w01.bmp\",\"Zed\",54,1,1,1,\"6'0\",1\r\n";
+    Process game(KB_GAME_BINARY, folder_.path(), {});
+    const std::string window = test::windowOf(game.pid(), "KELTA BOSKAN", display);
+    ASSERT_NE(window, "");
+    sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
+    move(window, kRest.x, kRest.y);
+    ASSERT_TRUE(waitForScreen(window, soak::Screen::mainMenu));
+    const std::string shipped = folder_.read("data/kelta_boskan_card.dat");
+    folder_.write("data/kelta_boskan_card.dat", shipped + zed);
+
+    click(window, kMenuOptions);
+    click(window, kOptionsGallery);
+    move(window, kRest.x, kRest.y);
+    ASSERT_TRUE(waitForScreen(window, soak::Screen::gallery));
+    const Look count = test::looksOf({{80, 170, "No of wrestlers : 54"}}).front();
+    bool shown = false;
+    for (int i = 0; i < 50 && !shown; ++i) {
+        const Shot s = test::screenshot(window);
+        std::vector<std::uint32_t> page(static_cast<std::size_t>(kPageWidth) * kPageHeight);
+        for (int y = 0; y < kPageHeight && s.width == kPageWidth; ++y)
+            for (int x = 0; x < kPageWidth; ++x) page[static_cast<std::size_t>(y) * kPageWidth + x] = s.at(x, y);
+        shown = count.on(page);
+        if (!shown) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(shown) << "the gallery does not count the added wrestler";
+    click(window, kGalleryDelete);  // the first wrestler
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+    const auto status = game.waitForEnd(10s);
+    ASSERT_TRUE(status.has_value());
+    const std::string after = folder_.read("data/kelta_boskan_card.dat");
+    EXPECT_EQ(after, shipped.substr(shipped.find('\n') + 1) + zed);
+    EXPECT_EQ(decodeSettings(folder_.read("data/options.ini")).rosterSize, 53);
+}
+
+// True once the process catches `signal` (its handler is installed), as /proc tells.
+bool catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (signal - 1)) & 1ULL;
+    }
+    return false;
+}
+
+// Asked to end at the first moment it can hear it, long before the window or the roster is
+// there: the start-up runs to its end, and the game ends in order, never by the signal.
+TEST_F(RealProgram, EndRequestsDuringStartUpEndTheGameInOrder) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        Process game(KB_GAME_BINARY, folder_.path(), {});
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!catches(game.pid(), signal) && game.running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(100us);
+        ASSERT_TRUE(catches(game.pid(), signal)) << strsignal(signal) << " is never caught";
+        ASSERT_EQ(kill(game.pid(), signal), 0);
+        const auto status = game.waitForEnd(20s);
+        ASSERT_TRUE(status.has_value()) << strsignal(signal) << ": the game did not end";
+        ASSERT_TRUE(WIFEXITED(*status)) << strsignal(signal) << ": ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << strsignal(signal);
     }
 }
 

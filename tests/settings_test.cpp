@@ -30,6 +30,14 @@ class SettingsFile : public ::testing::Test {
         resetRosterState();
     }
     GameFolder folder;
+
+    // A roster file of `count` records: a save takes its count from there.
+    void rosterOf(std::int32_t count) const {
+        std::string lines;
+        for (std::int32_t i = 1; i <= count; ++i)
+            lines += "\"a.bmp\",\"A" + std::to_string(i) + "\",1,1,1,1,\"6'0\",1\r\n";
+        folder.write("data/kelta_boskan_card.dat", lines);
+    }
 };
 
 TEST_F(SettingsFile, MissingFileGivesFiveZeros) {
@@ -118,10 +126,12 @@ TEST_F(SettingsFile, UnwritableSettingsFileStillGivesTheRosterFilesCount) {
 }
 
 TEST_F(SettingsFile, WritesTheTwelveBytes) {
+    rosterOf(53);
     settings = Settings{1, 0, 53, 0, 3};
     ASSERT_TRUE(writeSettings());
     EXPECT_EQ(folder.read("data/options.ini"), std::string("1,0,53,0,3\r\n"));
 
+    rosterOf(0);
     settings = Settings{0, 1, 0, 1, 11};
     ASSERT_TRUE(writeSettings());
     EXPECT_EQ(folder.read("data/options.ini"), std::string("0,1,0,1,11\r\n"));
@@ -130,6 +140,7 @@ TEST_F(SettingsFile, WritesTheTwelveBytes) {
 TEST_F(SettingsFile, WrittenFileReadAndWrittenAgainIsTheSameBytes) {
     for (const Settings& s :
          {Settings{1, 0, 53, 0, 3}, Settings{0, 1, 1000, 1, 11}, Settings{-5, 2, 0, -2147483647 - 1, 2147483647}}) {
+        rosterOf(s.rosterSize);
         settings = s;
         ASSERT_TRUE(writeSettings());
         const std::string first = folder.read("data/options.ini");

@@ -472,7 +472,7 @@ TEST_F(SinglePlayerMatch, CardsShowTheirOwnPicturesAfterAWrestlerIsDeleted) {
     // Ranks run 1 to 53 in file order; without the first wrestler the rank of every card
     // is the roster index of the next one.
     const Wrestler gone = roster[1];
-    ASSERT_EQ(deleteWrestler(gone.name, gone.rank), RosterChange::done);
+    ASSERT_EQ(test::deleteWrestlerNamed(gone.name, gone.rank), RosterChange::done);
     ASSERT_EQ(settings.rosterSize, 52);
     headless.moveTo(0, kAwayX, kAwayY);
     headless.keyPress(5, kScanEscape, "");

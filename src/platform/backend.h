@@ -81,11 +81,12 @@ class Backend {
     // when they could not be kept: the write then fails, and the backend has put the data
     // folder back as it was before it.
     virtual bool filesChanged() { return true; }
-    // Around one read-modify-write of the data files (see lockDataFiles in platform.h). The
-    // browser takes a lock every tab of the game shares, then brings the data folder up to
-    // date with the storage, so that what is read next is what the other tabs saved.
-    virtual void lockDataFiles() {}
-    virtual void unlockDataFiles() {}
+    // The data lock (DataLock) was taken, or is about to be let go. A backend whose files are
+    // shared some other way than through one disk (the tabs of a browser) takes its own lock
+    // here and brings the files up to date from where they are kept; files on a disk need
+    // nothing more than the lock file.
+    virtual void dataLockTaken() {}
+    virtual void dataLockReleased() {}
     // Whether the screen shown now has a way back (Escape does not end the game there); a
     // page for fingers shows its back control only then.
     virtual void offerWayBack(bool /*offered*/) {}

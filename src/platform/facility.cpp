@@ -1,5 +1,6 @@
 // Pages, images, boxes, the built-in text, mouse, keys, pauses, random numbers and files.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -55,6 +57,10 @@ struct Facility {
     std::mt19937_64 generator{0};
     int failingWrites = 0;
     void (*terminationHandler)() = nullptr;
+    // The data lock: the open lock file (-1 when none is held) and how deeply it is nested.
+    int dataLockFd = -1;
+    int dataLockDepth = 0;
+    bool dataLockHeld = false;
 };
 
 Facility& facility() {
@@ -569,14 +575,47 @@ std::string mapPath(const std::string& gamePath) {
     return path;
 }
 
-bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out) {
+namespace {
+
+FileStamp stampOf(const struct stat& info) {
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    stamp.size = static_cast<std::int64_t>(info.st_size);
+    stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+}  // namespace
+
+FileStamp fileStampOf(const std::string& gamePath) {
+    struct stat info {};
+    if (::stat(mapPath(gamePath).c_str(), &info) != 0) return FileStamp{};
+    return stampOf(info);
+}
+
+bool sameFile(const std::string& gamePath1, const std::string& gamePath2) {
+    const FileStamp a = fileStampOf(gamePath1);
+    const FileStamp b = fileStampOf(gamePath2);
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+bool pathTaken(const std::string& gamePath) {
+    struct stat info {};
+    return ::lstat(mapPath(gamePath).c_str(), &info) == 0 || errno != ENOENT;
+}
+
+bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out, std::int64_t maxBytes,
+                   FileStamp* stamp) {
     out.clear();
+    if (stamp) *stamp = FileStamp{};
     // Non-blocking, so that a named pipe cannot hold the game up before fstat turns it away.
     const int fd = ::open(mapPath(gamePath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
-    bool ok =
-        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 && info.st_size <= kMaxReadableFileSize;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+              info.st_size <= std::min(maxBytes, kMaxReadableFileSize);
     if (ok) {
         const auto size = static_cast<std::size_t>(info.st_size);
         out.resize(size);
@@ -603,6 +642,7 @@ bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out) 
     }
     ::close(fd);
     if (!ok) out.clear();
+    if (ok && stamp) *stamp = stampOf(info);
     return ok;
 }
 
@@ -622,8 +662,26 @@ std::string writeTarget(const std::string& path) {
     return "";
 }
 
+// Unique to the process, so that two copies of the game saving at once never share one.
 std::string temporaryFor(const std::string& target) {
-    return target + ".new";
+    return target + "." + std::to_string(::getpid()) + ".new";
+}
+
+// "name.new" (older copies of the game) or "name.DIGITS.new" beside "name".
+bool isTemporaryOf(const std::string& entry, const std::string& name) {
+    if (entry.size() < name.size() + 4 || entry.compare(0, name.size(), name) != 0 || !entry.ends_with(".new"))
+        return false;
+    const std::string middle = entry.substr(name.size(), entry.size() - name.size() - 4);
+    if (middle.empty()) return true;
+    return middle.size() >= 2 && middle[0] == '.' &&
+           std::all_of(middle.begin() + 1, middle.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Only a regular file of the game's own is replaced, or a name with nothing under it.
+bool replaceable(const std::string& target) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT;
+    return S_ISREG(info.st_mode);
 }
 
 // A leftover temporary file (or a link planted under its name) is removed; anything else
@@ -676,7 +734,7 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
         return false;
     }
     const std::string target = writeTarget(mapPath(gamePath));
-    if (target.empty()) return false;
+    if (target.empty() || !replaceable(target)) return false;
     const std::string temporary = temporaryFor(target);
     const int fd = createTemporary(temporary);
     if (fd < 0) return false;
@@ -699,15 +757,67 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
 
 void removeInterruptedWrite(const std::string& gamePath) {
     const std::string target = writeTarget(mapPath(gamePath));
-    if (!target.empty()) removeStaleTemporary(temporaryFor(target));
+    if (target.empty()) return;
+    const std::filesystem::path path(target);
+    const std::string name = path.filename().string();
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code e;
+    std::vector<std::string> leftovers;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, e)) {
+        const std::string entryName = entry.path().filename().string();
+        if (isTemporaryOf(entryName, name)) leftovers.push_back(entry.path().string());
+    }
+    for (const std::string& leftover : leftovers) removeStaleTemporary(leftover);
 }
 
-void lockDataFiles() {
-    if (hasBackend()) backend().lockDataFiles();
+namespace {
+
+// Another copy of the game holds the lock only for one read-modify-write of two small files;
+// one that keeps it longer is stopped or stuck, and this copy gives up rather than freeze.
+constexpr int kDataLockWaitMs = 5000;
+constexpr int kDataLockStepMs = 10;
+
+}  // namespace
+
+DataLock::DataLock(const std::string& lockGamePath) {
+    Facility& f = facility();
+    if (f.dataLockDepth++ > 0) {
+        held_ = f.dataLockHeld;
+        return;
+    }
+    const int fd = ::open(mapPath(lockGamePath).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // Nowhere to keep a lock file (a read-only folder): nothing can be written here
+        // either, so there is nothing to keep apart.
+        f.dataLockHeld = held_ = true;
+    } else {
+        for (int waited = 0;; waited += kDataLockStepMs) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                break;
+            }
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kDataLockWaitMs) break;
+            const struct timespec step { 0, kDataLockStepMs * 1000000L };
+            ::nanosleep(&step, nullptr);
+        }
+        if (held_) {
+            f.dataLockFd = fd;
+        } else {
+            ::close(fd);
+        }
+        f.dataLockHeld = held_;
+    }
+    if (held_ && hasBackend()) backend().dataLockTaken();
 }
 
-void unlockDataFiles() {
-    if (hasBackend()) backend().unlockDataFiles();
+DataLock::~DataLock() {
+    Facility& f = facility();
+    if (--f.dataLockDepth > 0) return;
+    if (f.dataLockHeld && hasBackend()) backend().dataLockReleased();
+    if (f.dataLockFd >= 0) ::close(f.dataLockFd);  // closing the file lets the lock go
+    f.dataLockFd = -1;
+    f.dataLockHeld = false;
 }
 
 void offerWayBack(bool offered) {

@@ -161,35 +161,67 @@ std::int32_t randomUpTo(std::int32_t n);
 // ---------------------------------------------------------------- 7. files, ending
 // The game names files "folder\name"; this gives the path for this platform.
 std::string mapPath(const std::string& gamePath);
-// The largest file readWholeFile takes: 256 MiB. The biggest picture the game can show
-// whole (640 x 480 at 32 bits) is about 1.2 MB and a roster of 1000 long records a few MB,
-// so only a file that no game folder holds is turned away, before a byte of it is read.
+// The largest file readWholeFile takes unless told otherwise: 256 MiB. Callers that know
+// what they can use pass a smaller limit (kMaxPictureFileSize, the data files' own).
 constexpr std::int64_t kMaxReadableFileSize = std::int64_t{256} << 20;
-// Reads a whole regular file of at most kMaxReadableFileSize bytes. False, with `out` empty,
-// when it cannot be opened or read, is not a regular file (a folder, a named pipe, a
-// device), is too big, or changes its length while it is read.
-bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out);
-// Writes a whole file through a temporary file beside it ("name.new", always created new)
-// renamed over the old one: at every moment, a power cut included, the file holds either the
-// old bytes or the new ones. The file keeps its permission bits; a symbolic link stays a link
-// and its target is written. False on failure, with the file as it was.
+// The largest picture anything can show is a whole page: 640 x 480 at 32 bits, behind the
+// longest file and information headers and a full colour table.
+constexpr std::int64_t kMaxPictureFileSize = std::int64_t{kPageWidth} * kPageHeight * 4 + 14 + 124 + 256 * 4;
+
+// Which file a path stood for at one moment: a file replaced (renamed over), rewritten or
+// cut changes its stamp. Two stamps of a path that did not exist are equal.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of the file a path leads to now (links followed); exists is false when there
+// is nothing there or it cannot be looked at.
+FileStamp fileStampOf(const std::string& gamePath);
+// True when both paths lead to one and the same existing file (links followed).
+bool sameFile(const std::string& gamePath1, const std::string& gamePath2);
+// True when something is there under the path (a file, a folder, a link, even a broken one).
+bool pathTaken(const std::string& gamePath);
+
+// Reads a whole regular file of at most maxBytes bytes. False, with `out` empty, when it
+// cannot be opened or read, is not a regular file (a folder, a named pipe, a device), is
+// bigger (before a byte of it is read), or changes while it is read. `stamp`, when given,
+// receives the stamp of the file whose bytes were read.
+bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out,
+                   std::int64_t maxBytes = kMaxReadableFileSize, FileStamp* stamp = nullptr);
+// Writes a whole file through a temporary file beside it (always created new, its name
+// unique to this process: "name.PID.new") renamed over the old one: at every moment, a power
+// cut included, the file holds either the old bytes or the new ones. The file keeps its
+// permission bits; a symbolic link stays a link and its target is written. Only a regular
+// file (or none) is ever replaced: a device, a pipe or a socket under the name, or at the
+// end of its links, makes the write fail. False on failure, with the file as it was.
 bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> bytes);
-// Removes the temporary file that a write cut short (a crash, a kill) left beside the file.
+// Removes the temporary files that writes cut short (a crash, a kill) left beside the file,
+// whichever copy of the game made them. Only while holding the data lock: another copy's
+// temporary is live while it holds it.
 void removeInterruptedWrite(const std::string& gamePath);
 
-// Holds the data files for one read-modify-write (a roster change, a settings save): no
-// other copy of the game saves between lockDataFiles and unlockDataFiles. Locks do not
-// nest. In the browser the lock is shared by the game's tabs, and taking it brings the data
-// folder up to date with the browser's storage first.
-void lockDataFiles();
-void unlockDataFiles();
-// lockDataFiles for as long as it lives.
-class DataFilesLock {
+// The data lock: an advisory lock (flock) on a lock file, which every copy of the game
+// holds across each read-modify-write of its data files, so that two copies on one folder
+// never write over each other's changes. Taken for as long as the object lives; nested
+// locks in one process share the first one.
+class DataLock {
   public:
-    DataFilesLock() { lockDataFiles(); }
-    ~DataFilesLock() { unlockDataFiles(); }
-    DataFilesLock(const DataFilesLock&) = delete;
-    DataFilesLock& operator=(const DataFilesLock&) = delete;
+    // Waits for the lock up to a few seconds. Where the lock file cannot be made (a read-only
+    // folder) there is nothing to share, and the lock counts as taken: reading goes on, and
+    // writes fail on their own.
+    explicit DataLock(const std::string& lockGamePath);
+    ~DataLock();
+    DataLock(const DataLock&) = delete;
+    DataLock& operator=(const DataLock&) = delete;
+    // False when another copy kept the lock for the whole wait: change nothing then.
+    bool held() const { return held_; }
+
+  private:
+    bool held_ = false;
 };
 
 // Tells the page what the screen shown now offers, for input without a keyboard: a way

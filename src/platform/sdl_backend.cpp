@@ -1,7 +1,10 @@
 // The real window: SDL2 renderer, one streaming texture, events turned into our input state.
 #include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +16,58 @@
 namespace kb {
 
 namespace {
+
+// The system's requests to end (SIGTERM, SIGINT, SIGHUP from a closed terminal) are obeyed
+// as an orderly end at every moment, the start-up before the window included: until SDL
+// takes SIGINT and SIGTERM over (and wakes its event wait for them), they are noted here and
+// turned into the request at the first poll. SDL passes SIGHUP over, so it is handed on to
+// SDL as a SIGTERM.
+volatile std::sig_atomic_t endAskedBeforeWindow = 0;
+volatile std::sig_atomic_t sdlTookEndSignals = 0;
+
+extern "C" void noteEndRequest(int signalNumber) {
+    if (signalNumber == SIGHUP && sdlTookEndSignals) {
+        ::kill(::getpid(), SIGTERM);
+        return;
+    }
+    endAskedBeforeWindow = 1;
+}
+
+bool ourHandler(int signalNumber) {
+    struct sigaction now {};
+    return ::sigaction(signalNumber, nullptr, &now) == 0 && now.sa_handler == noteEndRequest;
+}
+
+// Only where nobody chose otherwise (a program started with nohup keeps ignoring SIGHUP).
+void catchEndRequests() {
+    struct sigaction note {};
+    note.sa_handler = noteEndRequest;
+    sigemptyset(&note.sa_mask);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) ::sigaction(s, &note, nullptr);
+    }
+}
+
+// SDL installs its own SIGINT and SIGTERM handlers only where it finds the default one; the
+// three signals are held back meanwhile, so that none is lost or ends the program by itself.
+bool initialiseSdl() {
+    sigset_t ends;
+    sigset_t previous;
+    sigemptyset(&ends);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ends, s);
+    ::sigprocmask(SIG_BLOCK, &ends, &previous);
+    for (const int s : {SIGINT, SIGTERM})
+        if (ourHandler(s)) ::signal(s, SIG_DFL);
+    const bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    for (const int s : {SIGINT, SIGTERM}) {
+        struct sigaction now {};
+        if (::sigaction(s, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) catchEndRequests();
+    }
+    sdlTookEndSignals = 1;
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return ok;
+}
 
 // SDL scancodes are USB HID numbers; the game speaks PC set-1 scan codes.
 int setOneCode(SDL_Scancode s) {
@@ -205,7 +260,7 @@ void queueText(const char* text, InputState& in) {
 
 class SdlBackend : public Backend {
   public:
-    explicit SdlBackend(std::string title) : title_(std::move(title)) {}
+    explicit SdlBackend(std::string title) : title_(std::move(title)) { catchEndRequests(); }
 
     ~SdlBackend() override { close(); }
 
@@ -236,6 +291,10 @@ class SdlBackend : public Backend {
     }
 
     void pumpEvents(InputState& in) override {
+        if (endAskedBeforeWindow) {
+            endAskedBeforeWindow = 0;
+            in.terminationAsked = true;
+        }
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, in);
         // Only a window with both the pointer and the keyboard counts as active for the
@@ -273,7 +332,7 @@ class SdlBackend : public Backend {
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(SDL_GetError());
+        if (!initialiseSdl()) return fail(SDL_GetError());
         // With no display SDL falls back to drivers that draw into memory, and the game would
         // run on where nobody can see or stop it. Only someone who asks for one gets it.
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";

@@ -18,7 +18,7 @@
 // clang-format off
 // The storage side is Module.kbStorage (web_storage.js); the game starts one step and polls.
 EM_JS(void, kb_storage_open, (const char* folder, const char* pageOwned), {
-    Module.kbStorage.open(UTF8ToString(folder), [UTF8ToString(pageOwned)]);
+    Module.kbStorage.open(UTF8ToString(folder), UTF8ToString(pageOwned).split(','));
 });
 
 EM_JS(void, kb_storage_start, (int step), {
@@ -267,6 +267,9 @@ int buttonBit(unsigned short button) {
 // The shipped roster, which the game only reads: always the copy of the page being played,
 // never one a storage kept from an earlier release.
 constexpr const char* kPageOwnedFile = "kelta_boskan_card_2.dat";
+// The files of the data folder the storage never keeps: the shipped roster, and the file the
+// copies of the game on one disk lock (the tabs share the browser's lock instead).
+constexpr const char* kNotStored = "kelta_boskan_card_2.dat,kelta_boskan.lock";
 
 // How long the game waits for the browser's storage. Each step has its own limit in the
 // page (web_storage.js) as well; this one only ends a wait that nothing would end.
@@ -309,7 +312,7 @@ void tellNothingKept() {
 void prepareGameFolder() {
     std::error_code e;
     fs::create_directories(kDataFolder, e);
-    kb_storage_open(kDataFolder, kPageOwnedFile);
+    kb_storage_open(kDataFolder, kNotStored);
     const bool loaded = storageStep(StorageStep::load, kStorageStepLimitMs);
     // A file the storage does not hold (a first visit) starts as shipped; the shipped roster
     // is always this page's.
@@ -410,7 +413,7 @@ class WebBackend : public Backend {
         return false;
     }
 
-    void lockDataFiles() override {
+    void dataLockTaken() override {
         // Without the lock in time the change goes ahead alone rather than never.
         locked_ = storageStep(StorageStep::lock, kLockWaitLimitMs);
         // What another tab saved is what the change is made to. A storage that cannot be
@@ -418,7 +421,7 @@ class WebBackend : public Backend {
         storageStep(StorageStep::load, kStorageStepLimitMs);
     }
 
-    void unlockDataFiles() override {
+    void dataLockReleased() override {
         if (locked_) kb_storage_unlock();
         locked_ = false;
     }

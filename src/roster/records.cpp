@@ -89,19 +89,31 @@ std::int32_t integerValue(std::string_view text) {
 
 // ---------------------------------------------------------------- reading
 
-std::vector<std::string_view> recordLines(std::string_view bytes) {
+RecordCursor::RecordCursor(std::string_view bytes) : bytes_(bytes) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = start;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
-        const std::string_view line = bytes.substr(start, end - start);
-        if (line.find_first_not_of(" \t") != std::string_view::npos) lines.push_back(line);
-        if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++end;
-        start = end + 1;
+    if (bytes_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+}
+
+bool RecordCursor::next(std::string_view& line) {
+    while (pos_ < bytes_.size()) {
+        std::size_t end = pos_;
+        while (end < bytes_.size() && bytes_[end] != '\n' && bytes_[end] != '\r') ++end;
+        const std::string_view candidate = bytes_.substr(pos_, end - pos_);
+        if (end + 1 < bytes_.size() && bytes_[end] == '\r' && bytes_[end + 1] == '\n') ++end;
+        pos_ = end + 1;
+        if (candidate.find_first_not_of(" \t") != std::string_view::npos) {
+            line = candidate;
+            return true;
+        }
     }
+    return false;
+}
+
+std::vector<std::string_view> recordLines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    RecordCursor cursor(bytes);
+    std::string_view line;
+    while (cursor.next(line)) lines.push_back(line);
     return lines;
 }
 
@@ -210,14 +222,15 @@ void writeStringItem(std::string& out, const std::string& text, bool last) {
 
 // ---------------------------------------------------------------- files
 
-bool readDataFile(const std::string& gamePath, std::string& text) {
+bool readDataFile(const std::string& gamePath, std::string& text, FileStamp* stamp) {
     std::vector<std::uint8_t> bytes;
-    const bool ok = readWholeFile(gamePath, bytes);
+    const bool ok = readWholeFile(gamePath, bytes, kMaxDataFileSize, stamp);
     text.assign(bytes.begin(), bytes.end());
     return ok;
 }
 
 bool writeDataFile(const std::string& gamePath, const std::string& text) {
+    if (sameFile(gamePath, kShippedRosterPath)) return false;
     return writeWholeFile(
         gamePath, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

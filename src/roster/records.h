@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace kb {
 
 // Longest item the readers collect; the rest of a longer item is left for the next one.
@@ -22,6 +24,20 @@ constexpr std::size_t kIntItemLimit = 22;
 // byte-order mark at the very start is not part of the first record. The views point into
 // `bytes`. One odd line is one odd record: it never moves the records after it.
 std::vector<std::string_view> recordLines(std::string_view bytes);
+
+// The same records one at a time, without a list of every line: a file of many odd lines
+// costs no more memory than its bytes.
+class RecordCursor {
+  public:
+    // `bytes` must outlive the cursor.
+    explicit RecordCursor(std::string_view bytes);
+    // The next record's line (a view into the bytes); false when there is none left.
+    bool next(std::string_view& line);
+
+  private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+};
 
 // Takes items one after another from a record's line (or any bytes: a line end there
 // separates items as a comma does). Past the end of the bytes every item reads as "" or 0,
@@ -76,8 +92,24 @@ std::string numberToText(std::int32_t value);
 // The data files whole, through the facility (paths as the game names them, "data\options.ini").
 // readDataFile gives false and an empty text when the file cannot be read; writeDataFile
 // replaces the file safely (old bytes or new ones, never half) and gives false on failure.
-bool readDataFile(const std::string& gamePath, std::string& text);
+bool readDataFile(const std::string& gamePath, std::string& text, FileStamp* stamp = nullptr);
 bool writeDataFile(const std::string& gamePath, const std::string& text);
+
+// The shipped copy of the roster, read only to restore it. No data file is ever written
+// through it, not even by way of a link.
+inline const std::string kShippedRosterPath = "data\\kelta_boskan_card_2.dat";
+// Where the copies of the game sharing one folder take turns (DataLock).
+inline const std::string kDataLockPath = "data\\kelta_boskan.lock";
+
+// The longest text the game ever puts in an item (the add form's field) and the longest
+// roster record that can then be written: three such texts quoted, five integers at full
+// 32-bit width, commas and CR LF.
+constexpr std::int64_t kLongestTextItem = 100;
+constexpr std::int64_t kLongestRosterRecord = 3 * (kLongestTextItem + 3) + 5 * 11 + 4 + 2;
+// The largest data file read: a full roster of the longest records, and as much again for
+// the records past the thousandth that a hand-made file may hold and that are kept. A bigger
+// file holds nothing the game can use; it is not read, as if unreadable, and never written over.
+constexpr std::int64_t kMaxDataFileSize = 2 * 1000 * kLongestRosterRecord;
 
 // A real number stored into an integer: nearest integer, an exact half to the even
 // neighbour (2.5 -> 2, 3.5 -> 4). Values beyond the 32-bit range give the nearest bound,

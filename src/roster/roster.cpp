@@ -2,9 +2,7 @@
 #include "roster/roster.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "platform/platform.h"
@@ -19,43 +17,108 @@ std::vector<Wrestler> roster(kMaxRosterSize + 1);
 namespace {
 
 const std::string kRosterPath = "data\\kelta_boskan_card.dat";
-const std::string kShippedRosterPath = "data\\kelta_boskan_card_2.dat";
 
-// What the last readRoster found beside the roster itself.
+// What memory holds of the roster file beside the records themselves.
 struct RosterFileState {
-    // The file is there but could not be read (no permission, a folder in its place): a
-    // delete or an add would replace the player's roster with the few records in memory.
+    // The last read of the file failed (no permission, a folder in its place, too big): the
+    // roster in memory is not the file's, and a delete or an add must not write it back.
     bool unreadable = false;
     // The bytes after the first kMaxRosterSize records of a hand-made file, kept as they are
     // through deleting and adding.
     std::string overflow;
+    // Which file the roster in memory came from, to tell when it changed on the disk.
+    FileStamp stamp;
+    // Entries 1 to this hold the roster file as last read or written.
+    std::int32_t records = 0;
 };
 RosterFileState rosterFile;
 
-std::string encodeEntries(std::int32_t from, std::int32_t to, std::int32_t skipped = 0) {
-    std::string out;
-    for (std::int32_t i = from; i <= to; ++i) {
-        if (i != skipped) writeRosterRecord(out, roster[static_cast<std::size_t>(i)]);
+// The roster file as one read found it: its records (no pictures), the bytes past the
+// thousandth and the stamp of the bytes read.
+struct RosterFileContents {
+    std::vector<Wrestler> records;
+    std::string overflow;
+    FileStamp stamp;
+};
+
+void parseRoster(const std::string& text, RosterFileContents& contents) {
+    contents.records.clear();
+    contents.overflow.clear();
+    RecordCursor cursor(text);
+    std::string_view line;
+    while (contents.records.size() < static_cast<std::size_t>(kMaxRosterSize) && cursor.next(line)) {
+        ItemReader reader(line);
+        contents.records.push_back(readRosterRecord(reader));
     }
+    if (cursor.next(line)) contents.overflow = text.substr(static_cast<std::size_t>(line.data() - text.data()));
+}
+
+// False when the file is there but cannot be read whole; a missing file is an empty roster.
+bool readRosterFile(RosterFileContents& contents) {
+    std::string text;
+    if (!readDataFile(kRosterPath, text, &contents.stamp)) {
+        if (pathTaken(kRosterPath)) return false;
+        contents.stamp = FileStamp{};
+    }
+    parseRoster(text, contents);
+    return true;
+}
+
+// The records read become the roster in memory, count and records together. The entries'
+// picture handles stay where they are, for the pictures to be swapped afterwards.
+void takeRoster(RosterFileContents& contents) {
+    const auto size = static_cast<std::int32_t>(contents.records.size());
+    for (std::int32_t i = 1; i <= size; ++i) {
+        Wrestler& entry = roster[static_cast<std::size_t>(i)];
+        const Image picture = entry.picture;
+        entry = std::move(contents.records[static_cast<std::size_t>(i - 1)]);
+        entry.picture = picture;
+    }
+    rosterFile.unreadable = false;
+    rosterFile.overflow = std::move(contents.overflow);
+    rosterFile.stamp = contents.stamp;
+    rosterFile.records = size;
+    settings.rosterSize = size;
+}
+
+// The same, then the pictures of the old roster swapped for new ones.
+void takeRosterWithPictures(RosterFileContents& contents) {
+    const std::int32_t oldSize = settings.rosterSize;
+    takeRoster(contents);
+    destroyImages(oldSize);
+    loadPictures();
+}
+
+// After a change, the settings file's count follows the roster file (should that write fail,
+// the roster file still decides at the next read).
+void takeChangedRoster(RosterFileContents& contents) {
+    const std::int32_t oldSize = settings.rosterSize;
+    takeRosterWithPictures(contents);
+    if (oldSize != settings.rosterSize) writeRosterCount();
+}
+
+// The common end of every roster change: the new roster file, then the roster it holds
+// taken into memory. Once the roster file is written the change is made.
+RosterChange commitRoster(const std::string& rosterText) {
+    if (!writeDataFile(kRosterPath, rosterText)) return RosterChange::writeFailed;
+    RosterFileContents written;
+    parseRoster(rosterText, written);
+    written.stamp = fileStampOf(kRosterPath);  // no other copy writes while the lock is held
+    takeChangedRoster(written);
+    return RosterChange::done;
+}
+
+std::string encodeRecords(const std::vector<Wrestler>& records) {
+    std::string out;
+    for (const Wrestler& w : records) writeRosterRecord(out, w);
     return out;
 }
 
-bool pathTaken(const std::string& gamePath) {
-    std::error_code e;
-    return std::filesystem::symlink_status(mapPath(gamePath), e).type() != std::filesystem::file_type::not_found;
-}
-
-// The common end of every roster change: the new roster file, then the roster read back
-// from it (which brings rosterSize and the settings file up to date), then the pictures of
-// the old roster swapped for new ones. Once the roster file is written the change is made:
-// the settings file only follows it, so its failure cannot undo or unsay the change.
-RosterChange commitRoster(const std::string& rosterText) {
-    if (!writeDataFile(kRosterPath, rosterText)) return RosterChange::writeFailed;
-    const std::int32_t oldSize = settings.rosterSize;
-    readRoster();
-    destroyImages(oldSize);
-    loadPictures();
-    return RosterChange::done;
+// Every item a roster record stores: the same record, wherever it stands in the file.
+bool sameRecord(const Wrestler& a, const Wrestler& b) {
+    return a.pictureFile == b.pictureFile && a.name == b.name && a.rank == b.rank && a.fightsFought == b.fightsFought &&
+           a.fightsWon == b.fightsWon && a.weight == b.weight && a.heightFeet == b.heightFeet &&
+           a.heightInches == b.heightInches && a.biceps == b.biceps;
 }
 
 }  // namespace
@@ -105,49 +168,67 @@ void writeRosterRecord(std::string& out, const Wrestler& wrestler, const std::st
 
 std::int32_t rosterFileRecords() {
     std::string text;
-    readDataFile(kRosterPath, text);
-    return static_cast<std::int32_t>(std::min<std::size_t>(recordLines(text).size(), kMaxRosterSize));
+    if (!readDataFile(kRosterPath, text)) return pathTaken(kRosterPath) ? rosterFile.records : 0;
+    RecordCursor cursor(text);
+    std::string_view line;
+    std::int32_t count = 0;
+    while (count < kMaxRosterSize && cursor.next(line)) ++count;
+    return count;
 }
 
-void readRoster() {
-    std::string text;
-    const bool read = readDataFile(kRosterPath, text);  // a missing file is an empty roster
-    rosterFile.unreadable = !read && pathTaken(kRosterPath);
-    const std::vector<std::string_view> lines = recordLines(text);
-    const std::size_t size = std::min<std::size_t>(lines.size(), kMaxRosterSize);
-    for (std::size_t i = 1; i <= size; ++i) {
-        Wrestler& entry = roster[i];
-        const Image picture = entry.picture;  // the pictures are loadPictures' business
-        ItemReader reader(lines[i - 1]);
-        entry = readRosterRecord(reader);
-        entry.picture = picture;
+std::int32_t rosterRecordsInMemory() {
+    return rosterFile.records;
+}
+
+bool readRoster() {
+    RosterFileContents contents;
+    if (!readRosterFile(contents)) {
+        rosterFile.unreadable = true;
+        return false;
     }
-    rosterFile.overflow.clear();
-    if (size < lines.size()) {
-        rosterFile.overflow = text.substr(static_cast<std::size_t>(lines[size].data() - text.data()));
+    takeRoster(contents);
+    return true;
+}
+
+bool refreshRoster() {
+    if (!rosterFile.unreadable && fileStampOf(kRosterPath) == rosterFile.stamp) return false;
+    RosterFileContents contents;
+    if (!readRosterFile(contents)) {
+        rosterFile.unreadable = true;
+        return false;
     }
-    if (settings.rosterSize != static_cast<std::int32_t>(size)) {
-        settings.rosterSize = static_cast<std::int32_t>(size);
-        writeSettings();  // follows the roster file; a failure here does no harm
-    }
+    takeRosterWithPictures(contents);
+    return true;
 }
 
 RosterChange deleteWrestler(std::int32_t entry) {
-    const std::int32_t size = rosterEntries();
-    if (entry < 1 || entry > size) return RosterChange::notFound;
-    if (rosterFile.unreadable) return RosterChange::writeFailed;
-    return commitRoster(encodeEntries(1, size, entry) + rosterFile.overflow);
-}
-
-RosterChange deleteWrestler(const std::string& name, std::int32_t rank) {
-    const std::int32_t size = rosterEntries();
-    for (std::int32_t i = 1; i <= size; ++i) {
-        const Wrestler& entry = roster[static_cast<std::size_t>(i)];
-        if (entry.name == name && entry.rank == rank) return deleteWrestler(i);
+    if (entry < 1 || entry > rosterEntries()) return RosterChange::notFound;
+    const Wrestler shown = roster[static_cast<std::size_t>(entry)];
+    const DataLock lock(kDataLockPath);
+    if (!lock.held()) return RosterChange::writeFailed;
+    RosterFileContents contents;
+    if (!readRosterFile(contents)) {
+        rosterFile.unreadable = true;
+        return RosterChange::writeFailed;
     }
-    // Without a match there is nothing to delete: lowering the count anyway would drop
-    // the last wrestler.
-    return RosterChange::notFound;
+    // The record shown goes: from its own place when it is still there, else its first
+    // double, as the file may have changed since it was shown.
+    std::vector<Wrestler>& records = contents.records;
+    const auto place = static_cast<std::size_t>(entry - 1);
+    auto gone = records.end();
+    if (place < records.size() && sameRecord(records[place], shown)) {
+        gone = records.begin() + static_cast<std::ptrdiff_t>(place);
+    } else {
+        gone = std::find_if(records.begin(), records.end(), [&](const Wrestler& w) { return sameRecord(w, shown); });
+    }
+    if (gone == records.end()) {
+        // Someone else took him out already: nothing is written, and the roster shown is
+        // the file's from now on.
+        takeChangedRoster(contents);
+        return RosterChange::alreadyGone;
+    }
+    records.erase(gone);
+    return commitRoster(encodeRecords(records) + contents.overflow);
 }
 
 std::optional<std::vector<Wrestler>> readShippedRoster() {
@@ -167,11 +248,12 @@ std::optional<std::vector<Wrestler>> readShippedRoster() {
 }
 
 RosterChange replaceRoster(const std::vector<Wrestler>& wrestlers) {
-    // Replacing the whole roster, an unreadable roster file is no reason to refuse, and
-    // the records past the first thousand go with the rest.
-    std::string out;
-    for (const Wrestler& w : wrestlers) writeRosterRecord(out, w);
-    return commitRoster(out);
+    // Replacing the whole roster, an unreadable or oversized roster file is no reason to
+    // refuse (this is the player's way out of a damaged file), and the records past the
+    // first thousand go with the rest.
+    const DataLock lock(kDataLockPath);
+    if (!lock.held()) return RosterChange::writeFailed;
+    return commitRoster(encodeRecords(wrestlers));
 }
 
 RosterChange restoreDefaults() {
@@ -181,9 +263,18 @@ RosterChange restoreDefaults() {
 }
 
 RosterChange appendWrestler(const AddedWrestler& added) {
-    const std::int32_t size = rosterEntries();
-    if (size >= kMaxRosterSize) return RosterChange::rosterFull;
-    if (rosterFile.unreadable) return RosterChange::writeFailed;
+    if (rosterEntries() >= kMaxRosterSize) return RosterChange::rosterFull;
+    const DataLock lock(kDataLockPath);
+    if (!lock.held()) return RosterChange::writeFailed;
+    RosterFileContents contents;
+    if (!readRosterFile(contents)) {
+        rosterFile.unreadable = true;
+        return RosterChange::writeFailed;
+    }
+    if (contents.records.size() >= static_cast<std::size_t>(kMaxRosterSize)) {
+        takeChangedRoster(contents);  // filled up by someone else meanwhile
+        return RosterChange::rosterFull;
+    }
     Wrestler record;
     record.pictureFile = added.pictureFile;
     record.name = added.name;
@@ -192,12 +283,16 @@ RosterChange appendWrestler(const AddedWrestler& added) {
     record.fightsWon = added.fightsWon;
     record.weight = added.weight;
     record.biceps = added.biceps;
-    std::string out = encodeEntries(1, size);
+    std::string out = encodeRecords(contents.records);
     writeRosterRecord(out, record, added.heightText);  // the height stays as it was typed
-    return commitRoster(out + rosterFile.overflow);
+    return commitRoster(out);
 }
 
 void removeInterruptedSaves() {
+    // A temporary file beside a data file may be another copy's save under way; it is
+    // only left over when this copy holds the lock.
+    const DataLock lock(kDataLockPath);
+    if (!lock.held()) return;
     for (const std::string& path : {kRosterPath, kSettingsPath}) removeInterruptedWrite(path);
 }
 

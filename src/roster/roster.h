@@ -1,11 +1,14 @@
 // The roster file "data\kelta_boskan_card.dat" and the operations that read or rewrite it.
 //
 // The roster file is the roster: rosterSize is the number of its records (one a line, at
-// most kMaxRosterSize are read), and the settings file's count follows it. Every change
-// goes the same way: the whole roster file is rewritten safely, then the roster is read
-// back from it (the settings file written again with the new count) and the pictures are
-// reloaded. A change is made exactly when the roster file took it: when that write fails,
-// roster, rosterSize, both files and the pictures stay as they were.
+// most kMaxRosterSize are read), and the settings file's count follows it. Memory and file
+// are one roster: the records and their count change together, only when the file was read
+// whole (a read that fails changes nothing), and a file changed on the disk is read again
+// before the roster is shown or dealt. Every change is one read-modify-write under the data
+// lock: the file as it is now is read, the one change applied, the whole file rewritten
+// safely, and the roster written becomes the one in memory (pictures reloaded, the settings
+// file's count brought in line). A change is made exactly when the roster file took it:
+// when that write fails, roster, rosterSize, both files and the pictures stay as they were.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +27,9 @@ constexpr std::int32_t kShippedRosterSize = 53;
 // What a roster change came to; the calling screen may say so.
 enum class RosterChange {
     done,             // files, roster and pictures hold the change
-    notFound,         // deleteWrestler: no entry with that name and rank (nothing changed)
+    notFound,         // deleteWrestler: no such entry (nothing changed)
+    alreadyGone,      // deleteWrestler: the file no longer holds that record; nothing was
+                      // written, and the roster in memory is the file's as it now stands
     rosterFull,       // appendWrestler: the roster already holds kMaxRosterSize wrestlers
     shippedUnusable,  // restoreDefaults: the shipped copy is missing or short (nothing changed)
     writeFailed,      // the roster file could not be written (or read before): nothing changed
@@ -33,10 +38,18 @@ enum class RosterChange {
 // Reads the roster file, one record a line, into roster entries 1 to rosterSize (every field
 // but picture) and sets rosterSize to the number of records read. A missing file is an empty
 // roster; missing items of a line give empty strings and zeros, extra items are passed
-// over. Writes the settings file when its count was not the roster file's.
-void readRoster();
-// The number of records in the roster file, at most kMaxRosterSize (0 when it cannot be read).
+// over. False, with the roster as it was, when the file is there but cannot be read whole
+// (it is then never written over by a delete or an add). Pictures are not touched.
+bool readRoster();
+// Reads the roster file again, records and pictures, when it is not the file last read (its
+// size, modification time or identity differ) or the last read failed; true when the roster
+// changed. A read that fails changes nothing.
+bool refreshRoster();
+// The number of records in the roster file now, at most kMaxRosterSize, counted line by line
+// (0 when there is none; the roster in memory's when it cannot be read).
 std::int32_t rosterFileRecords();
+// The number of records the roster in memory holds (what rosterSize must be).
+std::int32_t rosterRecordsInMemory();
 
 // Reads one roster record (eight items) and splits its height text (see splitHeight).
 // The picture is left as a default (no image) handle.
@@ -55,12 +68,12 @@ std::string heightText(std::int32_t feet, std::int32_t inches);
 // exist), each by textToNumber rounded half to even: "6'10" -> 6, 10; "10'2" -> 1, 0.
 void splitHeight(const std::string& text, std::int32_t& feet, std::int32_t& inches);
 
-// Removes roster entry `entry` (1 to rosterSize), rewrites the files and reloads the roster
-// and pictures. notFound when there is no such entry; writeFailed, with nothing changed,
-// when the roster file could not be read or written.
+// Removes the record of roster entry `entry` (1 to rosterSize) from the roster file as it is
+// now: the record at that place when it is still the one shown, otherwise the first record
+// equal to it in every item. notFound when there is no such entry; alreadyGone when the file
+// holds no such record any more; writeFailed, with nothing changed, when the roster file
+// could not be read or written or another copy of the game kept the data lock.
 RosterChange deleteWrestler(std::int32_t entry);
-// The same for the first entry whose name (exact bytes) and rank both match.
-RosterChange deleteWrestler(const std::string& name, std::int32_t rank);
 
 // The first 53 records of the shipped copy "data\kelta_boskan_card_2.dat"; nothing when it
 // is missing or holds fewer than 53 complete records.
@@ -91,7 +104,7 @@ struct AddedWrestler {
 // roster file could not be read or written.
 RosterChange appendWrestler(const AddedWrestler& added);
 
-// Removes what a save cut short (a crash, a kill) left beside the data files.
+// Removes what a save cut short (a crash, a kill) left beside the data files, under the data lock.
 void removeInterruptedSaves();
 
 // Puts settings, every roster entry and the logo, pointer and arrow handles back to their

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "roster/records.h"
 #include "roster/roster.h"
 
@@ -35,21 +36,49 @@ std::string encodeSettings(const Settings& values) {
 }
 
 void readSettings() {
+    refreshRoster();
     std::string text;
     // A missing file reads as no items at all: every setting becomes 0.
     readDataFile(kSettingsPath, text);
     settings = decodeSettings(text);
+    // The roster decides the count. A settings file that says otherwise (it went missing or
+    // was garbled, or a save was cut between the two files) is brought up to date; should
+    // that write fail, no harm is done, the roster still decides at the next read.
     const std::int32_t storedSize = settings.rosterSize;
-
-    // The roster file is the roster. A count here that says otherwise (the file went missing
-    // or was garbled, or a save was cut between the two files) is brought up to date; should
-    // that write fail, no harm is done, the roster file still decides at the next read.
-    settings.rosterSize = rosterFileRecords();
-    if (storedSize != settings.rosterSize) writeSettings();
+    settings.rosterSize = rosterRecordsInMemory();
+    if (storedSize != settings.rosterSize) writeRosterCount();
 }
 
+namespace {
+
+// One read-modify-write of the settings file: what it holds now, `change` applied, the count
+// of the roster file as it is now, written back.
+template <typename Change>
+bool saveSettings(Change change) {
+    const DataLock lock(kDataLockPath);
+    if (!lock.held()) return false;
+    // A settings file there but unreadable for a moment gives no items to keep: this copy's
+    // own values stand in for them rather than zeros.
+    std::string text;
+    Settings saved = readDataFile(kSettingsPath, text) || !pathTaken(kSettingsPath) ? decodeSettings(text) : settings;
+    change(saved);
+    saved.rosterSize = rosterFileRecords();
+    return writeDataFile(kSettingsPath, encodeSettings(saved));
+}
+
+}  // namespace
+
 bool writeSettings() {
-    return writeDataFile(kSettingsPath, encodeSettings(settings));
+    return saveSettings([](Settings& saved) {
+        saved.alwaysStartFirst = settings.alwaysStartFirst;
+        saved.fullscreen = settings.fullscreen;
+        saved.cheaterMode = settings.cheaterMode;
+        saved.turnDelay = settings.turnDelay;
+    });
+}
+
+bool writeRosterCount() {
+    return saveSettings([](Settings&) {});
 }
 
 }  // namespace kb

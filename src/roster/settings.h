@@ -26,11 +26,17 @@ Settings decodeSettings(std::string_view bytes);
 std::string encodeSettings(const Settings& values);
 
 // Reads the first record of "data\options.ini"; a missing file or missing items give 0.
-// rosterSize is always the number of records in the roster file (at most 1000), whatever the
-// settings file says; where it says otherwise, the settings file is written again.
+// rosterSize is always the number of records in the roster (at most 1000), whatever the
+// settings file says: the roster file is read again first when it changed on the disk
+// (refreshRoster), and where the settings file says otherwise its count is written again.
 void readSettings();
-// Writes "data\options.ini" whole (safely); returns false when it could not be written,
-// in which case the file is unchanged.
+// Saves the settings the player sets (all but rosterSize) to "data\options.ini", under the
+// data lock, with the count of the roster file as it is then. False when it could not be
+// written, in which case the file is unchanged.
 bool writeSettings();
+// Brings only the count of "data\options.ini" in line with the roster file, under the data
+// lock, keeping the other four items the file holds (another copy of the game may have saved
+// them). False when it could not be written.
+bool writeRosterCount();
 
 }  // namespace kb

@@ -106,6 +106,10 @@ void reportFailure(RosterChange change) {
         printAt(25, 30, "Could Not Save Roster!");
     } else if (change == RosterChange::shippedUnusable) {
         printAt(25, 30, "Shipped Roster Missing!");
+    } else if (change == RosterChange::alreadyGone) {
+        // Taken out of the file by someone else since it was shown: the gallery now shows
+        // the roster as the file holds it.
+        printAt(25, 30, "Wrestler Already Gone!");
     } else {
         return;
     }
@@ -170,7 +174,7 @@ void offerDelete(GalleryView& view, int x, int y, bool click) {
     view.pressSpent = true;
     pleaseWait();
     const RosterChange change = deleteWrestler(view.index);
-    if (change == RosterChange::done) clearPage();
+    if (change == RosterChange::done || change == RosterChange::alreadyGone) clearPage();
     reportFailure(change);
 }
 
@@ -216,6 +220,8 @@ void wrapIndex(GalleryView& view) {
 }  // namespace
 
 void showGallery() {
+    // A roster file changed on the disk since it was read is what the player browses.
+    refreshRoster();
     GalleryView view;
     clearPage();
     while (true) {

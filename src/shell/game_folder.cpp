@@ -1,6 +1,9 @@
 // Finding the folder that holds the game's data and sprites.
 #include "shell/game_folder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -40,6 +43,28 @@ void makeWritable(const fs::path& folder) {
     }
 }
 
+// A file or folder's bytes and names on the disk, so that a rename after it cannot come out of
+// a power cut as a whole-looking copy of half-written files.
+bool syncPath(const fs::path& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool syncTree(const fs::path& root) {
+    std::error_code e;
+    bool ok = true;
+    for (auto it = fs::recursive_directory_iterator(root, e); !e && it != fs::recursive_directory_iterator();
+         it.increment(e)) {
+        std::error_code kind;
+        if (it->is_symlink(kind)) continue;
+        ok = syncPath(it->path(), it->is_directory(kind)) && ok;
+    }
+    return !e && syncPath(root, true) && ok;
+}
+
 // Folders left by a copy that was cut short (a kill, a full disk) hold half a game.
 void removeUnfinishedCopies(const fs::path& parent) {
     std::error_code e;
@@ -73,8 +98,13 @@ bool copyWhole(const fs::path& shipped, const fs::path& own) {
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                             fs::perms::others_exec,
                         e);
+        // Every file on the disk before the copy takes its real name, and the name after.
+        ok = syncTree(temporary);
+    }
+    if (ok) {
         fs::rename(temporary, own, e);
         if (e) ok = false;
+        if (ok) syncPath(parent, true);
     }
     if (!ok) fs::remove_all(temporary, e);
     return ok;
@@ -101,7 +131,9 @@ bool completeCopy(const fs::path& shipped, const fs::path& own) {
                 fs::copy_file(it->path(), partial, fs::copy_options::overwrite_existing, there);
                 if (!there) {
                     fs::permissions(partial, fs::perms::owner_write, fs::perm_options::add, there);
-                    fs::rename(partial, target, there);
+                    if (!there && !syncPath(partial, false)) there = std::make_error_code(std::errc::io_error);
+                    if (!there) fs::rename(partial, target, there);
+                    if (!there) syncPath(target.parent_path(), true);
                 }
                 if (there) fs::remove(partial, e);
             }
@@ -118,41 +150,43 @@ std::string enterGameFolderFor(const std::string& executableFolder, std::string&
     problem.clear();
     std::error_code e;
     const fs::path current = fs::current_path(e);
-    if (!e && isGameFolder(current)) return current.string();
+    const fs::path beside = executableFolder;
+    // Installed, the shipped folder is read only and each player plays in a copy of it, made
+    // on first start and kept from then on. Wherever it is started, an installed game never
+    // plays in (and writes to) a folder it did not make: any folder may hold data/ and sprites/.
+    const fs::path shipped = executableFolder.empty() ? fs::path() : beside.parent_path() / "share" / "kelta-boskan";
+    if (!shipped.empty() && isGameFolder(shipped)) {
+        const fs::path own = playerFolder();
+        if (own.empty()) {
+            problem = "no folder for the player's copy of the game (HOME is not set)";
+            return "";
+        }
+        const bool made = fs::exists(fs::symlink_status(own, e)) ? completeCopy(shipped, own) : copyWhole(shipped, own);
+        if (!made) {
+            problem = "cannot make the player's copy of the game in " + own.string();
+            return "";
+        }
+        fs::current_path(own, e);
+        if (e) problem = "cannot enter " + own.string() + ": " + e.message();
+        return e ? "" : own.string();
+    }
 
+    // Not installed (the play script's copy, a build folder, the browser page): the working
+    // folder, then the program's own folder.
+    if (!e && isGameFolder(current)) return current.string();
     if (executableFolder.empty()) {
         problem =
             "no game folder (data and sprites) in " + current.string() + ", and no way to find where the program is";
         return "";
     }
-    const fs::path beside = executableFolder;
     if (isGameFolder(beside)) {
         fs::current_path(beside, e);
         if (e) problem = "cannot enter " + beside.string() + ": " + e.message();
         return e ? "" : beside.string();
     }
-
-    // Installed: the shipped folder is read only, so each player plays in a copy of it,
-    // made on first start and kept from then on.
-    const fs::path shipped = beside.parent_path() / "share" / "kelta-boskan";
-    const fs::path own = playerFolder();
-    if (!isGameFolder(shipped)) {
-        problem = "no game folder (data and sprites) in " + current.string() + ", in " + beside.string() + " or in " +
-                  shipped.string();
-        return "";
-    }
-    if (own.empty()) {
-        problem = "no folder for the player's copy of the game (HOME is not set)";
-        return "";
-    }
-    const bool made = fs::exists(fs::symlink_status(own, e)) ? completeCopy(shipped, own) : copyWhole(shipped, own);
-    if (!made) {
-        problem = "cannot make the player's copy of the game in " + own.string();
-        return "";
-    }
-    fs::current_path(own, e);
-    if (e) problem = "cannot enter " + own.string() + ": " + e.message();
-    return e ? "" : own.string();
+    problem = "no game folder (data and sprites) in " + current.string() + ", in " + beside.string() + " or in " +
+              shipped.string();
+    return "";
 }
 
 std::string enterGameFolder(std::string& problem) {

@@ -15,6 +15,9 @@ namespace kb {
 
 void loadGame(LoadFor who) {
     removeInterruptedSaves();
+    // The roster file is the roster: its records are read first, so that the count the
+    // settings give is theirs (the pictures follow once the screen is open).
+    readRoster();
     readSettings();
     resetMatchState();  // first values of the match state; colourBrightness 200
     makeCardTable(settings.rosterSize);
@@ -30,7 +33,6 @@ void loadGame(LoadFor who) {
     }
     setPages(1, 0);
 
-    readRoster();
     loadPictures();
     loadFonts();
     clearPage();

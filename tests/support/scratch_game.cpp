@@ -90,4 +90,12 @@ std::optional<int> exitStatusOf(const std::function<void()>& body) {
     return std::nullopt;
 }
 
+RosterChange deleteWrestlerNamed(const std::string& name, std::int32_t rank) {
+    for (std::int32_t i = 1; i <= rosterEntries(); ++i) {
+        const Wrestler& entry = roster[static_cast<std::size_t>(i)];
+        if (entry.name == name && entry.rank == rank) return deleteWrestler(i);
+    }
+    return RosterChange::notFound;
+}
+
 }  // namespace kb::test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "roster/roster.h"
+
 namespace kb::test {
 
 // A fresh folder with empty data/ and sprites/ that is the working folder while the object
@@ -44,5 +46,9 @@ class GameFolder {
 // throws ProgramExit), or nothing when `body` returned without ending it. Any other
 // exception passes through.
 std::optional<int> exitStatusOf(const std::function<void()>& body);
+
+// Deletes the first roster entry with this name and rank, as the gallery deletes the entry it
+// shows; notFound when the roster in memory has none.
+RosterChange deleteWrestlerNamed(const std::string& name, std::int32_t rank);
 
 }  // namespace kb::test
