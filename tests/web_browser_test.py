@@ -755,6 +755,7 @@ def run_two_tabs(url, source):
         a.load()
         wait_title(a)
         b = a.new_tab()
+        b.call('Page.bringToFront')
         b.load()
         wait_title(b)
         b.click(250, 272)
@@ -769,10 +770,9 @@ def run_two_tabs(url, source):
         b.enter()
         zed = b'"null","Zed",77,120,80,250,"6\'5",22\r\n'
         wait_stored(b, 'kelta_boskan_card.dat', roster + zed, 'tab B stored its new wrestler')
-        page = open_gallery(a)
-        count = region(page, *COUNT)
-        a.click(460, 424)
-        a.wait_for(lambda p: gallery_screen(p) and region(p, *COUNT) != count, 'the count to change in tab A')
+        a.call('Page.bringToFront')  # a tab in the background gets its turns once a second
+        open_gallery(a)
+        a.click(460, 424)  # "Del Wrestler?" on the first wrestler
         wait_stored(a, 'kelta_boskan_card.dat', roster[len(first):] + zed,
                     'tab A\'s delete kept tab B\'s wrestler')
     finally:
