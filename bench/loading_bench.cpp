@@ -12,6 +12,7 @@
 #include "font/font.h"
 #include "platform/platform.h"
 #include "roster/pictures.h"
+#include "roster/records.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "shell/game_state.h"
@@ -179,6 +180,27 @@ void BM_RestoreShippedRoster(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RestoreShippedRoster)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Start-up to the first menu frame with both data files full of junk lines: at the size cap
+// (read, nothing usable in it) and past it (not read at all). The shipped pictures and fonts
+// are there as usual.
+void BM_StartUpWithJunkDataFiles(benchmark::State& state) {
+    bench::ShippedFolder folder(0);
+    const auto size = static_cast<std::size_t>(state.range(0));
+    std::string junk;
+    junk.reserve(size);
+    while (junk.size() + 41 <= size) junk += "junk line that is no record at all ,,,\r\n";
+    junk.resize(size, 'x');
+    writeWholeFile("data\\kelta_boskan_card.dat",
+                   std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
+    writeWholeFile("data\\options.ini",
+                   std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
+    for (auto _ : state) bench::headlessStartUp();
+}
+BENCHMARK(BM_StartUpWithJunkDataFiles)
+    ->Arg(kMaxDataFileSize)
+    ->Arg(std::int64_t{32} << 20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kb

@@ -324,7 +324,7 @@ int visiblePage() {
 
 int loadBitmap(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) return 1;
+    if (!readWholeFile(path, bytes, kMaxPictureFileSize)) return 1;
     return decodeBitmap(bytes, work(), kPageWidth, kPageHeight);
 }
 
@@ -365,7 +365,7 @@ int loadBitmapIntoImage(const std::string& path, Image image) {
     ImageSlot* slot = slotOf(image);
     if (!slot || slot->pixels.empty()) return 1;
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) return 1;
+    if (!readWholeFile(path, bytes, kMaxPictureFileSize)) return 1;
     return decodeBitmap(bytes, slot->pixels.data(), slot->width, slot->height);
 }
 
