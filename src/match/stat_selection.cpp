@@ -4,6 +4,7 @@
 #include "match/card_face.h"
 #include "match/match_state.h"
 #include "platform/platform.h"
+#include "ui/touch.h"
 #include "ui/waits.h"
 
 namespace kb {
@@ -38,9 +39,28 @@ std::int32_t lineAt(int y) {
     return line;
 }
 
+// A finger's band of line k reaches halfway to the lines beside it.
+TouchArea lineTouchArea(int columnLeft, std::int32_t k) {
+    const int middle = (kBandTop + kBandBottom) / 2 + kLinePitch * (k - 1);
+    return {columnLeft + 1, middle - kLinePitch / 2, columnLeft + kColumnWidth, middle + kLinePitch / 2};
+}
+
 }  // namespace
 
 void updateHoveredStat() {
+    if (pointerIsFinger()) {
+        // Only the line a finger touches, on the card whose turn it is.
+        match.hoveredStat = kNoStatLine;
+        std::int32_t pile = 0;
+        if (match.turn == 1) pile = 1;
+        if (match.turn == 2 && match.matchMode == MatchMode::twoPlayers) pile = 2;
+        if (pile == 0) return;
+        const int left = pile == 1 ? kPile1ColumnLeft : kPile2ColumnLeft;
+        for (std::int32_t k = Rank; k <= Biceps; ++k) {
+            if (fingerOn(lineTouchArea(left, k))) match.hoveredStat = {pile, static_cast<StatKind>(k)};
+        }
+        return;
+    }
     const int x = mouse.mouseX;
     const int y = mouse.mouseY;
     std::int32_t pile = 0;  // the card that may be hovered

@@ -15,6 +15,8 @@
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "ui/images.h"
+#include "ui/item_list.h"
+#include "ui/touch.h"
 #include "ui/waits.h"
 
 namespace kb {
@@ -37,6 +39,9 @@ struct HitArea {
     bool holds(int x, int y) const { return x > left && x < right && y > top && y < bottom; }
 };
 
+// How far a finger's label reaches beyond its words on either side.
+constexpr int kTouchMargin = 8;
+
 // A clickable label. Its hover look is its lit text over a black box from (x, y) to
 // (right, y + 10); its hit area is the same columns and the band given.
 struct Label {
@@ -49,6 +54,12 @@ struct Label {
     const char* litText;
 
     HitArea area() const { return {x, bandTop, right, bandBottom}; }
+    // A finger's: the label's line and half the lists' pitch above and below its middle.
+    TouchArea touchArea() const {
+        return {x - kTouchMargin, y + 5 - kItemTouchReach, right + kTouchMargin, y + 5 + kItemTouchReach};
+    }
+    // The pointer (or the finger) is on the label.
+    bool under(int px, int py) const { return pointerIsFinger() ? fingerOn(touchArea()) : area().holds(px, py); }
 };
 
 // The labels slide in with the text column (textX) or with the picture (cardX).
@@ -67,6 +78,13 @@ Label backLabel(int cardX) {
 constexpr int kPointerAnywhereAbove = std::numeric_limits<int>::min();
 constexpr HitArea kLeftArrowArea{110, kPointerAnywhereAbove, 130, 300};
 constexpr HitArea kRightArrowArea{450, kPointerAnywhereAbove, 470, 300};
+// A finger's arrows: a square of 60 around each arrow drawn at rest.
+constexpr TouchArea kLeftArrowTouch{80, 230, 140, 290};
+constexpr TouchArea kRightArrowTouch{440, 230, 500, 290};
+
+bool onArrow(const HitArea& area, const TouchArea& touch, int x, int y) {
+    return pointerIsFinger() ? fingerOn(touch) : area.holds(x, y);
+}
 
 void drawLabel(const Label& label) {
     drawText(label.x, label.y, label.text);
@@ -155,7 +173,7 @@ void drawGalleryPage(const GalleryView& view, bool shown) {
 // holds his double.
 void offerDelete(GalleryView& view, int x, int y, bool click) {
     const Label label = deleteLabel(view.textX);
-    if (!label.area().holds(x, y)) return;
+    if (!label.under(x, y)) return;
     drawHoverLook(label);
     if (!click || view.pressSpent) return;
     view.pressSpent = true;
@@ -167,7 +185,7 @@ void offerDelete(GalleryView& view, int x, int y, bool click) {
 
 void offerRestore(const GalleryView& view, int x, int y, bool click) {
     const Label label = restoreLabel(view.textX);
-    if (!label.area().holds(x, y)) return;
+    if (!label.under(x, y)) return;
     drawHoverLook(label);
     if (!click) return;
     pleaseWait();
@@ -178,7 +196,7 @@ void offerRestore(const GalleryView& view, int x, int y, bool click) {
 // would take the same press as a click of its own.
 bool offerBack(const GalleryView& view, int x, int y, bool click) {
     const Label label = backLabel(view.cardX);
-    if (!label.area().holds(x, y)) return false;
+    if (!label.under(x, y)) return false;
     drawHoverLook(label);
     if (!click) return false;
     waitUntilNoButtonDown();
@@ -187,12 +205,13 @@ bool offerBack(const GalleryView& view, int x, int y, bool click) {
 
 // The arrows step one wrestler back or on, wrapping round the roster.
 void stepThroughRoster(GalleryView& view, int x, int y, bool click) {
-    if (click && kLeftArrowArea.holds(x, y)) {
+    if (click && onArrow(kLeftArrowArea, kLeftArrowTouch, x, y)) {
         waitUntilNoButtonDown();
         --view.index;
     }
     // Read afresh: after the left arrow's wait the button is up and this click is over.
-    if (mouse.mouseButtons == kLeftButtonAlone && kRightArrowArea.holds(mouse.mouseX, mouse.mouseY)) {
+    if (mouse.mouseButtons == kLeftButtonAlone &&
+        onArrow(kRightArrowArea, kRightArrowTouch, mouse.mouseX, mouse.mouseY)) {
         waitUntilNoButtonDown();
         ++view.index;
     }

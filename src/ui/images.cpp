@@ -11,6 +11,7 @@ Image leftArrowImage;
 
 void drawPointer() {
     if (mouse.mouseButtons < 0) return;  // not over the active window: no pointer at all
+    if (pointerIsFinger()) return;       // a finger is its own pointer
     const Image pointer = pointerImages[mouse.mouseButtons == kLeftButtonAlone ? 1 : 0];
     drawImage(mouse.mouseX, mouse.mouseY, pointer, DrawMode::transparent);
 }
