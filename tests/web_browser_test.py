@@ -375,15 +375,19 @@ def check_background_tab(browser):
         const n = p.image.data; for (let i = 0; i < d.length; i += 4) {
         if (d[i] !== n[i] || d[i + 1] !== n[i + 1] || d[i + 2] !== n[i + 2]) return false; }
         return true; })()"""
-    browser.click(250, 220)  # Single Player: "Loading...", the start message, the match
+    browser.move(260, 220)
     other = browser.call('Target.createTarget', url='about:blank')['targetId']
     check(browser.evaluate('document.hidden'), 'the page is hidden behind another tab')
-    time.sleep(4)  # the start message's two seconds run out while nobody sees the page
+    # The pointer moves over the hidden page: the title screen shows it elsewhere, and then
+    # waits, drawing nothing more.
+    cx, cy = browser.where(450, 400)
+    browser.call('Input.dispatchMouseEvent', type='mouseMoved', x=cx, y=cy)
     deadline = time.time() + 15
     while time.time() < deadline and not browser.evaluate('Module.kbPage.behind === true'):
         time.sleep(0.2)
     check(browser.evaluate('Module.kbPage.behind === true') and not browser.evaluate(newest_drawn),
           'a page shown while the tab was hidden was kept, not drawn')
+    time.sleep(0.5)
     browser.call('Page.bringToFront')
     deadline = time.time() + 2
     while time.time() < deadline and not browser.evaluate(newest_drawn):
@@ -391,8 +395,6 @@ def check_background_tab(browser):
     check(not browser.evaluate('document.hidden') and browser.evaluate(newest_drawn),
           'seen again, the tab shows the newest page at once')
     browser.call('Target.closeTarget', targetId=other)
-    browser.key('Escape', 'Escape', vk=27)  # back to the title screen
-    wait_title(browser)
 
 
 def run_test(browser, source, screenshot_path):
