@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "roster/records.h"
 #include "roster/pictures.h"
+#include "roster/records.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "shell/game_state.h"

@@ -130,6 +130,21 @@ TEST_F(Pictures, LargePictureIsCutToItsTopLeftCorner) {
     EXPECT_EQ(seen.at(10, 180), kPage);
 }
 
+// A picture file is read up to the size of the largest picture anything can show (a whole
+// page); a bigger one is not read at all and the card shows the missing image.
+TEST_F(Pictures, APictureFileOverTheSizeCapIsNotRead) {
+    for (const std::int64_t size : {kMaxPictureFileSize, kMaxPictureFileSize + 1}) {
+        std::vector<std::uint8_t> bytes = makeBmp(120, 180, 24, [](int, int) { return 0xFF0040C0u; });
+        bytes.resize(static_cast<std::size_t>(size), 0);  // trailing bytes the decoder passes over
+        folder.write("sprites/padded.bmp", bytes);
+        setRoster({"padded.bmp"});
+        loadPictures();
+        const bool read = size <= kMaxPictureFileSize;
+        EXPECT_EQ(Seen(roster[1].picture).at(60, 90), read ? 0xFF0040C0u : kMissingColour) << size;
+        destroyImages(settings.rosterSize);
+    }
+}
+
 TEST_F(Pictures, SmallPictureIsFilledOutWithOpaqueBlack) {
     folder.write("sprites/small.bmp", solidBmp(50, 60, kOwnColour));
     setRoster({"small.bmp"});

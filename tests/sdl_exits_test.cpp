@@ -165,6 +165,14 @@ class RealProgram : public ::testing::Test {
         }
         return false;
     }
+    // The game's window, active, with the title screen on it; "" when it does not come.
+    std::string onTheMainMenu(const Process& game, const char* display) {
+        const std::string window = test::windowOf(game.pid(), "KELTA BOSKAN", display);
+        if (window.empty()) return "";
+        sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
+        move(window, kRest.x, kRest.y);
+        return waitForScreen(window, soak::Screen::mainMenu) ? window : "";
+    }
     void move(const std::string& window, int x, int y) {
         sh("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
         pointerX_ = x;
@@ -307,11 +315,8 @@ TEST_F(RealProgram, ARecordAddedToTheFileWhileTheGameRunsIsShownAndKept) {
     ASSERT_NE(display, nullptr);
     const std::string zed = "\"w01.bmp\",\"Zed\",54,1,1,1,\"6'0\",1\r\n";
     Process game(KB_GAME_BINARY, folder_.path(), {});
-    const std::string window = test::windowOf(game.pid(), "KELTA BOSKAN", display);
+    const std::string window = onTheMainMenu(game, display);
     ASSERT_NE(window, "");
-    sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
-    move(window, kRest.x, kRest.y);
-    ASSERT_TRUE(waitForScreen(window, soak::Screen::mainMenu));
     const std::string shipped = folder_.read("data/kelta_boskan_card.dat");
     folder_.write("data/kelta_boskan_card.dat", shipped + zed);
 
@@ -376,11 +381,8 @@ TEST_F(RealProgram, EscapeHeldInTheCreditsWhileThePointerLeavesLeavesOnlyTheCred
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(display, nullptr);
     Process game(KB_GAME_BINARY, folder_.path(), {});
-    const std::string window = test::windowOf(game.pid(), "KELTA BOSKAN", display);
+    const std::string window = onTheMainMenu(game, display);
     ASSERT_NE(window, "");
-    sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
-    move(window, kRest.x, kRest.y);
-    ASSERT_TRUE(waitForScreen(window, soak::Screen::mainMenu));
     click(window, kMenuCredits);
     ASSERT_TRUE(waitForScreen(window, soak::Screen::credits));
     sh("xdotool keydown Escape");

@@ -396,7 +396,7 @@ int visiblePage() {
 
 int loadBitmap(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) return 1;
+    if (!readWholeFile(path, bytes, kMaxPictureFileSize)) return 1;
     return decodeBitmap(bytes, work(), kPageWidth, kPageHeight);
 }
 
@@ -437,7 +437,7 @@ int loadBitmapIntoImage(const std::string& path, Image image) {
     ImageSlot* slot = slotOf(image);
     if (!slot || slot->pixels.empty()) return 1;
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) return 1;
+    if (!readWholeFile(path, bytes, kMaxPictureFileSize)) return 1;
     return decodeBitmap(bytes, slot->pixels.data(), slot->width, slot->height);
 }
 

@@ -53,11 +53,15 @@ void parseRoster(const std::string& text, RosterFileContents& contents) {
     if (cursor.next(line)) contents.overflow = text.substr(static_cast<std::size_t>(line.data() - text.data()));
 }
 
-// False when the file is there but cannot be read whole; a missing file is an empty roster.
+// False when the file is there but cannot be read whole (the roster in memory is then marked
+// as not the file's); a missing file is an empty roster.
 bool readRosterFile(RosterFileContents& contents) {
     std::string text;
     if (!readDataFile(kRosterPath, text, &contents.stamp)) {
-        if (pathTaken(kRosterPath)) return false;
+        if (pathTaken(kRosterPath)) {
+            rosterFile.unreadable = true;
+            return false;
+        }
         contents.stamp = FileStamp{};
     }
     parseRoster(text, contents);
@@ -182,10 +186,7 @@ std::int32_t rosterRecordsInMemory() {
 
 bool readRoster() {
     RosterFileContents contents;
-    if (!readRosterFile(contents)) {
-        rosterFile.unreadable = true;
-        return false;
-    }
+    if (!readRosterFile(contents)) return false;
     takeRoster(contents);
     return true;
 }
@@ -193,10 +194,7 @@ bool readRoster() {
 bool refreshRoster() {
     if (!rosterFile.unreadable && fileStampOf(kRosterPath) == rosterFile.stamp) return false;
     RosterFileContents contents;
-    if (!readRosterFile(contents)) {
-        rosterFile.unreadable = true;
-        return false;
-    }
+    if (!readRosterFile(contents)) return false;
     takeRosterWithPictures(contents);
     return true;
 }
@@ -207,10 +205,7 @@ RosterChange deleteWrestler(std::int32_t entry) {
     const DataLock lock(kDataLockPath);
     if (!lock.held()) return RosterChange::writeFailed;
     RosterFileContents contents;
-    if (!readRosterFile(contents)) {
-        rosterFile.unreadable = true;
-        return RosterChange::writeFailed;
-    }
+    if (!readRosterFile(contents)) return RosterChange::writeFailed;
     // The record shown goes: from its own place when it is still there, else its first
     // double, as the file may have changed since it was shown.
     std::vector<Wrestler>& records = contents.records;
@@ -267,10 +262,7 @@ RosterChange appendWrestler(const AddedWrestler& added) {
     const DataLock lock(kDataLockPath);
     if (!lock.held()) return RosterChange::writeFailed;
     RosterFileContents contents;
-    if (!readRosterFile(contents)) {
-        rosterFile.unreadable = true;
-        return RosterChange::writeFailed;
-    }
+    if (!readRosterFile(contents)) return RosterChange::writeFailed;
     if (contents.records.size() >= static_cast<std::size_t>(kMaxRosterSize)) {
         takeChangedRoster(contents);  // filled up by someone else meanwhile
         return RosterChange::rosterFull;
