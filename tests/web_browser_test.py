@@ -483,6 +483,34 @@ def wait_stored(browser, name, expected, what):
 
 # ---------------------------------------------------------------- the test
 
+def check_background_tab(browser):
+    """A tab in the background draws nothing; seen again, it shows the newest page at once."""
+    newest_drawn = """(() => { const p = Module.kbPage; const d = p.context.getImageData(0, 0, 640, 480).data;
+        const n = p.image.data; for (let i = 0; i < d.length; i += 4) {
+        if (d[i] !== n[i] || d[i + 1] !== n[i + 1] || d[i + 2] !== n[i + 2]) return false; }
+        return true; })()"""
+    browser.move(260, 220)
+    other = browser.call('Target.createTarget', url='about:blank')['targetId']
+    check(browser.evaluate('document.hidden'), 'the page is hidden behind another tab')
+    # The pointer moves over the hidden page: the title screen shows it elsewhere, and then
+    # waits, drawing nothing more.
+    cx, cy = browser.where(450, 400)
+    browser.call('Input.dispatchMouseEvent', type='mouseMoved', x=cx, y=cy)
+    deadline = time.time() + 15
+    while time.time() < deadline and not browser.evaluate('Module.kbPage.behind === true'):
+        time.sleep(0.2)
+    check(browser.evaluate('Module.kbPage.behind === true') and not browser.evaluate(newest_drawn),
+          'a page shown while the tab was hidden was kept, not drawn')
+    time.sleep(0.5)
+    browser.call('Page.bringToFront')
+    deadline = time.time() + 2
+    while time.time() < deadline and not browser.evaluate(newest_drawn):
+        time.sleep(0.05)
+    check(not browser.evaluate('document.hidden') and browser.evaluate(newest_drawn),
+          'seen again, the tab shows the newest page at once')
+    browser.call('Target.closeTarget', targetId=other)
+
+
 def run_test(browser, source, screenshot_path):
     golden = read_bmp(os.path.join(source, 'tests', 'golden', 'title_screen.bmp'))
     shipped_roster = open(os.path.join(source, 'game', 'data', 'kelta_boskan_card.dat'), 'rb').read()
@@ -535,6 +563,7 @@ def run_test(browser, source, screenshot_path):
     browser.wait_for(lambda p: lit(p, 450, 400, 475, 430) == 0 and lit(p, 0, 230, 40, 270) == 0,
                      'no pointer once it is on the bar')
     passed('a pointer over the black bars is off the page')
+    check_background_tab(browser)
 
     # Delete a wrestler in the gallery; after a reload it is still gone.
     browser.click(250, 272)  # Options
