@@ -95,7 +95,8 @@ EM_JS(void, kb_listen_for_wakes, (), {
         if (Module.kbWake) setTimeout(Module.kbWake, 0);
     };
     (['mousemove', 'mousedown', 'mouseup', 'mouseleave', 'touchstart', 'touchmove', 'touchend', 'touchcancel',
-      'keydown', 'keyup', 'blur', 'focus', 'visibilitychange']).forEach(function (type) {
+      'keydown', 'keyup', 'blur', 'focus', 'visibilitychange', 'pointerdown', 'pointerup', 'click', 'beforeinput',
+      'input', 'compositionend']).forEach(function (type) {
         window.addEventListener(type, wake, {capture: true, passive: true});
     });
     document.addEventListener('visibilitychange', function () {
