@@ -11,7 +11,6 @@
 #include "bench_support.h"
 #include "font/font.h"
 #include "platform/platform.h"
-#include "roster/records.h"
 #include "roster/pictures.h"
 #include "roster/records.h"
 #include "roster/roster.h"

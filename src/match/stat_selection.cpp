@@ -45,18 +45,35 @@ std::int32_t lineUnderPointer(int columnLeft) {
     return line;
 }
 
+// A finger's band of line k reaches halfway to the lines beside it.
+TouchArea lineTouchArea(int columnLeft, std::int32_t k) {
+    const int middle = (kBandTop + kBandBottom) / 2 + kLinePitch * (k - 1);
+    return {columnLeft + 1, middle - kLinePitch / 2, columnLeft + kColumnWidth, middle + kLinePitch / 2};
+}
+
 }  // namespace
 
 void updateHoveredStat() {
+    // The card whose turn it is, when its player chooses at this screen.
+    Player turnCard = Player::none;
+    if (match.turn == Player::one) turnCard = Player::one;
+    if (match.turn == Player::two && match.matchMode == MatchMode::twoPlayers) turnCard = Player::two;
+    const int turnColumn = turnCard == Player::one ? kPile1ColumnLeft : kPile2ColumnLeft;
+
+    if (pointerIsFinger()) {
+        // Only the line a finger touches, on the card whose turn it is.
+        match.hoveredStat = kNoStatLine;
+        if (turnCard == Player::none) return;
+        for (std::int32_t k = Rank; k <= Biceps; ++k) {
+            if (fingerOn(lineTouchArea(turnColumn, k))) match.hoveredStat = {turnCard, static_cast<StatKind>(k)};
+        }
+        return;
+    }
     Player pile = Player::none;  // the card that may be hovered
     int columnLeft = 0;
-    if (match.turn == Player::one && columnArea(kPile1ColumnLeft).holdsPointer()) {
-        pile = Player::one;
-        columnLeft = kPile1ColumnLeft;
-    } else if (match.turn == Player::two && match.matchMode == MatchMode::twoPlayers &&
-               columnArea(kPile2ColumnLeft).holdsPointer()) {
-        pile = Player::two;
-        columnLeft = kPile2ColumnLeft;
+    if (turnCard != Player::none && columnArea(turnColumn).holdsPointer()) {
+        pile = turnCard;
+        columnLeft = turnColumn;
     } else {
         match.hoveredStat = kNoStatLine;
         return;

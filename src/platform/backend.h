@@ -30,6 +30,13 @@ struct InputState {
     // pointer and every change of focus. A poll that leaves something new behind for the
     // next poll (a release that waited for its press to be seen) counts too.
     std::uint64_t changes = 0;
+    // The pointer is a finger (a touch screen) rather than a mouse: where the finger came
+    // down, and whether it is on the screen now. A tap is the left button pressed and
+    // released where the finger lifts (see pointerIsFinger in platform.h).
+    bool finger = false;
+    bool touching = false;
+    int touchX = -1;
+    int touchY = -1;
 
     // Queues one key; the buffer keeps the newest kKeyBufferSize keys.
     void pushKey(const std::string& key);
@@ -94,14 +101,21 @@ class Backend {
     virtual void setPointer(int x, int y, bool hidden) = 0;
     [[noreturn]] virtual void exitProgram(int status) = 0;
     // Called after a data file was written whole, so that a backend whose files live
-    // elsewhere (the browser's storage) can keep them. Files on a disk need nothing.
-    virtual void filesChanged() {}
+    // elsewhere (the browser's storage) can keep them. Files on a disk need nothing. False
+    // when they could not be kept: the write then fails, and the backend has put the data
+    // folder back as it was before it.
+    virtual bool filesChanged() { return true; }
     // The data lock (DataLock) was taken, or is about to be let go. A backend whose files are
     // shared some other way than through one disk (the tabs of a browser) takes its own lock
     // here and brings the files up to date from where they are kept; files on a disk need
     // nothing more than the lock file.
     virtual void dataLockTaken() {}
     virtual void dataLockReleased() {}
+    // Whether the screen shown now has a way back (Escape does not end the game there); a
+    // page for fingers shows its back control only then.
+    virtual void offerWayBack(bool /*offered*/) {}
+    // Whether the game waits for typed text; a page for phones brings up their keyboard.
+    virtual void wantTypedText(bool /*wanted*/) {}
 };
 
 // The facility's own input state, which backends update.

@@ -49,6 +49,11 @@ struct Facility {
     std::vector<std::uint32_t> freeSlots;
     int liveImages = 0;
     InputState input;
+    // The finger as the last readMouse saw it.
+    bool finger = false;
+    bool fingerTouching = false;
+    int fingerDownX = -1;
+    int fingerDownY = -1;
     std::mt19937_64 generator{0};
     int failingWrites = 0;
     void (*terminationHandler)() = nullptr;
@@ -539,8 +544,13 @@ void printLine(const std::string& text) {
 void readMouse() {
     pump();
     noteRead();
-    InputState& in = facility().input;
+    Facility& f = facility();
+    InputState& in = f.input;
     const int buttons = in.takeButtons();
+    f.finger = in.finger;
+    f.fingerTouching = in.finger && (in.touching || buttons == kLeftButtonAlone);
+    f.fingerDownX = in.touchX;
+    f.fingerDownY = in.touchY;
     const bool over = in.active && in.x >= 0 && in.y >= 0 && in.x < kPageWidth && in.y < kPageHeight;
     if (!over) {
         mouse = MouseState{};
@@ -549,6 +559,22 @@ void readMouse() {
     mouse.mouseX = in.x;
     mouse.mouseY = in.y;
     mouse.mouseButtons = buttons;
+}
+
+bool pointerIsFinger() {
+    return facility().finger;
+}
+
+bool fingerTouching() {
+    return facility().fingerTouching;
+}
+
+int fingerDownX() {
+    return facility().fingerDownX;
+}
+
+int fingerDownY() {
+    return facility().fingerDownY;
 }
 
 void setMouse(int x, int y, int visibility) {
@@ -847,8 +873,8 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
         return false;
     }
     syncFolderOf(target);
-    if (hasBackend()) backend().filesChanged();
-    return true;
+    // A file the browser's storage refused is as unwritten (the backend put the old one back).
+    return !hasBackend() || backend().filesChanged();
 }
 
 void removeInterruptedWrite(const std::string& gamePath) {
@@ -914,6 +940,14 @@ DataLock::~DataLock() {
     if (f.dataLockFd >= 0) ::close(f.dataLockFd);  // closing the file lets the lock go
     f.dataLockFd = -1;
     f.dataLockHeld = false;
+}
+
+void offerWayBack(bool offered) {
+    if (hasBackend()) backend().offerWayBack(offered);
+}
+
+void wantTypedText(bool wanted) {
+    if (hasBackend()) backend().wantTypedText(wanted);
 }
 
 void onTerminationRequest(void (*handler)()) {

@@ -119,6 +119,16 @@ extern MouseState mouse;
 constexpr std::int32_t kLeftButtonAlone = 1;
 
 void readMouse();
+
+// Since the last readMouse: the pointer is a finger on a touch screen, not a mouse. A finger
+// has no hover and no pointer of its own: it is on a target while it touches it, and its
+// tap is the left button alone, seen by one readMouse where the finger lifted.
+bool pointerIsFinger();
+// The finger is on the screen (in the readMouse that sees its tap as well).
+bool fingerTouching();
+// Where the finger came down, in page pixels (-1 when it came down off the page).
+int fingerDownX();
+int fingerDownY();
 // Moves the system pointer to page pixel (x, y); visibility 0 hides the system pointer
 // over the window.
 void setMouse(int x, int y, int visibility);
@@ -240,6 +250,12 @@ class DataLock {
   private:
     bool held_ = false;
 };
+
+// Tells the page what the screen shown now offers, for input without a keyboard: a way
+// back (the screen leaves on Escape; not the main menu, where Escape ends the game), and a
+// text field waiting for typed keys. A window with a keyboard needs neither.
+void offerWayBack(bool offered);
+void wantTypedText(bool wanted);
 
 // What runs when the system asks the program to end (SIGTERM, SIGINT, a logout). The
 // facility calls it from whichever poll of the input first sees the request (readMouse,

@@ -14,6 +14,7 @@
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "ui/images.h"
+#include "ui/item_list.h"
 #include "ui/press.h"
 #include "ui/waits.h"
 
@@ -27,6 +28,9 @@ constexpr int kTextRestX = 300;
 constexpr int kSlideStep = 20;
 constexpr int kPictureTop = 200;
 
+// How far a finger's label reaches beyond its words on either side.
+constexpr int kTouchMargin = 8;
+
 // A clickable label. Its hover look is its lit text over a black box from (x, y) to
 // (right, y + 10); its hit area is the same columns and the band given.
 struct Label {
@@ -39,6 +43,12 @@ struct Label {
     const char* litText;
 
     HitArea area() const { return {x, bandTop, right, bandBottom}; }
+    // A finger's: the label's line and half the lists' pitch above and below its middle.
+    TouchArea touchArea() const {
+        return {x - kTouchMargin, y + 5 - kItemTouchReach, right + kTouchMargin, y + 5 + kItemTouchReach};
+    }
+    // The pointer (or the finger) is on the label.
+    bool pointedAt() const { return kb::pointedAt(area(), touchArea()); }
 };
 
 // The labels slide in with the text column (textX) or with the picture (cardX).
@@ -56,6 +66,9 @@ Label backLabel(int cardX) {
 // pointer; they do not slide with the arrows drawn.
 constexpr HitArea kLeftArrowArea{110, kAnyRowAbove, 130, 300};
 constexpr HitArea kRightArrowArea{450, kAnyRowAbove, 470, 300};
+// A finger's arrows: a square of 60 around each arrow drawn at rest.
+constexpr TouchArea kLeftArrowTouch{80, 230, 140, 290};
+constexpr TouchArea kRightArrowTouch{440, 230, 500, 290};
 
 void drawLabel(const Label& label) {
     drawText(label.x, label.y, label.text);
@@ -142,9 +155,9 @@ void drawGalleryPage(const GalleryView& view, bool shown) {
 
 // "Del Wrestler?": the wrestler shown goes, once per press, even where a hand-edited file
 // holds his double.
-void offerDelete(GalleryView& view, int x, int y, bool click) {
+void offerDelete(GalleryView& view, bool click) {
     const Label label = deleteLabel(view.textX);
-    if (!label.area().holds(x, y)) return;
+    if (!label.pointedAt()) return;
     drawHoverLook(label);
     if (!click || view.pressSpent) return;
     view.pressSpent = true;
@@ -154,9 +167,9 @@ void offerDelete(GalleryView& view, int x, int y, bool click) {
     reportFailure(change);
 }
 
-void offerRestore(const GalleryView& view, int x, int y, bool click) {
+void offerRestore(const GalleryView& view, bool click) {
     const Label label = restoreLabel(view.textX);
-    if (!label.area().holds(x, y)) return;
+    if (!label.pointedAt()) return;
     drawHoverLook(label);
     if (!click) return;
     pleaseWait();
@@ -165,9 +178,9 @@ void offerRestore(const GalleryView& view, int x, int y, bool click) {
 
 // True when "Back" was clicked. The button is let go of here, or the screen underneath
 // would take the same press as a click of its own.
-bool offerBack(const GalleryView& view, int x, int y, bool click) {
+bool offerBack(const GalleryView& view, bool click) {
     const Label label = backLabel(view.cardX);
-    if (!label.area().holds(x, y)) return false;
+    if (!label.pointedAt()) return false;
     drawHoverLook(label);
     if (!click) return false;
     waitUntilNoButtonDown();
@@ -175,13 +188,13 @@ bool offerBack(const GalleryView& view, int x, int y, bool click) {
 }
 
 // The arrows step one wrestler back or on, wrapping round the roster.
-void stepThroughRoster(GalleryView& view, int x, int y, bool click) {
-    if (click && kLeftArrowArea.holds(x, y)) {
+void stepThroughRoster(GalleryView& view, bool click) {
+    if (click && pointedAt(kLeftArrowArea, kLeftArrowTouch)) {
         waitUntilNoButtonDown();
         --view.index;
     }
     // Read afresh: after the left arrow's wait the button is up and this click is over.
-    if (clickedOn(kRightArrowArea)) {
+    if (leftButtonAlone() && pointedAt(kRightArrowArea, kRightArrowTouch)) {
         waitUntilNoButtonDown();
         ++view.index;
     }
@@ -203,17 +216,15 @@ void showGallery() {
         clearPage();
         slideIn(view);
         readMouse();
-        const int x = mouse.mouseX;
-        const int y = mouse.mouseY;
         const bool click = leftButtonAlone();
         if (!click) view.pressSpent = false;
         const bool shown = wrestlerShown(view);
 
         drawGalleryPage(view, shown);
-        if (shown) offerDelete(view, x, y, click);
-        offerRestore(view, x, y, click);
-        if (offerBack(view, x, y, click)) return;
-        if (shown) stepThroughRoster(view, x, y, click);
+        if (shown) offerDelete(view, click);
+        offerRestore(view, click);
+        if (offerBack(view, click)) return;
+        if (shown) stepThroughRoster(view, click);
         wrapIndex(view);
 
         drawPointer();

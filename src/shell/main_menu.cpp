@@ -44,6 +44,8 @@ void runMatch(ScreenEnd (*matchScreen)()) {
 }
 
 void act(std::int32_t item) {
+    // Every screen the menu runs is left with Escape; the menu itself is not.
+    if (item != quit) offerWayBack(true);
     switch (item) {
         case singlePlayer:
             runMatch(runSinglePlayerMatch);
@@ -77,6 +79,7 @@ void runMainMenu() {
     clearPage();
     readSettings();
     while (true) {
+        offerWayBack(false);
         clearPage();
         readMouse();
         drawTitleBlock();

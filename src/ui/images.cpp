@@ -13,6 +13,7 @@ Image leftArrowImage;
 
 void drawPointer() {
     if (mouse.mouseButtons < 0) return;  // not over the active window: no pointer at all
+    if (pointerIsFinger()) return;       // a finger is its own pointer
     const Image pointer = pointerImages[leftButtonAlone() ? 1 : 0];
     drawImage(mouse.mouseX, mouse.mouseY, pointer, DrawMode::transparent);
 }

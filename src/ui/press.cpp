@@ -1,4 +1,4 @@
-// The press, the close request and the hit area, for every screen.
+// The press, the close request, the hit area and the finger's target, for every screen.
 #include "ui/press.h"
 
 #include "platform/platform.h"
@@ -23,6 +23,15 @@ bool HitArea::holdsPointer() const {
 
 bool clickedOn(const HitArea& area) {
     return leftButtonAlone() && area.holdsPointer();
+}
+
+bool fingerOn(const TouchArea& area) {
+    return pointerIsFinger() && fingerTouching() && area.holds(mouse.mouseX, mouse.mouseY) &&
+           area.holds(fingerDownX(), fingerDownY());
+}
+
+bool pointedAt(const HitArea& area, const TouchArea& touch) {
+    return pointerIsFinger() ? fingerOn(touch) : area.holdsPointer();
 }
 
 }  // namespace kb

@@ -1,5 +1,5 @@
-// What counts as a press, a close request and a place a click acts on: each spelled once for
-// every screen.
+// What counts as a press, a close request and a place a click or a tap acts on: each spelled
+// once for every screen.
 #pragma once
 
 #include <climits>
@@ -35,5 +35,23 @@ inline constexpr int kAnyRowBelow = INT_MAX;
 
 // A click on the area: the left button alone with the pointer on it.
 bool clickedOn(const HitArea& area);
+
+// A finger's target: broader than a pointer's, lit only while touched, and a tap counts only
+// where the finger came down. Here the bounds are inside: left <= x < right, top <= y < bottom.
+struct TouchArea {
+    int left;
+    int top;
+    int right;
+    int bottom;
+
+    constexpr bool holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// True when the pointer is a finger that touches `area` now and came down on it: the
+// target lights, and a tap (the left button alone, seen where the finger lifts) acts on it.
+bool fingerOn(const TouchArea& area);
+
+// The pointer is on a target: a finger on its touch area, a mouse strictly inside its area.
+bool pointedAt(const HitArea& area, const TouchArea& touch);
 
 }  // namespace kb
