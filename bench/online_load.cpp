@@ -40,7 +40,7 @@ struct SimDevice {
     KeyPair keys;
     std::string inbox;
     std::string room;
-    std::int32_t player = 0;
+    kb::Player player = kb::Player::none;
     SessionKey key;
     std::int64_t seq = 0;
     std::optional<View> view;
@@ -98,7 +98,7 @@ bool joinAs(natsConnection* nc, SimDevice& d, const std::string& subject) {
     natsMsg_Destroy(reply);
     if (!r || r->text("k") != "joined") return false;
     d.room = *r->text("room");
-    d.player = static_cast<std::int32_t>(*r->number("p", 1, 2));
+    d.player = playerNumbered(*r->number("p", 1, 2));
     d.key = *d.keys.agree(*fromBase64(*r->text("pub"), 65), boundTo(d.room, d.player, "key"));
     return true;
 }
@@ -111,7 +111,7 @@ void send(natsConnection* nc, SimDevice& d, const std::string& act,
     for (const auto& [k, v] : numbers) inner.set(k, v);
     Fields outer;
     outer.set("v", kProtocolVersion);
-    outer.set("p", d.player);
+    outer.set("p", playerNumber(d.player));
     outer.set("box", toBase64(seal(d.key, boundTo(d.room, d.player, "up"), inner.encode())));
     const std::string body = outer.encode();
     const std::string subject = "kb.room." + d.room + ".play";
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (v && v->phase == Phase::playing && m.pendingRound < 0 && now >= m.nextChoice) {
-                SimDevice& chooser = *m.devices[v->turn];
+                SimDevice& chooser = *m.devices[playerNumber(v->turn)];
                 if (chooser.view && chooser.view->seq == v->seq) {
                     m.pendingRound = v->rounds;
                     m.sentAt = Clock::now();

@@ -11,7 +11,8 @@ build-bench/bench/frames_bench --benchmark_min_time=0.5 --benchmark_format=json 
 build-bench/bench/loading_bench --benchmark_min_time=0.3 --benchmark_format=json >"$out/loading.json"
 tests/xvfb_run.sh build-bench/bench/sdl_compare_bench --benchmark_min_time=0.5 \
   --benchmark_format=json >"$out/sdl.json" 2>/dev/null
-tests/xvfb_run.sh scripts/measure-idle.sh build-bench/kelta-boskan 30 >"$out/idle.txt" 2>/dev/null
+tests/xvfb_run.sh build-bench/bench/sdl_latency_bench --benchmark_format=json >"$out/latency.json" 2>/dev/null
+tests/xvfb_run.sh scripts/measure-idle.sh build-bench/kelta-boskan 30 build-bench/bench/idle_floor >"$out/idle.txt" 2>/dev/null
 tests/xvfb_run.sh scripts/measure-memory.sh build-bench/kelta-boskan >"$out/memory.txt" 2>/dev/null
 for size in 53 1000; do build-bench/bench/menu_memory "$size"; done >"$out/menu_memory.txt"
 python3 scripts/render_performance.py "$out" >"$out/performance.md"  # reads the web section of the old one

@@ -9,7 +9,7 @@ play=(cmake g++ make pkg-config libsdl2-dev
       # online matches: the NATS C client and OpenSSL; the server for playing with friends
       libnats-dev libssl-dev nats-server)
 test=(googletest libgtest-dev libbenchmark-dev clang python3 xvfb xdotool openbox wmctrl
-      x11-utils x11-apps imagemagick bc dpkg-dev lintian desktop-file-utils appstream
+      libxtst-dev x11-utils x11-apps imagemagick bc dpkg-dev lintian desktop-file-utils appstream
       # the web page (scripts/web.sh) and its test in headless Chromium
       emscripten node-acorn chromium python3-websocket)
 case "${1:-test}" in

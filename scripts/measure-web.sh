@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Figures of the web page: download size (with what a server's gzip makes of it), load to
-# the first menu frame and idle CPU in headless Chromium. Prints a section of
+# Figures of the web page: download size (raw and as scripts/web.sh's server sends it), load
+# to the first menu frame (first visit and reload, unthrottled and on a slow line, desktop and
+# phone viewport) and idle CPU in headless Chromium. Prints a section of
 # docs/performance.md and puts it there, between its markers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,23 +18,33 @@ section=$(
   echo "Emscripten $(emcc --version | head -n1 | grep -o '[0-9]*\.[0-9]*\.[0-9]*' | head -n1) at -O2, Chromium $(chromium --version 2>/dev/null | awk '{print $2}'),"
   echo "served from 127.0.0.1; load average $(cut -d' ' -f1 /proc/loadavg) at the start (the machine is shared)."
   echo
-  echo '| file | bytes | gzip -9 |'
+  echo '| file | bytes | as sent by scripts/web.sh (gzip -9; the pictures are packed with gzip already) |'
   echo '|---|---|---|'
   total=0; total_gz=0
-  for f in index.html kelta-boskan.js kelta-boskan.wasm kelta-boskan.data; do
-    size=$(stat -c %s "build-web/$f"); gz=$(gzip -9c "build-web/$f" | wc -c)
+  for f in index.html kelta-boskan.*.js kelta-boskan.*.wasm kelta-boskan.*.data.gz manifest.webmanifest sw.js kelta-boskan.png; do
+    f=$(basename "$(ls build-web/$f)")
+    size=$(stat -c %s "build-web/$f")
+    case "$f" in *.gz|*.png) gz=$size ;; *) gz=$(gzip -9c "build-web/$f" | wc -c) ;; esac
     total=$((total + size)); total_gz=$((total_gz + gz))
     echo "| $f | $size | $gz |"
   done
-  echo "| whole download (the page and the game; the icon kelta-boskan.png aside) | $total | $total_gz |"
+  echo "| whole first visit | $total | $total_gz |"
   echo
-  echo "Nearly all of the download is the shipped BMP pictures, packed as they are; a server's gzip"
-  echo "takes it to about a quarter. Building with -Os instead of -O2 made the wasm 26 KB smaller"
-  echo "(under 5 KB gzipped) on 2026-12-16, not worth slower code. The load time runs from the start"
-  echo "of the navigation to the first frame with the logo, on the page's own clock (download from"
-  echo "127.0.0.1, start-up, the browser storage loaded and, on a first visit, filled). Idle CPU counts"
-  echo "every Chromium process while the menu waits with the pointer still over the page, as in the"
+  echo "The pictures and data files are packed with gzip by the build and unpacked by the page"
+  echo "(DecompressionStream), so that a static host that compresses nothing still sends under"
+  echo "2 MB. Emscripten's LZ4 packing was not taken: on 2026-12-16 its file packager (--lz4) made"
+  echo "the 4 495 106 bytes of pictures and data 1 676 736 bytes (and added 40 KB of decoder to the"
+  echo "script), gzip -9 makes them 1 131 784, and only gzip keeps a host that compresses nothing"
+  echo "under 2 MB. The game reads the same BMP files either way. The load times run from the"
+  echo "start of the navigation to the first frame with the logo, on the page's own clock; a reload"
+  echo "comes from the service worker's copy. The download figures count what the page's own"
+  echo "requests brought over the wire (Chromium's encodedDataLength). Idle CPU counts every"
+  echo "Chromium process while the menu waits with the pointer still over the page, as in the"
   echo "desktop figure above, where the game's process alone is counted."
+  echo
+  echo '```'
+  /usr/bin/python3 tests/web_browser_test.py build-web . --measure-loads
+  echo '```'
   echo
   echo '```'
   /usr/bin/python3 tests/web_browser_test.py build-web . --measure "$seconds"

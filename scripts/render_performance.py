@@ -33,6 +33,7 @@ def frame_ms(b):
 frames, context = load("frames.json")
 loading, _ = load("loading.json")
 sdl, _ = load("sdl.json")
+latency, _ = load("latency.json")
 commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"], capture_output=True, text=True).stdout.strip()
 cpu = re.sub(r"\s+", " ", next((l.split(":", 1)[1] for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")).strip()
 
@@ -56,6 +57,13 @@ row("presenting a page on the SDL window under Xvfb", ms(sdl["BM_SdlPresentPage"
     "2 ms (SDL's own upload and render under Xvfb)")
 row("presenting an unchanged page (a game waiting for a click)", ms(sdl["BM_SdlPresentUnchangedPage"]), "ms", 0.5,
     "0.5 ms")
+# Before the game slept while it waited (it polled every 10 ms), this took 24.8 ms on average
+# (median 24.1, worst 39.3) on the same machine, measured just after the run that follows it
+# (commit 2582a17, load average 6).
+click = latency["BM_SdlClickToChangedFrame/iterations:200/manual_time"]
+row(f"click to the first changed frame, options screen, real window (median {click['median_ms']:.1f} ms, "
+    f"worst {click['worst_ms']:.1f} ms)", ms(click), "ms", 24.8 + 10,
+    "one 10 ms frame more than when it polled (24.8 ms)")
 ours, theirs = ms(sdl["BM_OurLoadBitmapCard"]), ms(sdl["BM_SdlLoadBmpAndConvertCard"])
 row("loadBitmap of a card picture (read + decode)", ours, "ms", theirs,
     f"SDL_LoadBMP + convert to ARGB8888: {theirs:.3f} ms")
@@ -105,7 +113,9 @@ to it, and compare it with reading and decoding the same pictures into fresh mem
 process pays the kernel for each new 4 KB page of memory it touches (the page faults counted in the last
 section), and the floor pays the same for the pictures. Times are wall-clock; with other builds running on
 the machine they are longer than the CPU time in proportion to the load.""")
-print("\n## Idle cost of the real game under Xvfb (limit: 0.10 CPU s per wall s)\n")
+print("\n## Idle cost of the real game under Xvfb (limit: 0.005 CPU s per wall s, half a per cent of a core)\n")
+print("Every screen that waits for the player, with the pointer at rest over the window; the floor is a program")
+print("that opens the same window and blocks in SDL's event wait (`bench/idle_floor.cpp`).\n")
 print("```")
 print("\n".join(idle))
 print("```")
@@ -125,6 +135,15 @@ print("copy of the last page shown (on the window, SDL's texture plays that part
 print("```")
 print("\n".join(own_memory))
 print("```")
+
+# Sections written by hand (figures from before a change, for comparison) are kept as they are.
+try:
+    previous_text = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "performance.md")).read()
+    for kept in re.findall(r"<!-- kept: .*?<!-- /kept -->\n?", previous_text, re.S):
+        print()
+        print(kept, end="")
+except OSError:
+    pass
 
 # The web page's figures come from scripts/measure-web.sh (a browser build and headless
 # Chromium); a desktop run keeps the section that script last wrote.

@@ -4,9 +4,11 @@
 #   scripts/web.sh [--build-only] [--port N] [FOLDER]
 #
 # Installs what is missing (emscripten, node-acorn; with apt-get, as root or through sudo),
-# builds into FOLDER (default build-web/): kelta-boskan.js, .wasm, .data (the shipped game
-# folder, packed) and index.html. The folder is the whole site: any static web host can
-# serve it. Without --build-only it then serves the folder until Ctrl+C.
+# builds into FOLDER (default build-web/): index.html, the game's script, WebAssembly and
+# packed pictures under names that change with their content, the manifest, icons and
+# service worker (scripts/web_site.py). The folder is the whole site: any static web host
+# can serve it. Without --build-only it then serves the folder until Ctrl+C, compressing
+# what it sends (scripts/web_server.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -80,20 +82,33 @@ fi
 
 # Asyncify lets the game's own frame loops pause by giving the browser its turn. The
 # shipped pictures are packed into the game folder; the shipped data files beside it, to
-# start a first visit from (the player's own data folder lives in the browser's storage).
+# start a first visit from (the player's own data folder lives in the browser's storage,
+# kept by web_storage.js).
 objects=()
 for s in "${sources[@]}"; do objects+=("$(object_of "$s")"); done
-emcc "${objects[@]}" -O2 -o "$out/kelta-boskan.js" \
+stage="$out/stage"
+rm -rf "$stage"
+mkdir -p "$stage"
+emcc "${objects[@]}" -O2 -o "$stage/kelta-boskan.js" \
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web \
-  -lidbfs.js --closure 0 \
+  --pre-js src/platform/web_storage.js --closure 0 \
   --preload-file "$root/game/sprites@/kelta-boskan/sprites" \
   --preload-file "$root/game/data@/shipped/data"
-cp src/platform/web_page.html "$out/index.html"
-cp packaging/kelta-boskan.png "$out/"
+
+# The site: every file of the game under a name that changes with its content (so that a
+# cache never mixes two releases), the pictures packed with gzip (a static host that
+# compresses nothing still sends a small download; the page unpacks them with the
+# browser's DecompressionStream), the page with the list of files, the web app manifest,
+# its icons and the service worker that keeps the release for offline play.
+rm -f "$out"/kelta-boskan.*.js "$out"/kelta-boskan.*.wasm "$out"/kelta-boskan.*.data.gz \
+  "$out"/kelta-boskan.js "$out"/kelta-boskan.wasm "$out"/kelta-boskan.data
+gzip -9 -n -c "$stage/kelta-boskan.data" >"$stage/kelta-boskan.data.gz"
+/usr/bin/python3 scripts/web_site.py "$stage" "$out" src/platform/web_page.html packaging/kelta-boskan.png
+rm -rf "$stage"
 echo "Built $out in $(($(date +%s) - started)) s:"
-(cd "$out" && ls -l index.html kelta-boskan.png kelta-boskan.js kelta-boskan.wasm kelta-boskan.data | awk '{print "  " $5 "\t" $9}')
+(cd "$out" && ls -l --time-style=+ index.html sw.js manifest.webmanifest kelta-boskan*.png kelta-boskan.*.js \
+  kelta-boskan.*.wasm kelta-boskan.*.data.gz | awk '{print "  " $5 "\t" $NF}')
 
 [ "$build_only" -eq 1 ] && exit 0
 echo "Play at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
-cd "$out"
-exec /usr/bin/python3 -m http.server --bind 127.0.0.1 "$port"
+exec /usr/bin/python3 scripts/web_server.py "$out" "$port"

@@ -12,6 +12,7 @@
 #include "font/font.h"
 #include "match/match_state.h"
 #include "platform/platform.h"
+#include "shell/game_state.h"
 #include "test_support.h"
 
 namespace kb {
@@ -73,11 +74,13 @@ class CardFaceTest : public ::testing::Test {
     void SetUp() override {
         test::freshScreen();
         resetMatchState();
+        resetCardFace();
         test::makeBlockFont(font1, /*spaceWidth=*/4);
     }
     void TearDown() override {
         resetFonts();
         resetMatchState();
+        resetCardFace();
     }
 };
 
@@ -87,7 +90,7 @@ constexpr int kBarY = 50;
 TEST_F(CardFaceTest, BarSegmentsAndStrips) {
     struct Case {
         std::string what;
-        std::int32_t kind;
+        BarKind kind;
         std::int32_t value;
         std::vector<BarRun> runs;
     };
@@ -123,9 +126,9 @@ TEST_F(CardFaceTest, BarSegmentsAndStrips) {
         {"weight -1: floor(-0.01) = -1, floor(9.9) = 9", WeightBar, -1, {{0, 10, G}}},
         {"biceps -3: floor(-0.3) = -1, then 7", BicepsBar, -3, {{0, 8, G}}},
         {"negative feet", HeightFeetBar, -3, {}},
-        {"bar kind 0", 0, 100, {}},
-        {"bar kind 7", 7, 100, {}},
-        {"bar kind -1", -1, 100, {}},
+        {"bar kind 0", static_cast<BarKind>(0), 100, {}},
+        {"bar kind 7", static_cast<BarKind>(7), 100, {}},
+        {"bar kind -1", static_cast<BarKind>(-1), 100, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,6 +194,18 @@ TEST_F(CardFaceTest, BarColoursComeFromColourBrightness) {
     EXPECT_EQ(readPixel(kBarX, kBarY), 0xFF006400u);
     EXPECT_EQ(readPixel(kBarX + 30, kBarY), 0xFF646400u);
     EXPECT_EQ(readPixel(kBarX + 75, kBarY), 0xFF640000u);
+}
+
+TEST_F(CardFaceTest, TheProgramsResetPutsTheBarStateBack) {
+    colourBrightness = 100;
+    drawStatBar(kBarX, kBarY, 6, HeightFeetBar);  // saves where the height bar ended
+    resetGameState();
+    test::freshScreen();
+    EXPECT_EQ(colourBrightness, 200);
+    // No height bar drawn since the reset: the inches start at x 0, green at level 200.
+    drawStatBar(kBarX, kBarY, 3, HeightInchesBar);
+    EXPECT_EQ(runsOf(0, kBarY), (std::vector<BarRun>{{0, 4, kGreen}}));
+    test::makeBlockFont(font1, /*spaceWidth=*/4);
 }
 
 Wrestler sampleWrestler() {
@@ -262,17 +277,17 @@ TEST_F(CardFaceTest, CardFaceShowsTheCaptionsAndThePilesCardInPlay) {
     cardTable[2][1] = sampleWrestler();
     cardTable[2][1].name = "Quinn";
     cardTable[2][2].name = "Under";
-    for (int pile : {1, 2, 0, 3}) {
-        SCOPED_TRACE("pile " + std::to_string(pile));
+    for (const Player pile : {Player::one, Player::two, Player::none}) {
+        SCOPED_TRACE("pile " + std::to_string(numberOf(pile)));
         clearPage();
         drawCardFace(380, pile);
         EXPECT_EQ(readPixel(50, 180), blockGlyphColour('P'));
         EXPECT_EQ(readPixel(526, 180), blockGlyphColour('P'));
-        const std::uint32_t expectedName = pile == 1   ? blockGlyphColour('Z')
-                                           : pile == 2 ? blockGlyphColour('Q')
-                                                       : kBlack;
+        const std::uint32_t expectedName = pile == Player::one   ? blockGlyphColour('Z')
+                                           : pile == Player::two ? blockGlyphColour('Q')
+                                                                 : kBlack;
         EXPECT_EQ(readPixel(380, 200), expectedName);
-        if (pile != 1 && pile != 2) {
+        if (pile == Player::none) {
             EXPECT_EQ(test::countLit(pagePixels(1), 0, 195, 639, 479), 0);
         }
     }

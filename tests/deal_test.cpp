@@ -237,9 +237,9 @@ TEST_F(DealTest, PilesHaveRoomForARosterThatGrewSinceStartUp) {
     EXPECT_GE(cardTable[1].size(), 43u);
     EXPECT_GE(cardTable[2].size(), 43u);
     // Pile 1 wins every round until it holds every card once.
-    std::int32_t winner = 0;
-    while (winner == 0) winner = moveRoundCards(RoundOutcome::pile1Wins);
-    EXPECT_EQ(winner, 1);
+    Player winner = Player::none;
+    while (winner == Player::none) winner = moveRoundCards(RoundOutcome::pile1Wins);
+    EXPECT_EQ(winner, Player::one);
     EXPECT_EQ(match.cardsLeft1, 42);
     std::set<std::string> names;
     // The last round moves no card: pile 1 keeps 41, pile 2 still shows the last one.
@@ -275,8 +275,8 @@ TEST_F(DealTest, SetUpMatchReseedsRereadsSettingsAndDealsFromTheFile) {
     settings.rosterSize = 99;  // stale: the file decides
     makeCardTable(4);
     match.matchOver = true;
-    match.turn = 2;
-    match.hoveredStat = {2, FightsWon};
+    match.turn = Player::two;
+    match.hoveredStat = {Player::two, FightsWon};
     const int opens = headless_->openCount();
 
     const auto seed = static_cast<double>(static_cast<long long>(secondsNow()));
@@ -285,8 +285,8 @@ TEST_F(DealTest, SetUpMatchReseedsRereadsSettingsAndDealsFromTheFile) {
     EXPECT_EQ(settings.rosterSize, 10);
     EXPECT_EQ(settings.cheaterMode, 1);
     EXPECT_FALSE(match.matchOver);
-    EXPECT_EQ(match.turn, 1);
-    EXPECT_EQ(match.hoveredStat, (StatLine{1, Rank}));
+    EXPECT_EQ(match.turn, Player::one);
+    EXPECT_EQ(match.hoveredStat, (StatLine{Player::one, Rank}));
     expectSoundDeal(5);
     EXPECT_EQ(dealtIndices(), referenceDeal(seed, 10, 5));
     EXPECT_EQ(headless_->openCount(), opens);  // the screen is the match screen's

@@ -16,7 +16,10 @@ namespace {
 
 // The headless double, counting what the facility tells it about files.
 struct CountingBackend : HeadlessBackend {
-    void filesChanged() override { ++changes; }
+    bool filesChanged() override {
+        ++changes;
+        return true;
+    }
     int changes = 0;
 };
 

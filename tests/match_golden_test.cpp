@@ -36,10 +36,10 @@ TEST_F(MatchGolden, RoundOnShowWithBothCards) {
     headless.moveTo(0, test::points::kRankLine.x, test::points::kRankLine.y);
     headless.click(100, test::points::kRankLine.x, test::points::kRankLine.y);
     headless.keyPress(300, kScanEscape, "");
+    // The round is decided on the release of the click (at 130 ms): the first frame after it.
     std::vector<std::uint32_t> roundFrame;
-    headless.onPresent = [&](const std::uint32_t* frame, double) {
-        if (roundFrame.empty() && match.roundOutcome != RoundOutcome::none)
-            roundFrame.assign(frame, frame + kPageWidth * kPageHeight);
+    headless.onPresent = [&](const std::uint32_t* frame, double ms) {
+        if (roundFrame.empty() && ms >= 130) roundFrame.assign(frame, frame + kPageWidth * kPageHeight);
     };
     setUpMatch();
     runSinglePlayerMatch();
@@ -52,9 +52,10 @@ TEST_F(MatchGolden, ResultScreen) {
     HeadlessBackend& headless = start("1,0,2,0,0");
     headless.click(100, test::points::kRankLine.x, test::points::kRankLine.y);
     headless.click(500, 300, 300);
+    // The round is decided on the release of the click (at 130 ms): every frame from then on.
     int framesAfterTheRound = 0;
-    headless.onPresent = [&](const std::uint32_t*, double) {
-        if (match.roundOutcome != RoundOutcome::none) ++framesAfterTheRound;
+    headless.onPresent = [&](const std::uint32_t*, double ms) {
+        if (ms >= 130) ++framesAfterTheRound;
     };
     setUpMatch();
     runSinglePlayerMatch();

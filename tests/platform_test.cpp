@@ -227,6 +227,142 @@ TEST(Pauses, ScriptTimeLimitStopsAScreenThatNeverEnds) {
         ScriptTimeout);
 }
 
+// ---------------------------------------------------------------- sleeping instead of polling
+
+TEST(Sleeping, ALongPauseEndsAtTheLookAfterAKeyAndNeverInItsLastStep) {
+    struct Case {
+        int pauseMs;
+        double keyAt;   // after the pause began
+        double endsAt;  // after the pause began
+    };
+    // Keys are looked at when the pause begins and every 50 ms after, while more than 50 ms
+    // are left; a key in the last 50 ms (or less) does not cut the pause.
+    const Case cases[] = {
+        {2000, 300, 300},   {2000, 310, 350}, {2000, 1900, 1900}, {2000, 1901, 2000},
+        {2000, 1990, 2000}, {130, 40, 50},    {130, 60, 130},     {100, 20, 100},
+    };
+    for (const Case& c : cases) {
+        HeadlessBackend& headless = freshScreen();
+        const double start = headless.nowMs();
+        headless.type(start + c.keyAt, "x");
+        pause(c.pauseMs);
+        EXPECT_NEAR(headless.nowMs() - start, c.endsAt, 1.0) << c.pauseMs << " ms, key at " << c.keyAt;
+        EXPECT_EQ(readKey(), "x");
+    }
+}
+
+TEST(Sleeping, WaitForInputSleepsUntilInputTheReadsHaveNotSeen) {
+    HeadlessBackend& headless = freshScreen();
+    readMouse();
+    double start = headless.nowMs();
+    headless.moveTo(start + 500, 10, 10);
+    waitForInput();
+    EXPECT_NEAR(headless.nowMs() - start, 500, 1.0) << "not woken by the move, or woken before it";
+
+    // Input that came after the first read but before the wait ends it at once.
+    readMouse();
+    start = headless.nowMs();
+    headless.moveTo(start + 1, 20, 20);
+    pauseFixed(2);
+    waitForInput();
+    EXPECT_LT(headless.nowMs() - start, 3);
+
+    // A press and its release between two reads: the read sees the press, and the release
+    // waiting behind it is news for the next read.
+    start = headless.nowMs();
+    headless.buttons(start + 1, 1);
+    headless.buttons(start + 2, 0);
+    pauseFixed(5);
+    readMouse();
+    EXPECT_EQ(mouse.mouseButtons, 1);
+    waitForInput();
+    EXPECT_LT(headless.nowMs() - start, 6);
+    readMouse();
+    EXPECT_EQ(mouse.mouseButtons, 0);
+
+    // With nothing to come it sleeps on until the script's time limit.
+    headless.setTimeLimitMs(headless.nowMs() + 5000);
+    EXPECT_THROW(waitForInput(), ScriptTimeout);
+}
+
+TEST(Sleeping, IdleUntilInputSleepsOnlyAfterAFrameThatChangedNothing) {
+    HeadlessBackend& headless = freshScreen();
+    auto frame = [] {
+        clearPage();
+        readMouse();
+        drawBox(mouse.mouseX, mouse.mouseY, mouse.mouseX + 5, mouse.mouseY + 5, kWhite, BoxKind::filled);
+        copyPage();
+        pauseFixed(10);
+    };
+    headless.moveTo(1, 100, 100);
+    pauseFixed(2);
+    frame();  // a new page
+    double start = headless.nowMs();
+    idleUntilInput();
+    EXPECT_EQ(headless.nowMs(), start);
+    frame();  // the same page again, nothing new: sleeps until the pointer moves
+    start = headless.nowMs();
+    headless.moveTo(start + 700, 200, 200);
+    idleUntilInput();
+    EXPECT_NEAR(headless.nowMs() - start, 700, 1.0);
+    frame();  // shows the move
+    frame();  // the same page, but the pointer moved while it was drawn: no sleep
+    start = headless.nowMs();
+    headless.moveTo(start + 1, 300, 300);
+    pauseFixed(2);
+    idleUntilInput();
+    EXPECT_LT(headless.nowMs() - start, 3);
+}
+
+// A button or key held through each kind of pause or wait is still held after it, and one
+// pressed and let go inside it is still seen once, pressed, by the next read.
+TEST(Sleeping, AButtonOrKeyHeldThroughEveryPauseKindStillCounts) {
+    struct Kind {
+        const char* name;
+        void (*wait)();
+    };
+    const Kind kinds[] = {
+        {"pause 300", [] { pause(300); }},
+        {"pause 50", [] { pause(50); }},
+        {"pauseFixed 300", [] { pauseFixed(300); }},
+        {"waitForInput",
+         [] {
+             readMouse();
+             waitForInput();
+         }},
+        {"idleUntilInput",
+         [] {
+             readMouse();
+             copyPage();
+             idleUntilInput();
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const bool letGo : {false, true}) {
+            HeadlessBackend& headless = freshScreen();
+            copyPage();  // the page the idle frame shows again
+            headless.moveTo(1, 50, 50);
+            pauseFixed(2);
+            const double start = headless.nowMs();
+            headless.buttons(start + 20, 1);
+            headless.keyPress(start + 20, kScanEscape, "");
+            if (letGo) {
+                headless.buttons(start + 30, 0);
+                headless.keyRelease(start + 30, kScanEscape);
+            }
+            kind.wait();
+            pauseFixed(50);
+            const std::string name = std::string(kind.name) + (letGo ? ", let go inside" : ", held through");
+            readMouse();
+            EXPECT_EQ(mouse.mouseButtons, 1) << name;
+            EXPECT_TRUE(keyDown(kScanEscape)) << name;
+            readMouse();
+            EXPECT_EQ(mouse.mouseButtons, letGo ? 0 : 1) << name;
+            EXPECT_EQ(keyDown(kScanEscape), !letGo) << name;
+        }
+    }
+}
+
 TEST(Random, RangesOfRandomUpTo) {
     freshScreen();
     seedRandom(1234.9);

@@ -60,22 +60,24 @@ class ResultScreenTest : public ::testing::Test {
 TEST_F(ResultScreenTest, NamesTheWinnerByMatchMode) {
     struct Case {
         MatchMode mode;
-        std::int32_t winner;
+        Player winner;
         std::string headline;
         bool cleared;
     };
     using enum MatchMode;
     const std::vector<Case> cases = {
-        {againstComputer, 1, "YOU WON!!!", true},
-        {againstComputer, 2, "YOU LOSE!!!", true},
-        {twoPlayers, 1, "PLAYER 1 WON!!!", true},
-        {twoPlayers, 2, "PLAYER 2 WON!!!", true},
-        {againstComputer, 3, "", true},
-        {none, 1, "", false},
-        {static_cast<MatchMode>(3), 2, "", false},
+        {againstComputer, Player::one, "YOU WON!!!", true},
+        {againstComputer, Player::two, "YOU LOSE!!!", true},
+        {twoPlayers, Player::one, "PLAYER 1 WON!!!", true},
+        {twoPlayers, Player::two, "PLAYER 2 WON!!!", true},
+        {againstComputer, Player::none, "", true},
+        {twoPlayers, Player::none, "", true},
+        {none, Player::one, "", false},
+        {static_cast<MatchMode>(3), Player::two, "", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(c.mode)) + " winner " + std::to_string(c.winner));
+        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(c.mode)) + " winner " +
+                     std::to_string(numberOf(c.winner)));
         SetUp();
         match.matchMode = c.mode;
         headless_->click(100, 320, 240);
@@ -96,7 +98,7 @@ TEST_F(ResultScreenTest, AHeldButtonMustBeReleasedAndPressedAgain) {
     headless_->buttons(0, 1);    // still held from the last round's click
     headless_->buttons(300, 0);  // released
     headless_->click(600, 320, 240);
-    showMatchResult(1);
+    showMatchResult(Player::one);
     // Nothing was shown until the release, and the held press did not count.
     ASSERT_EQ(presentedAt_.size(), 1u);
     EXPECT_GE(presentedAt_[0], 300);
@@ -108,7 +110,7 @@ TEST_F(ResultScreenTest, AHeldButtonAloneNeverLeaves) {
     match.matchMode = MatchMode::againstComputer;
     headless_->buttons(0, 1);
     headless_->buttons(300, 0);
-    EXPECT_THROW(showMatchResult(2), ScriptTimeout);
+    EXPECT_THROW(showMatchResult(Player::two), ScriptTimeout);
     EXPECT_FALSE(match.matchOver);
 }
 
@@ -149,7 +151,7 @@ TEST_F(ResultScreenTest, OnlyTheLeftButtonAloneLeaves) {
         match.matchMode = MatchMode::twoPlayers;
         c.script(*headless_);
         headless_->click(1000, 320, 240);
-        showMatchResult(2);
+        showMatchResult(Player::two);
         EXPECT_GE(headless_->nowMs(), 1000);
         EXPECT_TRUE(match.matchOver);
         TearDown();

@@ -779,7 +779,8 @@ TEST_F(RosterFile, TwoCopiesAddingAtOnceLoseNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy's addition failed";
     }
     std::set<std::string> names;
-    for (const std::string_view l : recordLines(folder.read(kRosterFile))) {
+    const std::string text = folder.read(kRosterFile);
+    for (const std::string_view l : recordLines(text)) {
         ItemReader reader(l);
         names.insert(readRosterRecord(reader).name);
     }

@@ -1,4 +1,4 @@
-// The rules of a round: comparing the cards in play, moving cards, and the end of a match.
+// The rules of a round: the outcome of two cards, moving cards, and the end of a match.
 #include "match/rounds.h"
 
 #include <gtest/gtest.h>
@@ -56,11 +56,11 @@ class RoundsTest : public ::testing::Test {
     HeadlessBackend* headless_ = nullptr;
 };
 
-TEST_F(RoundsTest, CompareStatSetsTheOutcome) {
+TEST(RoundOutcomeOf, DecidesFromTheTwoCardsAndTheTurn) {
     struct Case {
         std::string what;
         StatKind stat;
-        std::int32_t turn;
+        Player turn;
         Wrestler p;
         Wrestler q;
         RoundOutcome outcome;
@@ -82,48 +82,51 @@ TEST_F(RoundsTest, CompareStatSetsTheOutcome) {
     auto fought = [&](int v) { return with([v](Wrestler& w) { w.fightsFought = v; }); };
     auto won = [&](int v) { return with([v](Wrestler& w) { w.fightsWon = v; }); };
     auto biceps = [&](int v) { return with([v](Wrestler& w) { w.biceps = v; }); };
+    const Player p1 = Player::one;
+    const Player p2 = Player::two;
     const std::vector<Case> cases = {
-        {"rank 3 beats rank 7", Rank, 1, rank(3), rank(7), pile1Wins},
-        {"rank 7 loses to rank 3", Rank, 1, rank(7), rank(3), pile2Wins},
-        {"equal ranks never draw", Rank, 1, rank(5), rank(5), pile2Wins},
-        {"6'5 loses to 6'10 on the inches", Height, 1, height(6, 5), height(6, 10), pile2Wins},
-        {"7'0 beats 6'11 on the feet", Height, 2, height(7, 0), height(6, 11), pile1Wins},
-        {"6'5 against 6'5 in player 1's turn", Height, 1, height(6, 5), height(6, 5), drawInPlayer1sTurn},
-        {"weight 250 against 250 in player 2's turn", Weight, 2, weight(250), weight(250), drawInPlayer2sTurn},
-        {"higher weight wins", Weight, 1, weight(251), weight(250), pile1Wins},
-        {"fights fought", FightsFought, 2, fought(99), fought(100), pile2Wins},
-        {"negative fights fought", FightsFought, 1, fought(-5), fought(3), pile2Wins},
-        {"fights won", FightsWon, 2, won(60), won(5), pile1Wins},
-        {"fights won draw", FightsWon, 1, won(60), won(60), drawInPlayer1sTurn},
-        {"biceps", Biceps, 1, biceps(22), biceps(23), pile2Wins},
-        {"biceps draw in player 2's turn", Biceps, 2, biceps(22), biceps(22), drawInPlayer2sTurn},
+        {"rank 3 beats rank 7", Rank, p1, rank(3), rank(7), pile1Wins},
+        {"rank 7 loses to rank 3", Rank, p1, rank(7), rank(3), pile2Wins},
+        {"equal ranks never draw", Rank, p1, rank(5), rank(5), pile2Wins},
+        {"6'5 loses to 6'10 on the inches", Height, p1, height(6, 5), height(6, 10), pile2Wins},
+        {"7'0 beats 6'11 on the feet", Height, p2, height(7, 0), height(6, 11), pile1Wins},
+        {"6'5 against 6'5 in player 1's turn", Height, p1, height(6, 5), height(6, 5), drawInPlayer1sTurn},
+        {"weight 250 against 250 in player 2's turn", Weight, p2, weight(250), weight(250), drawInPlayer2sTurn},
+        {"higher weight wins", Weight, p1, weight(251), weight(250), pile1Wins},
+        {"fights fought", FightsFought, p2, fought(99), fought(100), pile2Wins},
+        {"negative fights fought", FightsFought, p1, fought(-5), fought(3), pile2Wins},
+        {"fights won", FightsWon, p2, won(60), won(5), pile1Wins},
+        {"fights won draw", FightsWon, p1, won(60), won(60), drawInPlayer1sTurn},
+        {"biceps", Biceps, p1, biceps(22), biceps(23), pile2Wins},
+        {"biceps draw in player 2's turn", Biceps, p2, biceps(22), biceps(22), drawInPlayer2sTurn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        makeCardTable(2);
-        cardTable[1][1] = c.p;
-        cardTable[2][1] = c.q;
-        // The stale copies behind the cards in play must not count.
-        cardTable[1][2] = rank(1);
-        cardTable[2][2] = rank(1);
-        match.turn = c.turn;
-        match.roundOutcome = none;
-        compareStat(c.stat);
-        EXPECT_EQ(match.roundOutcome, c.outcome);
+        EXPECT_EQ(roundOutcomeOf(c.stat, c.p, c.q, c.turn), c.outcome);
     }
 }
 
-TEST_F(RoundsTest, CompareStatOutsideOneToSixChangesNothing) {
-    setPiles("A", "X");
+TEST(RoundOutcomeOf, AValueOutsideTheSixStatisticsDecidesNothing) {
+    Wrestler equal;
     for (std::int32_t code : {0, 7, -1, 12}) {
         const auto stat = static_cast<StatKind>(code);
-        match.roundOutcome = RoundOutcome::pile2Wins;
-        compareStat(stat);
-        EXPECT_EQ(match.roundOutcome, RoundOutcome::pile2Wins) << code;
-        match.roundOutcome = RoundOutcome::none;
-        compareStat(stat);
-        EXPECT_EQ(match.roundOutcome, RoundOutcome::none) << code;
+        EXPECT_EQ(roundOutcomeOf(stat, equal, equal, Player::one), RoundOutcome::none) << code;
     }
+}
+
+TEST_F(RoundsTest, TheCardsInPlayAreComparedInTheTurnOfTheMatch) {
+    setPiles("AB", "XY");  // ranks by letter: A beats X on Rank
+    // The stale copies behind the cards in play must not count.
+    cardTable[1][3] = card('Z');
+    cardTable[2][3] = card('@');
+    for (const Player turn : {Player::one, Player::two}) {
+        match.turn = turn;
+        EXPECT_EQ(compareCardsInPlay(Rank), RoundOutcome::pile1Wins);
+        EXPECT_EQ(compareCardsInPlay(Weight),
+                  turn == Player::one ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn);
+    }
+    EXPECT_EQ(pileNames(1, match.cardsLeft1), "AB");  // comparing moves nothing
+    EXPECT_EQ(pileNames(2, match.cardsLeft2), "XY");
 }
 
 TEST_F(RoundsTest, TheTakerPutsTheTakenCardThenItsOwnAtTheBottom) {
@@ -133,47 +136,43 @@ TEST_F(RoundsTest, TheTakerPutsTheTakenCardThenItsOwnAtTheBottom) {
         RoundOutcome outcome;
         std::string after1;
         std::string after2;
-        std::int32_t turn;
+        Player turn;
     };
     using enum RoundOutcome;
+    const Player p1 = Player::one;
+    const Player p2 = Player::two;
     const std::vector<Case> cases = {
-        {"ABC", "XY", pile1Wins, "BCXA", "Y", 1}, {"ABC", "XY", drawInPlayer1sTurn, "BCXA", "Y", 2},
-        {"AB", "XYZ", pile2Wins, "B", "YZAX", 2}, {"AB", "XYZ", drawInPlayer2sTurn, "B", "YZAX", 1},
-        {"ABC", "XY", pile2Wins, "BC", "YAX", 2}, {"ABC", "XY", drawInPlayer2sTurn, "BC", "YAX", 1},
-        {"A", "XY", pile1Wins, "XA", "Y", 1},     {"AB", "X", pile2Wins, "B", "AX", 2},
+        {"ABC", "XY", pile1Wins, "BCXA", "Y", p1}, {"ABC", "XY", drawInPlayer1sTurn, "BCXA", "Y", p2},
+        {"AB", "XYZ", pile2Wins, "B", "YZAX", p2}, {"AB", "XYZ", drawInPlayer2sTurn, "B", "YZAX", p1},
+        {"ABC", "XY", pile2Wins, "BC", "YAX", p2}, {"ABC", "XY", drawInPlayer2sTurn, "BC", "YAX", p1},
+        {"A", "XY", pile1Wins, "XA", "Y", p1},     {"AB", "X", pile2Wins, "B", "AX", p2},
     };
     for (const Case& c : cases) {
-        for (std::int32_t turnBefore : {1, 2}) {
+        for (const Player turnBefore : {Player::one, Player::two}) {
             SCOPED_TRACE(c.pile1 + " against " + c.pile2 + ", outcome " + std::to_string(static_cast<int>(c.outcome)) +
-                         ", turn before " + std::to_string(turnBefore));
+                         ", turn before " + std::to_string(numberOf(turnBefore)));
             setPiles(c.pile1, c.pile2);
             match.turn = turnBefore;
-            match.roundOutcome = c.outcome;
             const int presents = headless_->presentCount();
-            EXPECT_EQ(applyRoundOutcome(), 0);
+            EXPECT_EQ(moveRoundCards(c.outcome), Player::none);
             EXPECT_EQ(pileNames(1, match.cardsLeft1), c.after1);
             EXPECT_EQ(pileNames(2, match.cardsLeft2), c.after2);
             EXPECT_EQ(match.turn, c.turn);
-            EXPECT_EQ(match.roundOutcome, none);
             EXPECT_FALSE(match.matchOver);
             EXPECT_EQ(headless_->presentCount(), presents);  // no screen in a round that goes on
         }
     }
 }
 
-TEST_F(RoundsTest, NoPendingOutcomeChangesNothing) {
+TEST_F(RoundsTest, NoDecidedOutcomeChangesNothing) {
     for (std::int32_t code : {0, 5, -1}) {
         const auto outcome = static_cast<RoundOutcome>(code);
         setPiles("ABC", "XY");
-        match.turn = 2;
-        match.roundOutcome = outcome;
-        EXPECT_EQ(applyRoundOutcome(), 0);
-        EXPECT_EQ(match.roundOutcome, outcome);
+        match.turn = Player::two;
+        EXPECT_EQ(moveRoundCards(outcome), Player::none);
         EXPECT_EQ(pileNames(1, match.cardsLeft1), "ABC");
         EXPECT_EQ(pileNames(2, match.cardsLeft2), "XY");
-        EXPECT_EQ(match.turn, 2);
-        EXPECT_EQ(moveRoundCards(outcome), 0);
-        EXPECT_EQ(match.cardsLeft1, 3);
+        EXPECT_EQ(match.turn, Player::two);
     }
 }
 
@@ -206,20 +205,18 @@ TEST_F(RoundsTest, ThePileThatRunsOutEndsTheMatchOnTheResultScreen) {
         resetMatchState();
         setPiles(c.pile1, c.pile2);
         match.matchMode = c.mode;
-        match.turn = 2;
-        match.roundOutcome = c.outcome;
+        match.turn = Player::two;
         const double start = headless.nowMs();
         headless.moveTo(start, 320, 240);
         headless.click(start + 100, 320, 240);
 
         const int presents = headless.presentCount();
-        const std::int32_t winner = applyRoundOutcome();
+        const Player winner = moveRoundCards(c.outcome);
         const bool player1Won = c.outcome == pile1Wins || c.outcome == drawInPlayer1sTurn;
-        EXPECT_EQ(winner, player1Won ? 1 : 2);
+        EXPECT_EQ(winner, player1Won ? Player::one : Player::two);
         EXPECT_EQ(headless.presentCount(), presents);  // the rules show nothing
         EXPECT_FALSE(match.matchOver);
-        EXPECT_EQ(match.roundOutcome, c.outcome);  // pending while the result is shown
-        showMatchResult(winner);                   // as the match screen does next
+        showMatchResult(winner);  // as the match screen does next
 
         const auto total = static_cast<std::int32_t>(c.pile1.size() + c.pile2.size());
         EXPECT_EQ(match.cardsLeft1, player1Won ? total : 0);
@@ -227,7 +224,7 @@ TEST_F(RoundsTest, ThePileThatRunsOutEndsTheMatchOnTheResultScreen) {
         // No card moved and the turn stayed.
         EXPECT_EQ(pileNames(1, static_cast<std::int32_t>(c.pile1.size())), c.pile1);
         EXPECT_EQ(pileNames(2, static_cast<std::int32_t>(c.pile2.size())), c.pile2);
-        EXPECT_EQ(match.turn, 2);
+        EXPECT_EQ(match.turn, Player::two);
         EXPECT_TRUE(match.matchOver);
         EXPECT_GE(headless.nowMs(), start + 100);
 

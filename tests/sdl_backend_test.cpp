@@ -210,6 +210,92 @@ TEST_F(RealWindow, HeldKeyOutlivesThePointerLeavingButNotTheKeyboardLeaving) {
     }
 }
 
+// Polls the facility for the given time, as the frames of a screen would.
+void pollFor(int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        readMouse();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// A minimised window draws nothing, keeps the newest page it is given, and shows that page as
+// soon as it is seen again, without waiting for the game's next frame.
+TEST_F(RealWindow, AMinimisedWindowDrawsNothingAndShowsTheNewestPageWhenSeenAgain) {
+    constexpr std::uint32_t kBlue = 0xFF0000FFu;
+    showRedBox();
+    sh("xdotool windowminimize --sync " + window_);
+    pollFor(300);
+    const int drawn = windowDrawCount();
+    clearPage();
+    drawBox(100, 100, 199, 149, kBlue, BoxKind::filled);
+    copyPage();
+    pollFor(200);
+    EXPECT_EQ(windowDrawCount(), drawn) << "drew while minimised";
+    sh("xdotool windowactivate --sync " + window_ + " >/dev/null 2>&1");
+    EXPECT_TRUE(waitFor([drawn] { return windowDrawCount() > drawn; }));
+    // The window manager maps the window again and the server exposes it a moment later.
+    std::uint32_t shown = 0;
+    for (int look = 0; look < 20 && shown != kBlue; ++look) {
+        pollFor(100);
+        shown = screenshot(window_).at(150, 120);
+    }
+    EXPECT_EQ(shown, kBlue) << "not the newest page";
+}
+
+// A button or key held through each kind of pause or wait is still held after it, and one
+// pressed and let go inside it is still seen once, pressed, by the next read.
+TEST_F(RealWindow, AButtonOrKeyHeldThroughEveryPauseKindStillCounts) {
+    struct Kind {
+        const char* name;
+        void (*wait)();
+    };
+    const Kind kinds[] = {
+        {"pause 400", [] { pause(400); }},
+        {"pauseFixed 400", [] { pauseFixed(400); }},
+        {"waitForInput",
+         [] {
+             readMouse();
+             waitForInput();
+         }},
+        {"idleUntilInput",
+         [] {
+             readMouse();
+             copyPage();
+             copyPage();
+             idleUntilInput();
+         }},
+    };
+    showRedBox();
+    sh("xdotool mousemove --window " + window_ + " 50 50");
+    ASSERT_TRUE(waitFor([] { return mouse.mouseX == 50 && mouse.mouseY == 50; }));
+    for (const Kind& kind : kinds) {
+        for (const bool letGo : {false, true}) {
+            const std::string name = std::string(kind.name) + (letGo ? ", let go inside" : ", held through");
+            std::thread player([letGo] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                sh("xdotool mousedown 1 keydown Escape");
+                if (letGo) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                    sh("xdotool mouseup 1 keyup Escape");
+                }
+            });
+            kind.wait();
+            player.join();
+            pauseFixed(100);
+            readMouse();
+            EXPECT_EQ(mouse.mouseButtons, 1) << name;
+            EXPECT_TRUE(keyDown(kScanEscape)) << name;
+            readMouse();
+            EXPECT_EQ(mouse.mouseButtons, letGo ? 0 : 1) << name;
+            EXPECT_EQ(keyDown(kScanEscape), !letGo) << name;
+            sh("xdotool mouseup 1 keyup Escape");
+            EXPECT_TRUE(waitFor([] { return mouse.mouseButtons == 0 && !keyDown(kScanEscape); })) << name;
+            while (!readKey().empty()) {
+            }
+        }
+    }
+}
+
 // SIGTERM and SIGINT reach the game as a request to end, never as the close button's key.
 TEST_F(RealWindow, SigtermIsATerminationRequestNotTheCloseKey) {
     while (!readKey().empty()) {

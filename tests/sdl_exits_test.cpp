@@ -279,6 +279,9 @@ TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZe
         {"gallery", SIGTERM, {kMenuOptions, kOptionsGallery}, soak::Screen::gallery},
         {"add form", SIGINT, {kMenuOptions, kOptionsAddWrestler}, soak::Screen::addForm},
         {"options", SIGTERM, {kMenuOptions}, soak::Screen::options},
+        // Screens that sleep until input comes, woken by the signal alone.
+        {"main menu", SIGTERM, {}, soak::Screen::mainMenu},
+        {"credits", SIGINT, {kMenuCredits}, soak::Screen::credits},
         // A closed terminal ends the game as SIGTERM does.
         {"credits", SIGHUP, {kMenuCredits}, soak::Screen::credits},
     };

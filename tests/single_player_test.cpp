@@ -15,6 +15,7 @@
 #include "match/deal.h"
 #include "match/match_screens.h"
 #include "match/match_state.h"
+#include "match/rounds.h"
 #include "match_checks.h"
 #include "page_points.h"
 #include "roster/roster.h"
@@ -36,7 +37,6 @@ using test::lineY;
 using test::litOutsidePointer;
 using test::Look;
 using test::onlyPointer;
-using test::outcomeOn;
 using test::outlinedLines;
 using test::pageWithOnly;
 using test::pictureOfWrestler;
@@ -48,7 +48,7 @@ using namespace test::points;
 // What one presented frame showed, judged at the moment it was shown.
 struct Seen {
     double ms = 0;
-    std::int32_t turn = 0;
+    Player turn = Player::none;
     RoundOutcome outcome = RoundOutcome::none;  // pending while it was shown
     std::int32_t left1 = 0;
     std::int32_t left2 = 0;
@@ -66,10 +66,10 @@ struct Seen {
 };
 
 // The message a round decided in this turn with this outcome must show.
-std::string expectedMessage(std::int32_t turn, RoundOutcome outcome) {
+std::string expectedMessage(Player turn, RoundOutcome outcome) {
     using enum RoundOutcome;
     if (outcome == drawInPlayer1sTurn || outcome == drawInPlayer2sTurn) return "DRAW~!";
-    if (turn == 1) return outcome == pile1Wins ? "YOU WON~!" : "COMP WON~!";
+    if (turn == Player::one) return outcome == pile1Wins ? "YOU WON~!" : "COMP WON~!";
     return outcome == pile1Wins ? "YOU WON!" : "COMP WON!";
 }
 
@@ -112,11 +112,20 @@ class SinglePlayerMatch : public ::testing::Test {
         Seen s;
         s.ms = ms;
         s.turn = match.turn;
-        s.outcome = match.roundOutcome;
         s.left1 = match.cardsLeft1;
         s.left2 = match.cardsLeft2;
         s.turnLine = labels_.turnLineShown(frame, s.turn);
         s.counts = labels_.countsShown(frame, s.left1, s.left2);
+        // Longest first: "YOU WON!" is the start of "YOU WON~!".
+        int widest = 0;
+        for (const auto& [text, stamp] : messages_)
+            if (stamp.width > widest && stamp.exactlyAt(frame, 200, 20)) {
+                s.message = text;
+                widest = stamp.width;
+            }
+        s.outcome =
+            test::roundShown(s.message, s.turn, s.turnLine, seen_.empty() ? RoundOutcome::none : seen_.back().outcome,
+                             {"YOU WON!", "YOU WON~!"}, {"COMP WON!", "COMP WON~!"});
         s.pointerOnly = s.outcome != RoundOutcome::none && onlyPointer(frame);
         if (!s.turnLine) return s;  // not a match frame: the rest would not be there
 
@@ -129,13 +138,6 @@ class SinglePlayerMatch : public ::testing::Test {
             s.pile2Picture = showsPicture(frame, 500, 200, pictureOfWrestler(s.card2.name));
         }
         s.pile2Hidden = litOutsidePointer(frame, 345, 195, 639, 385) == 0;
-        // Longest first: "YOU WON!" is the start of "YOU WON~!".
-        int widest = 0;
-        for (const auto& [text, stamp] : messages_)
-            if (stamp.width > widest && stamp.exactlyAt(frame, 200, 20)) {
-                s.message = text;
-                widest = stamp.width;
-            }
         s.boxes = outlinedLines(frame);
         return s;
     }
@@ -164,8 +166,9 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
 
     // The beginner is announced alone on the screen for two seconds.
     ASSERT_GE(seen_.size(), 3u);
-    ASSERT_TRUE(match.firstPlayer == 1 || match.firstPlayer == 2);
-    EXPECT_TRUE(first_ == pageWithOnly(250, 200, match.firstPlayer == 1 ? "You Begin!" : "Computer Begins!", font1));
+    ASSERT_TRUE(match.firstPlayer == Player::one || match.firstPlayer == Player::two);
+    EXPECT_TRUE(first_ ==
+                pageWithOnly(250, 200, match.firstPlayer == Player::one ? "You Begin!" : "Computer Begins!", font1));
     EXPECT_GE(seen_[1].ms - seen_[0].ms, 2000.0);
     EXPECT_LT(seen_[1].ms - seen_[0].ms, 2100.0);
 
@@ -177,7 +180,6 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
     EXPECT_FALSE(seen_.back().turnLine);
     EXPECT_TRUE(match.matchOver);
     EXPECT_EQ(menuHighlight, 0);
-    EXPECT_EQ(match.roundOutcome, RoundOutcome::none);
     EXPECT_GT(returnedAt, seen_.back().ms);
 
     int playerRounds = 0;
@@ -195,14 +197,14 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
             EXPECT_TRUE(s.pile1Picture);
             EXPECT_TRUE(s.pile2Picture);
             ASSERT_EQ(s.boxes.size(), 1u);
-            if (s.turn == 1) {
+            if (s.turn == Player::one) {
                 ++playerRounds;
-                EXPECT_EQ(s.boxes[0], (StatLine{1, Rank}));  // the line clicked, on player 1's card
-                EXPECT_EQ(s.outcome, outcomeOn(Rank, s.card1, s.card2, 1));
+                EXPECT_EQ(s.boxes[0], (StatLine{Player::one, Rank}));  // the line clicked, on player 1's card
+                EXPECT_EQ(s.outcome, roundOutcomeOf(Rank, s.card1, s.card2, Player::one));
             } else {
                 ++computerRounds;
-                EXPECT_EQ(s.boxes[0].pile, 2);  // the computer's line, on its own card
-                EXPECT_EQ(s.outcome, outcomeOn(s.boxes[0].stat, s.card1, s.card2, 2));
+                EXPECT_EQ(s.boxes[0].pile, Player::two);  // the computer's line, on its own card
+                EXPECT_EQ(s.outcome, roundOutcomeOf(s.boxes[0].stat, s.card1, s.card2, Player::two));
             }
             // The outcome stays for turnDelay seconds, then the page is cleared.
             ASSERT_LT(i + 1, seen_.size());
@@ -215,13 +217,13 @@ TEST_F(SinglePlayerMatch, WholeMatchShowsEveryRoundAndEndsOnTheResultScreen) {
             // Waiting for player 1: his card, the Rank line outlined under the pointer, the
             // computer's card hidden.
             ++waitingFrames;
-            EXPECT_EQ(s.turn, 1);
+            EXPECT_EQ(s.turn, Player::one);
             EXPECT_TRUE(s.counts);
             EXPECT_TRUE(s.logo);
             EXPECT_TRUE(s.pile1Picture);
             EXPECT_TRUE(s.pile2Hidden);
             EXPECT_EQ(s.message, "");
-            EXPECT_EQ(s.boxes, (std::vector<StatLine>{{1, Rank}}));
+            EXPECT_EQ(s.boxes, (std::vector<StatLine>{{Player::one, Rank}}));
         } else {
             EXPECT_TRUE(s.pointerOnly) << "a frame that is neither a round nor a wait";
         }
@@ -244,13 +246,14 @@ TEST_F(SinglePlayerMatch, TheBeginnerIsAnnouncedAloneAndTheComputerPlaysAtOnce) 
         setUpMatch();
         runSinglePlayerMatch();
         settle();
-        const int beginner = match.firstPlayer;
-        ASSERT_TRUE(beginner == 1 || beginner == 2);
-        SCOPED_TRACE(beginner == 1 ? "You Begin!" : "Computer Begins!");
-        beginnerSeen[static_cast<std::size_t>(beginner)] = true;
+        const Player beginner = match.firstPlayer;
+        ASSERT_TRUE(beginner == Player::one || beginner == Player::two);
+        SCOPED_TRACE(beginner == Player::one ? "You Begin!" : "Computer Begins!");
+        beginnerSeen[static_cast<std::size_t>(numberOf(beginner))] = true;
 
-        ASSERT_EQ(seen_.size(), beginner == 1 ? 2u : 3u);
-        EXPECT_TRUE(first_ == pageWithOnly(250, 200, beginner == 1 ? "You Begin!" : "Computer Begins!", font1));
+        ASSERT_EQ(seen_.size(), beginner == Player::one ? 2u : 3u);
+        EXPECT_TRUE(first_ ==
+                    pageWithOnly(250, 200, beginner == Player::one ? "You Begin!" : "Computer Begins!", font1));
         EXPECT_NEAR(seen_[0].ms, t0, 1.0);
         EXPECT_GE(seen_[1].ms - t0, 2000.0);
         const Seen& firstFrame = seen_[1];
@@ -258,13 +261,13 @@ TEST_F(SinglePlayerMatch, TheBeginnerIsAnnouncedAloneAndTheComputerPlaysAtOnce) 
         EXPECT_TRUE(firstFrame.turnLine);
         EXPECT_TRUE(firstFrame.counts);
         EXPECT_TRUE(firstFrame.pile1Picture);
-        if (beginner == 2) {
+        if (beginner == Player::two) {
             // The computer's first round is decided and shown in the very first frame.
             EXPECT_NE(firstFrame.outcome, RoundOutcome::none);
-            EXPECT_EQ(firstFrame.message, expectedMessage(2, firstFrame.outcome));
+            EXPECT_EQ(firstFrame.message, expectedMessage(Player::two, firstFrame.outcome));
             EXPECT_TRUE(firstFrame.pile2Picture);
             ASSERT_EQ(firstFrame.boxes.size(), 1u);
-            EXPECT_EQ(firstFrame.boxes[0], (StatLine{2, match.computerStat}));
+            EXPECT_EQ(firstFrame.boxes[0], (StatLine{Player::two, match.computerStat}));
             EXPECT_TRUE(seen_[2].pointerOnly);
             EXPECT_NE(match.cardsLeft1, 26);  // and carried out before Escape was seen
         } else {
@@ -304,7 +307,7 @@ TEST_F(SinglePlayerMatch, CheaterModeShowsTheComputersCardInThePlayersTurn) {
         // alwaysStartFirst 1: no announcement, player 1's turn from the first frame.
         ASSERT_EQ(seen_.size(), 1u);
         const Seen& s = seen_[0];
-        EXPECT_EQ(s.turn, 1);
+        EXPECT_EQ(s.turn, Player::one);
         EXPECT_TRUE(s.turnLine);
         EXPECT_TRUE(s.counts);
         EXPECT_TRUE(s.pile1Picture);
@@ -326,9 +329,9 @@ TEST_F(SinglePlayerMatch, InputThatChoosesNothingLeavesTheRoundUndecided) {
     const std::vector<IdleInput> cases = {
         {"left button on the computer's Rank line", kPile2LineX, lineY(1), 1, {}},
         {"left button on the computer's Weight line", kPile2LineX, lineY(4), 1, {}},
-        {"right button", kPile1LineX, lineY(1), 2, {{1, Rank}}},
-        {"left and right together", kPile1LineX, lineY(1), 3, {{1, Rank}}},
-        {"middle button", kPile1LineX, lineY(3), 4, {{1, FightsWon}}},
+        {"right button", kPile1LineX, lineY(1), 2, {{Player::one, Rank}}},
+        {"left and right together", kPile1LineX, lineY(1), 3, {{Player::one, Rank}}},
+        {"middle button", kPile1LineX, lineY(3), 4, {{Player::one, FightsWon}}},
         {"left button off the lines", 100, 100, 1, {}},
     };
     HeadlessBackend& headless = start();
@@ -344,7 +347,11 @@ TEST_F(SinglePlayerMatch, InputThatChoosesNothingLeavesTheRoundUndecided) {
         setUpMatch();
         runSinglePlayerMatch();
         settle();
-        ASSERT_GT(seen_.size(), 15u);
+        // A frame comes for every press and release (the match sleeps between them, a frame
+        // that changed nothing being shown once), from the first to the last.
+        ASSERT_GE(seen_.size(), 6u);
+        EXPECT_LT(seen_.front().ms - t0, 20);
+        EXPECT_GT(seen_.back().ms - t0, 170);
         for (const Seen& s : seen_) {
             SCOPED_TRACE("frame at " + std::to_string(s.ms - t0) + " ms");
             EXPECT_EQ(s.outcome, RoundOutcome::none);
@@ -356,7 +363,7 @@ TEST_F(SinglePlayerMatch, InputThatChoosesNothingLeavesTheRoundUndecided) {
             EXPECT_EQ(s.left2, 26);
         }
         EXPECT_EQ(match.cardsLeft1, 26);
-        EXPECT_EQ(match.turn, 1);
+        EXPECT_EQ(match.turn, Player::one);
     }
 }
 
@@ -376,10 +383,10 @@ TEST_F(SinglePlayerMatch, AHeldLeftButtonChoosesTheLineUnderThePressOnRelease) {
     ASSERT_EQ(rounds.size(), 1u);
     const Seen& r = rounds[0];
     EXPECT_GE(r.ms, 400.0);
-    EXPECT_EQ(r.boxes, (std::vector<StatLine>{{1, FightsFought}}));
-    const RoundOutcome expected = outcomeOn(FightsFought, r.card1, r.card2, 1);
+    EXPECT_EQ(r.boxes, (std::vector<StatLine>{{Player::one, FightsFought}}));
+    const RoundOutcome expected = roundOutcomeOf(FightsFought, r.card1, r.card2, Player::one);
     EXPECT_EQ(r.outcome, expected);
-    EXPECT_EQ(r.message, expectedMessage(1, expected));
+    EXPECT_EQ(r.message, expectedMessage(Player::one, expected));
     // Nothing is drawn while the button is held.
     for (const Seen& s : seen_) EXPECT_FALSE(s.ms > 115 && s.ms < 400) << s.ms;
 }
@@ -400,7 +407,6 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     EXPECT_LT(cleared.ms, 700.0);  // not after the three seconds
     EXPECT_LT(returnedAt, 700.0);
     // The round was carried out before the screen left.
-    EXPECT_EQ(match.roundOutcome, RoundOutcome::none);
     EXPECT_EQ(match.cardsLeft1 + match.cardsLeft2, 52);
     EXPECT_EQ(match.cardsLeft1, rounds[0].outcome == RoundOutcome::pile1Wins ? 27 : 25);
     EXPECT_FALSE(match.matchOver);

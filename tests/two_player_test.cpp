@@ -13,6 +13,7 @@
 #include "match/deal.h"
 #include "match/match_screens.h"
 #include "match/match_state.h"
+#include "match/rounds.h"
 #include "match_checks.h"
 #include "page_points.h"
 #include "roster/roster.h"
@@ -33,7 +34,6 @@ using test::lineY;
 using test::litOutsidePointer;
 using test::Look;
 using test::onlyPointer;
-using test::outcomeOn;
 using test::outlinedLines;
 using test::pageWithOnly;
 using test::pictureOfWrestler;
@@ -45,7 +45,7 @@ using namespace test::points;
 // What one presented frame showed, judged at the moment it was shown.
 struct Seen {
     double ms = 0;
-    std::int32_t turn = 0;
+    Player turn = Player::none;
     RoundOutcome outcome = RoundOutcome::none;  // pending while it was shown
     std::int32_t left1 = 0;
     std::int32_t left2 = 0;
@@ -72,11 +72,11 @@ std::string expectedMessage(RoundOutcome outcome) {
 
 // The statistic a sharp player would take: the first on which his card beats the other
 // one, else Rank.
-StatKind winningLine(const Wrestler& a, const Wrestler& b, std::int32_t turn) {
-    const RoundOutcome wins = turn == 1 ? RoundOutcome::pile1Wins : RoundOutcome::pile2Wins;
+StatKind winningLine(const Wrestler& a, const Wrestler& b, Player turn) {
+    const RoundOutcome wins = turn == Player::one ? RoundOutcome::pile1Wins : RoundOutcome::pile2Wins;
     for (std::int32_t k = Rank; k <= Biceps; ++k) {
         const auto stat = static_cast<StatKind>(k);
-        if (outcomeOn(stat, a, b, turn) == wins) return stat;
+        if (roundOutcomeOf(stat, a, b, turn) == wins) return stat;
     }
     return Rank;
 }
@@ -127,11 +127,15 @@ class TwoPlayerMatch : public ::testing::Test {
         Seen s;
         s.ms = ms;
         s.turn = match.turn;
-        s.outcome = match.roundOutcome;
         s.left1 = match.cardsLeft1;
         s.left2 = match.cardsLeft2;
         s.turnLine = labels_.turnLineShown(frame, s.turn);
         s.counts = labels_.countsShown(frame, s.left1, s.left2);
+        for (const auto& [text, stamp] : messages_)
+            if (stamp.exactlyAt(frame, 200, 20)) s.message = text;
+        s.outcome =
+            test::roundShown(s.message, s.turn, s.turnLine, seen_.empty() ? RoundOutcome::none : seen_.back().outcome,
+                             {"P 1 WON~!"}, {"P 2 WON~!"});
         s.pointerOnly = s.outcome != RoundOutcome::none && onlyPointer(frame);
         if (!s.turnLine) return s;
 
@@ -146,8 +150,6 @@ class TwoPlayerMatch : public ::testing::Test {
         }
         s.pile1Hidden = litOutsidePointer(frame, 15, 195, 340, 385) == 0;
         s.pile2Hidden = litOutsidePointer(frame, 345, 195, 639, 385) == 0;
-        for (const auto& [text, stamp] : messages_)
-            if (stamp.exactlyAt(frame, 200, 20)) s.message = text;
         s.boxes = outlinedLines(frame);
         return s;
     }
@@ -176,7 +178,7 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
             return;
         }
         if (s.ms < busyUntil || !s.turnLine || s.outcome != RoundOutcome::none) return;
-        const bool first = s.turn == 1;
+        const bool first = s.turn == Player::one;
         const StatKind line = winningLine(s.card1, s.card2, s.turn);
         headless.click(s.ms + 5, first ? kPile2LineX : kPile1LineX, lineY(line), 10);
         headless.click(s.ms + 25, first ? kPile1LineX : kPile2LineX, lineY(line), 10);
@@ -200,15 +202,15 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
         if (roundOnShow(s)) {
             // Both cards, the other player's turned over, the chosen line outlined on the
             // chooser's card, the outcome of that line named by player number.
-            ++rounds[static_cast<std::size_t>(s.turn)];
+            ++rounds[static_cast<std::size_t>(numberOf(s.turn))];
             EXPECT_TRUE(s.counts);
             EXPECT_TRUE(s.pile1Picture);
             EXPECT_TRUE(s.pile2Picture);
-            EXPECT_EQ(s.pile1FaceX, s.turn == 2 ? 170 : 150);
+            EXPECT_EQ(s.pile1FaceX, s.turn == Player::two ? 170 : 150);
             EXPECT_TRUE(s.pile2FaceShown);
             const StatKind line = winningLine(s.card1, s.card2, s.turn);
             EXPECT_EQ(s.boxes, (std::vector<StatLine>{{s.turn, line}}));
-            EXPECT_EQ(s.outcome, outcomeOn(line, s.card1, s.card2, s.turn));
+            EXPECT_EQ(s.outcome, roundOutcomeOf(line, s.card1, s.card2, s.turn));
             EXPECT_EQ(s.message, expectedMessage(s.outcome));
             EXPECT_TRUE(seen_[i + 1].pointerOnly);
         } else if (s.outcome == RoundOutcome::none && s.turnLine) {
@@ -216,16 +218,16 @@ TEST_F(TwoPlayerMatch, WholeMatchShowsOnlyTheChoosersCardUntilTheClick) {
             ++waiting;
             EXPECT_TRUE(s.counts);
             EXPECT_EQ(s.message, "");
-            if (s.turn == 1) {
+            if (s.turn == Player::one) {
                 EXPECT_TRUE(s.pile1Picture);
                 EXPECT_EQ(s.pile1FaceX, 150);
                 EXPECT_TRUE(s.pile2Hidden);
-                for (const StatLine& line : s.boxes) EXPECT_EQ(line.pile, 1);
+                for (const StatLine& line : s.boxes) EXPECT_EQ(line.pile, Player::one);
             } else {
                 EXPECT_TRUE(s.pile2Picture);
                 EXPECT_TRUE(s.pile2FaceShown);
                 EXPECT_TRUE(s.pile1Hidden);
-                for (const StatLine& line : s.boxes) EXPECT_EQ(line.pile, 2);
+                for (const StatLine& line : s.boxes) EXPECT_EQ(line.pile, Player::two);
             }
         } else {
             EXPECT_TRUE(s.pointerOnly) << "a frame that is neither a round nor a wait";
@@ -251,13 +253,14 @@ TEST_F(TwoPlayerMatch, TheBeginnerIsAnnouncedAndChoosesOnHisOwnCard) {
         setUpMatch();
         runTwoPlayerMatch();
         settle();
-        const int beginner = match.firstPlayer;
-        ASSERT_TRUE(beginner == 1 || beginner == 2);
-        SCOPED_TRACE(beginner == 1 ? "Player 1 Begins!" : "Player 2 Begins!");
-        beginnerSeen[static_cast<std::size_t>(beginner)] = true;
+        const Player beginner = match.firstPlayer;
+        ASSERT_TRUE(beginner == Player::one || beginner == Player::two);
+        SCOPED_TRACE(beginner == Player::one ? "Player 1 Begins!" : "Player 2 Begins!");
+        beginnerSeen[static_cast<std::size_t>(numberOf(beginner))] = true;
 
         ASSERT_GE(seen_.size(), 3u);
-        EXPECT_TRUE(first_ == pageWithOnly(250, 200, beginner == 1 ? "Player 1 Begins!" : "Player 2 Begins!", font1));
+        EXPECT_TRUE(first_ ==
+                    pageWithOnly(250, 200, beginner == Player::one ? "Player 1 Begins!" : "Player 2 Begins!", font1));
         EXPECT_GE(seen_[1].ms - t0, 2000.0);
         EXPECT_EQ(seen_[1].turn, beginner);
         EXPECT_TRUE(seen_[1].turnLine);
@@ -267,19 +270,19 @@ TEST_F(TwoPlayerMatch, TheBeginnerIsAnnouncedAndChoosesOnHisOwnCard) {
             if (s.ms > t0 + 1900 && s.ms < t0 + 2190) waitingBetweenLines.push_back(s);
         ASSERT_FALSE(waitingBetweenLines.empty());
         const std::vector<Seen> rounds = roundsOnShow(seen_);
-        if (beginner == 2) {
+        if (beginner == Player::two) {
             // A fresh match hovers the Rank line: here that of player 2's own card.
             for (const Seen& s : waitingBetweenLines) {
                 EXPECT_TRUE(s.pile2Picture);
                 EXPECT_TRUE(s.pile1Hidden);
-                EXPECT_EQ(s.boxes, (std::vector<StatLine>{{2, Rank}}));
+                EXPECT_EQ(s.boxes, (std::vector<StatLine>{{Player::two, Rank}}));
             }
             // Line 3 of the right card compares Fights Won; pile 1's card is turned over
             // 20 pixels to the right of its own place.
             ASSERT_EQ(rounds.size(), 1u);
             const Seen& r = rounds[0];
-            EXPECT_EQ(r.boxes, (std::vector<StatLine>{{2, FightsWon}}));
-            EXPECT_EQ(r.outcome, outcomeOn(FightsWon, r.card1, r.card2, 2));
+            EXPECT_EQ(r.boxes, (std::vector<StatLine>{{Player::two, FightsWon}}));
+            EXPECT_EQ(r.outcome, roundOutcomeOf(FightsWon, r.card1, r.card2, Player::two));
             EXPECT_EQ(r.message, expectedMessage(r.outcome));
             EXPECT_EQ(r.pile1FaceX, 170);
             EXPECT_TRUE(r.pile1Picture);
@@ -318,31 +321,31 @@ TEST_F(TwoPlayerMatch, ADrawGivesTheChooserTheCardAndTheOtherPlayerTheTurn) {
         react_ = [&](const Seen& s) {
             if (clicked || !s.turnLine || s.outcome != RoundOutcome::none) return;
             clicked = true;
-            headless.click(s.ms + 20, s.turn == 1 ? kPile1LineX : kPile2LineX, lineY(4));
+            headless.click(s.ms + 20, s.turn == Player::one ? kPile1LineX : kPile2LineX, lineY(4));
             headless.keyPress(s.ms + 200, kScanEscape, "");
         };
         setUpMatch();
         ASSERT_EQ(match.cardsLeft1, 2);
         runTwoPlayerMatch();
         settle();
-        const int chooser = match.firstPlayer;
-        ASSERT_TRUE(chooser == 1 || chooser == 2);
-        SCOPED_TRACE("player " + std::to_string(chooser) + " begins");
-        beginnerSeen[static_cast<std::size_t>(chooser)] = true;
+        const Player chooser = match.firstPlayer;
+        ASSERT_TRUE(chooser == Player::one || chooser == Player::two);
+        SCOPED_TRACE("player " + std::to_string(numberOf(chooser)) + " begins");
+        beginnerSeen[static_cast<std::size_t>(numberOf(chooser))] = true;
 
         const std::vector<Seen> rounds = roundsOnShow(seen_);
         ASSERT_EQ(rounds.size(), 1u);
         EXPECT_EQ(rounds[0].outcome,
-                  chooser == 1 ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn);
+                  chooser == Player::one ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn);
         EXPECT_EQ(rounds[0].message, "DRAW~!");
         EXPECT_EQ(rounds[0].boxes, (std::vector<StatLine>{{chooser, Weight}}));
         // The chooser took the other's card; the other player chooses next.
-        EXPECT_EQ(match.cardsLeft1, chooser == 1 ? 3 : 1);
-        EXPECT_EQ(match.cardsLeft2, chooser == 1 ? 1 : 3);
-        EXPECT_EQ(match.turn, 3 - chooser);
+        EXPECT_EQ(match.cardsLeft1, chooser == Player::one ? 3 : 1);
+        EXPECT_EQ(match.cardsLeft2, chooser == Player::one ? 1 : 3);
+        EXPECT_EQ(match.turn, opponentOf(chooser));
         const Seen& after = seen_.back();
         EXPECT_TRUE(after.turnLine);
-        EXPECT_EQ(after.turn, 3 - chooser);
+        EXPECT_EQ(after.turn, opponentOf(chooser));
         EXPECT_TRUE(after.counts);
         pauseFixed(1000);
     }
@@ -361,7 +364,7 @@ TEST_F(TwoPlayerMatch, CheaterModeChangesNothing) {
         settle();
         ASSERT_EQ(seen_.size(), 1u);
         EXPECT_TRUE(seen_[0].turnLine);
-        EXPECT_EQ(seen_[0].turn, 1);
+        EXPECT_EQ(seen_[0].turn, Player::one);
         EXPECT_TRUE(seen_[0].pile1Picture);
         EXPECT_TRUE(seen_[0].pile2Hidden);
     }

@@ -18,6 +18,7 @@ import base64
 import functools
 import http.server
 import json
+import math
 import os
 import shutil
 import socketserver
@@ -35,6 +36,7 @@ import websocket
 PAGE_W, PAGE_H = 640, 480
 VIEW_W, VIEW_H = 1000, 600  # wider than 4:3, so the page has bars left and right
 DATA = '/kelta-boskan/data'
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
 
 
 class Failure(Exception):
@@ -127,7 +129,7 @@ def differences(page, golden):
 # ---------------------------------------------------------------- the browser
 
 class Browser:
-    def __init__(self, url):
+    def __init__(self, url, setup_script=None):
         self.profile = tempfile.mkdtemp(prefix='kb-chromium-')
         self.process = subprocess.Popen(
             ['/usr/bin/chromium', '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
@@ -151,7 +153,37 @@ class Browser:
             self.call(domain + '.enable')
         self.call('Emulation.setDeviceMetricsOverride', width=VIEW_W, height=VIEW_H,
                   deviceScaleFactor=1, mobile=False)
+        if setup_script:
+            self.call('Page.addScriptToEvaluateOnNewDocument', source=setup_script)
         self.url = url
+        self.debug_port = port
+
+    def new_tab(self):
+        """A second tab of the same browser (same profile, same storage), on about:blank."""
+        target = self.call('Target.createTarget', url='about:blank')['targetId']
+        targets = json.load(urllib.request.urlopen('http://127.0.0.1:%d/json' % self.debug_port))
+        page = next(t for t in targets if t['id'] == target)
+        tab = object.__new__(Browser)
+        tab.__dict__.update(self.__dict__)
+        tab.socket = websocket.create_connection(page['webSocketDebuggerUrl'], timeout=60, suppress_origin=True)
+        tab.next_id = 0
+        tab.errors = []
+        for domain in ('Page', 'Runtime', 'Log'):
+            tab.call(domain + '.enable')
+        tab.call('Emulation.setDeviceMetricsOverride', width=VIEW_W, height=VIEW_H, deviceScaleFactor=1,
+                 mobile=False)
+        return tab
+
+    def phone(self, portrait):
+        """Chromium's phone emulation: 360 x 740 at device scale 3, touch, either way round."""
+        width, height = (360, 740) if portrait else (740, 360)
+        self.call('Emulation.setDeviceMetricsOverride', width=width, height=height, deviceScaleFactor=3,
+                  mobile=True, screenOrientation={'type': 'portraitPrimary' if portrait else 'landscapePrimary',
+                                                  'angle': 0 if portrait else 90})
+        self.call('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
+
+    def origin(self):
+        return self.url.rsplit('/', 1)[0]
 
     def close(self):
         try:
@@ -178,6 +210,8 @@ class Browser:
     def event(self, message):
         method = message.get('method')
         params = message.get('params', {})
+        if method == 'Network.loadingFinished':
+            self.sent = getattr(self, 'sent', 0) + params.get('encodedDataLength', 0)
         if method == 'Runtime.exceptionThrown':
             self.errors.append(params['exceptionDetails'].get('text', '') + ' ' +
                                str(params['exceptionDetails'].get('exception', {}).get('description')))
@@ -254,12 +288,69 @@ class Browser:
                   buttons=0, clickCount=1)
         time.sleep(0.08)
 
-    def tap(self, x, y):
-        cx, cy = self.where(x, y)
+    def finger_at(self, x, y, toward=None):
+        """The window point of a finger on page pixel (x, y). Touch positions reach the page in
+        whole CSS pixels, and where a CSS pixel is larger than a page pixel some page pixels
+        cannot be touched: then the next one that can, one step toward the point `toward`
+        (or the nearest one)."""
+        left, top, width, height = self.rect()
+
+        def whole(v, size, page, goal):
+            low = v * size / page
+            c = math.ceil(low - 1e-9)
+            if c < (v + 1) * size / page:
+                return c
+            if goal is None:
+                return round(low)
+            return c if goal > v else c - 1
+        tx, ty = toward or (None, None)
+        return left + whole(x, width, PAGE_W, tx), top + whole(y, height, PAGE_H, ty)
+
+    def tap(self, x, y, lift_at=None, toward=None):
+        cx, cy = self.finger_at(x, y, toward)
         self.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': cx, 'y': cy}])
         time.sleep(0.05)
+        if lift_at:
+            lx, ly = self.finger_at(*lift_at)
+            self.call('Input.dispatchTouchEvent', type='touchMove', touchPoints=[{'x': lx, 'y': ly}])
+            time.sleep(0.05)
         self.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
         time.sleep(0.08)
+
+    def tap_element(self, element_id, hold=0.05):
+        """A finger on an element of the page itself (outside the canvas), in CSS pixels."""
+        box = self.evaluate('''(() => { const e = document.getElementById(%s); const r = e.getBoundingClientRect();
+            return getComputedStyle(e).display === 'none' || e.hidden ? null
+                : [r.left + r.width / 2, r.top + r.height / 2]; })()''' % json.dumps(element_id))
+        if box is None:
+            raise Failure('#%s is not shown' % element_id)
+        self.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': box[0], 'y': box[1]}])
+        time.sleep(hold)
+        self.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+        time.sleep(0.08)
+
+    def shown(self, element_id):
+        return self.evaluate('''(() => { const e = document.getElementById(%s);
+            return !!e && !e.hidden && getComputedStyle(e).display !== 'none'; })()''' % json.dumps(element_id))
+
+    def page_file(self, name):
+        """A file of the data folder as the page's own file system holds it, or None."""
+        value = self.evaluate('''(() => { try { return btoa(String.fromCharCode(...FS.readFile(%s))); }
+            catch (e) { return null; } })()''' % json.dumps(DATA + '/' + name))
+        return None if value is None else base64.b64decode(value)
+
+    def stored_names(self):
+        """The keys of every file the browser's storage holds for the game."""
+        return self.evaluate('''new Promise((done, failed) => {
+            const open = indexedDB.open(%s);
+            open.onerror = () => failed(String(open.error));
+            open.onsuccess = () => {
+                const db = open.result;
+                if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); return done([]); }
+                const keys = db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+                keys.onsuccess = () => { db.close(); done(keys.result); };
+            };
+        })''' % json.dumps(DATA), wait=True)
 
     def key(self, key, code, text=None, vk=0):
         down = {'type': 'keyDown', 'key': key, 'code': code, 'windowsVirtualKeyCode': vk}
@@ -326,21 +417,44 @@ class Browser:
 
 # ---------------------------------------------------------------- the screens
 
+GOLDEN = {}
+
+
+def golden(name):
+    if name not in GOLDEN:
+        GOLDEN[name] = read_bmp(os.path.join(SOURCE, 'tests', 'golden', name + '.bmp'))
+    return GOLDEN[name]
+
+
+def same_as_golden(page, name, x1, y1, x2, y2):
+    """The rectangle shows what it shows on that screen's golden frame, pixel for pixel."""
+    return region(page, x1, y1, x2, y2) == region(golden(name), x1, y1, x2, y2)
+
+
+# Each screen by what only it shows: the title's empty row where the options screen has its
+# heading, the options heading, the gallery's heading, the result's line with no picture.
 def title_screen(page):
-    return lit(page, 80, 30, 199, 209) > 2000 and lit(page, 200, 214, 320, 330) > 100
-
-
-def result_screen(page):
-    return lit(page, 40, 400, 200, 412) > 30 and lit(page, 20, 200, 139, 379) == 0
+    return same_as_golden(page, 'title_screen', 80, 30, 400, 205) and lit(page, 200, 214, 320, 330) > 100
 
 
 def options_screen(page):
-    return lit(page, 210, 190, 280, 200) > 20 and lit(page, 200, 370, 240, 384) > 10
+    return same_as_golden(page, 'options', 80, 30, 400, 205) and lit(page, 200, 370, 240, 384) > 10
 
 
 def gallery_screen(page):
-    # the picture and the text column at rest, "Del Wrestler?" in its place
-    return lit(page, 420, 415, 520, 432) > 20 and lit(page, 160, 200, 260, 300) > 500
+    # the heading, the picture and the text column at rest, "Del Wrestler?" in its place
+    return (same_as_golden(page, 'gallery', 140, 90, 340, 140) and lit(page, 420, 415, 520, 432) > 20 and
+            lit(page, 160, 200, 260, 300) > 500)
+
+
+def result_screen(page):
+    # the outcome in large letters, the line below, and nothing between them
+    return (lit(page, 40, 400, 200, 412) > 30 and lit(page, 40, 95, 250, 130) > 200 and
+            lit(page, 20, 140, 620, 390) == 0)
+
+
+def credits_screen(page):
+    return same_as_golden(page, 'credits', 0, 0, 639, 100)
 
 
 COUNT = (80, 166, 400, 190)  # "No of wrestlers : N"
@@ -369,6 +483,34 @@ def wait_stored(browser, name, expected, what):
 
 # ---------------------------------------------------------------- the test
 
+def check_background_tab(browser):
+    """A tab in the background draws nothing; seen again, it shows the newest page at once."""
+    newest_drawn = """(() => { const p = Module.kbPage; const d = p.context.getImageData(0, 0, 640, 480).data;
+        const n = p.image.data; for (let i = 0; i < d.length; i += 4) {
+        if (d[i] !== n[i] || d[i + 1] !== n[i + 1] || d[i + 2] !== n[i + 2]) return false; }
+        return true; })()"""
+    browser.move(260, 220)
+    other = browser.call('Target.createTarget', url='about:blank')['targetId']
+    check(browser.evaluate('document.hidden'), 'the page is hidden behind another tab')
+    # The pointer moves over the hidden page: the title screen shows it elsewhere, and then
+    # waits, drawing nothing more.
+    cx, cy = browser.where(450, 400)
+    browser.call('Input.dispatchMouseEvent', type='mouseMoved', x=cx, y=cy)
+    deadline = time.time() + 15
+    while time.time() < deadline and not browser.evaluate('Module.kbPage.behind === true'):
+        time.sleep(0.2)
+    check(browser.evaluate('Module.kbPage.behind === true') and not browser.evaluate(newest_drawn),
+          'a page shown while the tab was hidden was kept, not drawn')
+    time.sleep(0.5)
+    browser.call('Page.bringToFront')
+    deadline = time.time() + 2
+    while time.time() < deadline and not browser.evaluate(newest_drawn):
+        time.sleep(0.05)
+    check(not browser.evaluate('document.hidden') and browser.evaluate(newest_drawn),
+          'seen again, the tab shows the newest page at once')
+    browser.call('Target.closeTarget', targetId=other)
+
+
 def run_test(browser, source, screenshot_path):
     golden = read_bmp(os.path.join(source, 'tests', 'golden', 'title_screen.bmp'))
     shipped_roster = open(os.path.join(source, 'game', 'data', 'kelta_boskan_card.dat'), 'rb').read()
@@ -386,6 +528,13 @@ def run_test(browser, source, screenshot_path):
           'a first visit keeps the shipped roster and settings in the browser storage')
 
     # What the window shows: the page scaled to fit, black bars, whole pixels.
+    left, top, width, height = browser.rect()
+    for size, whole in (((1920, 1080), False), ((1920, 970), True), ((1000, 600), False)):
+        browser.call('Emulation.setDeviceMetricsOverride', width=size[0], height=size[1], deviceScaleFactor=1,
+                     mobile=False)
+        time.sleep(0.2)
+        scale = float(browser.evaluate('document.getElementById("canvas").dataset.scale'))
+        check((scale == int(scale)) == whole, 'a %d x %d window: %s device pixels per game pixel' % (size + (scale,)))
     left, top, width, height = browser.rect()
     check((left, top, width, height) == (100, 0, 800, 600),
           'the canvas is the largest 4:3 box of the window, centred: %s' % [left, top, width, height])
@@ -414,6 +563,7 @@ def run_test(browser, source, screenshot_path):
     browser.wait_for(lambda p: lit(p, 450, 400, 475, 430) == 0 and lit(p, 0, 230, 40, 270) == 0,
                      'no pointer once it is on the bar')
     passed('a pointer over the black bars is off the page')
+    check_background_tab(browser)
 
     # Delete a wrestler in the gallery; after a reload it is still gone.
     browser.click(250, 272)  # Options
@@ -495,7 +645,7 @@ def run_test(browser, source, screenshot_path):
 
     # A finger is the left button: a tap on Credits.
     browser.tap(250, 298)
-    browser.wait_for(lambda p: lit(p, 250, 10, 330, 25) > 20, 'the credits after a tap')
+    browser.wait_for(credits_screen, 'the credits after a tap')
     passed('a tap opens the credits')
     browser.tap(10, 10)
     wait_title(browser)
@@ -520,6 +670,487 @@ def run_test(browser, source, screenshot_path):
     browser.key('Escape', 'Escape', vk=27)
     check(exit_status(browser) == '0', 'Escape ends the game with 0')
     check(not browser.errors, 'no errors in the page: %s' % browser.errors)
+
+
+# ---------------------------------------------------------------- the player's files
+
+SAVE_FAILED = (232, 192, 408, 199)  # "Could Not Save Roster!" at text row 25, column 30
+
+
+def open_gallery(browser):
+    browser.click(250, 272)  # Options
+    browser.wait_for(options_screen, 'the options screen')
+    browser.click(250, 324)  # Gallery
+    return browser.wait_for(gallery_screen, 'the gallery')
+
+
+def refused_delete(browser, what, roster):
+    """A delete the storage refuses: said within 5 s, nothing changed in storage, the page's
+    roster file still `roster`."""
+    before = browser.stored('kelta_boskan_card.dat')
+    page = open_gallery(browser)
+    count = region(page, *COUNT)
+    asked = time.time()
+    browser.click(460, 424)  # "Del Wrestler?"
+    browser.wait_for(lambda p: lit(p, *SAVE_FAILED) > 40, '"Could Not Save Roster!" (%s)' % what, seconds=5)
+    passed('%s: "Could Not Save Roster!" %.1f s after the click' % (what, time.time() - asked))
+    browser.wait_for(lambda p: gallery_screen(p) and region(p, *COUNT) == count,
+                     'the gallery with the count as it was (%s)' % what)
+    check(browser.stored('kelta_boskan_card.dat') == before, '%s: the stored roster did not change' % what)
+    check(browser.page_file('kelta_boskan_card.dat') == roster,
+          '%s: the page\'s roster file is back to the stored one' % what)
+    check(browser.shown('notice'), '%s: the page says once that nothing is kept' % what)
+    browser.click(100, 424)  # Back
+    browser.wait_for(options_screen, 'the options screen')
+    browser.click(250, 376)  # Back
+    wait_title(browser)
+
+
+def run_storage_cases(url, source):
+    """Saves the browser's storage refuses, a database cleared under the page, the shipped
+    roster of this page, and no temporary file ever stored."""
+    roster = open(os.path.join(source, 'game', 'data', 'kelta_boskan_card.dat'), 'rb').read()
+    shipped = open(os.path.join(source, 'game', 'data', 'kelta_boskan_card_2.dat'), 'rb').read()
+    without_first = roster.split(b'\r\n', 1)[1]
+
+    browser = Browser(url)
+    try:
+        browser.load()
+        wait_title(browser)
+        origin = browser.origin()
+        check(not browser.shown('notice'), 'no notice while the storage keeps everything')
+
+        # The site's data cleared under the running page: the next save makes the database
+        # anew and is kept.
+        browser.call('Storage.clearDataForOrigin', origin=origin, storageTypes='indexeddb')
+        page = open_gallery(browser)
+        count_53 = region(page, *COUNT)
+        browser.click(460, 424)
+        browser.wait_for(lambda p: gallery_screen(p) and region(p, *COUNT) != count_53, 'the count to change')
+        wait_stored(browser, 'kelta_boskan_card.dat', without_first,
+                    'after the database was cleared, a delete is stored again')
+        names = sorted(browser.stored_names())
+        check(names == [DATA + '/kelta_boskan_card.dat', DATA + '/options.ini'],
+              'the storage holds the two data files and nothing else (no temporary file): %s' % names)
+
+        # Restore takes the shipped roster of the page being played, not a copy an earlier
+        # release left in the storage.
+        lines = shipped.split(b'\r\n')
+        older = b'\r\n'.join([lines[1], lines[0]] + lines[2:])
+        browser.store('kelta_boskan_card_2.dat', older)
+        browser.reload()
+        wait_title(browser)
+        open_gallery(browser)
+        browser.click(470, 174)  # "Restore To Defaults?"
+        wait_stored(browser, 'kelta_boskan_card.dat', shipped,
+                    'Restore To Defaults? restores the roster shipped with this page')
+        check(not browser.errors, 'no errors in the page: %s' % browser.errors)
+    finally:
+        browser.close()
+
+    # Storage full (a quota of 1 byte, which this Chromium applies from the first use of
+    # the storage on): the transaction is aborted, the kind of refusal Emscripten's own sync
+    # waited for forever.
+    full = Browser(url)
+    try:
+        full.call('Storage.overrideQuotaForOrigin', origin=full.origin(), quotaSize=1)
+        full.load()
+        wait_title(full)
+        check(full.shown('notice'), 'with the storage full the page says that nothing is kept')
+        refused_delete(full, 'a quota of 1 byte', roster)
+    finally:
+        full.close()
+
+    # Site data blocked: the game plays from the shipped files, says once that nothing is
+    # kept, and every save fails plainly.
+    blocked = Browser(url, setup_script='IDBFactory.prototype.open = function () { throw new DOMException('
+                      '"The user denied permission to access the database.", "SecurityError"); };')
+    try:
+        blocked.load()
+        wait_title(blocked)
+        check(blocked.shown('notice'), 'with site data blocked the page says that nothing is kept')
+        blocked.stored = lambda name: None  # nothing can be read back either
+        refused_delete(blocked, 'site data blocked', roster)
+    finally:
+        blocked.close()
+
+
+def run_two_tabs(url, source):
+    """Tab B adds a wrestler, then tab A, loaded earlier, deletes one: both changes stay."""
+    roster = open(os.path.join(source, 'game', 'data', 'kelta_boskan_card.dat'), 'rb').read()
+    first = roster.split(b'\r\n', 1)[0] + b'\r\n'
+    a = Browser(url)
+    try:
+        a.load()
+        wait_title(a)
+        b = a.new_tab()
+        b.call('Page.bringToFront')
+        b.load()
+        wait_title(b)
+        b.click(250, 272)
+        b.wait_for(options_screen, 'the options screen in tab B')
+        b.click(250, 350)  # Add New Wrestler
+        time.sleep(0.3)
+        b.type('Zed')
+        b.enter()
+        for value in ('77', '120', '80', '250', "6'5", '22'):
+            b.type(value)
+            b.enter()
+        b.enter()
+        zed = b'"null","Zed",77,120,80,250,"6\'5",22\r\n'
+        wait_stored(b, 'kelta_boskan_card.dat', roster + zed, 'tab B stored its new wrestler')
+        a.call('Page.bringToFront')  # a tab in the background gets its turns once a second
+        open_gallery(a)
+        a.click(460, 424)  # "Del Wrestler?" on the first wrestler
+        wait_stored(a, 'kelta_boskan_card.dat', roster[len(first):] + zed,
+                    'tab A\'s delete kept tab B\'s wrestler')
+    finally:
+        a.close()
+
+
+# ---------------------------------------------------------------- a phone
+
+# (what, page x, page y where the finger comes down, where it lifts or None, screen it opens)
+MENU_TAPS = [
+    ('Options, 3 px above its label', 250, 265, None, 'options'),
+    ('Options, 5 px below its label', 250, 283, None, 'options'),
+    ('Options, the top of its band', 250, 260, None, 'options'),
+    ('Options, the bottom of its band', 250, 285, None, 'options'),
+    ('Options, beside its arrow', 177, 273, None, 'options'),
+    ('Options, the end of its box', 400, 273, None, 'options'),
+    ('Credits, the top of its band', 250, 286, None, 'credits'),
+    ('above the band of Single Player', 250, 206, None, None),
+    ('below the band of Quit', 250, 339, None, None),
+    ('left of the items', 174, 273, None, None),
+    ('right of the items', 402, 273, None, None),
+    ('Options, lifted on Credits', 250, 273, (250, 299), None),
+]
+
+# In the gallery: (what, x, y, whether the first wrestler is still shown after it)
+GALLERY_TAPS = [
+    ('beside the labels', 250, 150, None, True),
+    ('just outside the right arrow', 500, 260, (560, 260), True),
+    ('on the far corner of the right arrow', 499, 289, (470, 260), False),
+    ('on the far corner of the left arrow', 80, 230, (110, 260), True),
+]
+
+NAME = (300, 200, 440, 212)  # the wrestler's name in the gallery
+
+
+def screen_named(name):
+    return {'options': options_screen, 'credits': credits_screen}[name]
+
+
+def run_phone(url, source, portrait, shots):
+    """Taps at 360 x 740 (portrait) or 740 x 360 (landscape): each target's band acts, just
+    outside does nothing; the back control; the phone keyboard in the add form; Quit."""
+    way = 'portrait' if portrait else 'landscape'
+    roster = open(os.path.join(source, 'game', 'data', 'kelta_boskan_card.dat'), 'rb').read()
+    browser = Browser(url)
+    try:
+        browser.phone(portrait)
+        browser.load()
+        wait_title(browser)
+        left, top, width, height = browser.rect()
+        inner = browser.evaluate('[innerWidth, innerHeight, document.documentElement.scrollWidth, '
+                                 'document.documentElement.scrollHeight, visualViewport.scale]')
+        if portrait:
+            check(left == 0 and top == 0 and abs(width - 360) < 0.01,
+                  'portrait: the page spans the width at the top: %s' % [left, top, width, height])
+        else:
+            check(abs(height - 360) < 0.01 and abs(left + width / 2 - 370) < 1,
+                  'landscape: the page fills the height, centred: %s' % [left, top, width, height])
+        scale = float(browser.evaluate('document.getElementById("canvas").dataset.scale'))
+        check(scale == (1.6875 if portrait else 2.25),
+              '%s: %s device pixels per game pixel (a whole number would fill under 90 %%)' % (way, scale))
+        check(inner[2] <= inner[0] and inner[3] <= inner[1] and inner[4] == 1,
+              '%s: the page neither scrolls nor zooms: %s' % (way, inner))
+        check(not browser.shown('back'), '%s: no back control on the title screen' % way)
+        if shots:
+            open(os.path.join(shots, 'phone-%s-title.png' % way), 'wb').write(browser.screenshot())
+
+        for what, x, y, lift, expected in MENU_TAPS:
+            # An edge a finger cannot land on exactly is touched one step inside (a tap that
+            # must act) or outside (one that must not).
+            middle = 299 if expected == 'credits' else 273
+            toward = (288, middle) if expected else (2 * x - 288, 2 * y - middle)
+            browser.tap(x, y, lift_at=lift, toward=toward)
+            if expected is None:
+                time.sleep(0.6)
+                page = browser.canvas()
+                check(title_screen(page) and browser.evaluate('document.body.dataset.exitStatus') is None,
+                      '%s: a tap %s does nothing' % (way, what))
+                continue
+            browser.wait_for(screen_named(expected), '%s: a tap on %s' % (way, what))
+            passed('%s: a tap on %s opens the %s screen' % (way, what, expected))
+            check(browser.shown('back'), '%s: the back control is shown' % way)
+            browser.tap_element('back', hold=0.2)
+            wait_title(browser)
+        passed('%s: the back control leaves the options screen and the credits' % way)
+
+        # The options rows, the gallery's arrows and labels.
+        browser.tap(250, 273)
+        browser.wait_for(options_screen, 'the options screen')
+        browser.tap(210, 312, toward=(250, 325))  # the Gallery row, the top of its band
+        browser.wait_for(gallery_screen, '%s: a tap on the top of the Gallery row\'s band' % way)
+        time.sleep(0.3)
+        first = region(browser.wait_for(gallery_screen, 'the gallery'), *NAME)
+        for what, x, y, toward, shows_first in GALLERY_TAPS:
+            browser.tap(x, y, toward=toward)
+            time.sleep(0.4)
+            page = browser.wait_for(gallery_screen, 'the gallery')
+            check((region(page, *NAME) == first) == shows_first, '%s: a tap %s %s' % (
+                way, what, 'leaves the first wrestler shown' if shows_first else 'shows the next wrestler'))
+        if shots:
+            open(os.path.join(shots, 'phone-%s-gallery.png' % way), 'wb').write(browser.screenshot())
+        browser.tap(72, 412, toward=(150, 425))  # "Back", the top left corner of its band
+        browser.wait_for(options_screen, '%s: a tap on the top of the band of the gallery\'s Back' % way)
+        browser.tap(220, 389, toward=(250, 377))  # "Back", the bottom of its band
+        wait_title(browser)
+        passed('%s: taps on the edges of the bands of the gallery\'s and the options screen\'s Back' % way)
+
+        # The add form with the phone's keyboard: text from the input events, the typographic
+        # apostrophe, backspace, the keyboard's Go key.
+        browser.tap(250, 273)
+        browser.wait_for(options_screen, 'the options screen')
+        browser.tap(210, 351)  # Add New Wrestler
+        deadline = time.time() + 5
+        while time.time() < deadline and browser.evaluate('document.activeElement.id') != 'typing':
+            time.sleep(0.1)
+        check(browser.evaluate('document.activeElement.id') == 'typing',
+              '%s: the add form gives the text input the focus (the phone keyboard comes up)' % way)
+        check(browser.evaluate('''(() => { const t = document.getElementById('typing');
+            return t.getAttribute('autocapitalize') === 'off' && t.getAttribute('autocorrect') === 'off' && !t.spellcheck; })()'''),
+              '%s: no capitals or corrections made by the keyboard' % way)
+        if shots:
+            open(os.path.join(shots, 'phone-%s-add-form.png' % way), 'wb').write(browser.screenshot())
+
+        def go():
+            browser.call('Input.dispatchKeyEvent', type='keyDown', key='Enter', code='', windowsVirtualKeyCode=13)
+            browser.call('Input.dispatchKeyEvent', type='keyUp', key='Enter', code='', windowsVirtualKeyCode=13)
+            time.sleep(0.15)
+
+        name = 'Zed Quorrax' if portrait else 'Yul Brann'
+        browser.call('Input.insertText', text=name)
+        time.sleep(0.1)
+        browser.evaluate('''document.getElementById('typing').dispatchEvent(new InputEvent('beforeinput',
+            {inputType: 'deleteContentBackward', cancelable: true, bubbles: true}))''')
+        time.sleep(0.1)
+        go()
+        rank = '77' if portrait else '78'
+        for value in (rank, '120', '80', '250', '6\u20195', '22'):
+            browser.call('Input.insertText', text=value)
+            time.sleep(0.1)
+            go()
+        go()  # no picture
+        added = ('"null","%s",%s,120,80,250,"6\'5",22\r\n' % (name[:-1], rank)).encode()
+        deadline = time.time() + 10
+        while time.time() < deadline and not (browser.stored('kelta_boskan_card.dat') or b'').endswith(added):
+            time.sleep(0.1)
+        check((browser.stored('kelta_boskan_card.dat') or b'').endswith(added),
+              '%s: the wrestler typed on the phone keyboard is stored' % way)
+        browser.wait_for(options_screen, 'the options screen after adding')
+        check(browser.evaluate('document.activeElement.id') != 'typing',
+              '%s: the text input lets the focus go when the form ends' % way)
+        browser.tap_element('back', hold=0.2)
+        wait_title(browser)
+
+        # A match: a tap on the Rank line's band decides the one round of two one-card piles.
+        lines = roster.split(b'\r\n')
+        browser.store('kelta_boskan_card.dat', lines[0] + b'\r\n' + lines[1] + b'\r\n')
+        browser.store('options.ini', b'1,0,2,0,0\r\n')
+        browser.reload()
+        wait_title(browser)
+        browser.tap(250, 221)  # Single Player
+        time.sleep(1.0)
+        browser.tap(285, 234, toward=(400, 234))  # beside the stat column: nothing
+        time.sleep(0.5)
+        check(not result_screen(browser.canvas()), '%s: a tap beside the stat lines chooses nothing' % way)
+        if shots:
+            open(os.path.join(shots, 'phone-%s-match.png' % way), 'wb').write(browser.screenshot())
+        browser.tap(146, 219, toward=(215, 234))  # the top corner of the Rank line's band
+        browser.wait_for(result_screen, '%s: the result after a tap on the Rank line' % way, seconds=20)
+        passed('%s: a tap on the edge of the Rank line\'s band plays it' % way)
+        browser.tap(300, 300)
+        wait_title(browser)
+
+        # Quit: a page that says the game has ended, and plays again.
+        browser.tap(250, 325)
+        check(exit_status(browser) == '0', '%s: Quit ends the game with 0' % way)
+        deadline = time.time() + 5
+        while time.time() < deadline and not browser.shown('ended'):
+            time.sleep(0.1)
+        check(browser.shown('ended') and 'has ended' in browser.evaluate("document.getElementById('ended').innerText"),
+              '%s: the page says the game has ended' % way)
+        if shots:
+            open(os.path.join(shots, 'phone-%s-ended.png' % way), 'wb').write(browser.screenshot())
+        browser.tap_element('again')
+        time.sleep(0.5)
+        wait_title(browser)
+        check(browser.evaluate('document.body.dataset.exitStatus') is None, '%s: Play again starts a new game' % way)
+        check(not browser.errors, 'no errors in the page: %s' % browser.errors)
+    finally:
+        browser.close()
+
+
+# ---------------------------------------------------------------- loading
+
+def serve_folder(folder, compressed=False):
+    """Serves a folder on 127.0.0.1 as a plain static host, or as scripts/web.sh does."""
+    sys.path.insert(0, os.path.join(SOURCE, 'scripts'))
+    import web_server
+    if compressed:
+        server = web_server.serve(folder, 0)
+    else:
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+        server = socketserver.ThreadingTCPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=folder))
+        server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, 'http://127.0.0.1:%d/index.html' % server.server_address[1]
+
+
+def site_file(site, suffix):
+    return os.path.join(site, next(n for n in os.listdir(site) if n.startswith('kelta-boskan.') and n.endswith(suffix)))
+
+
+# (what goes wrong, how the copy of the site is damaged, script run before the page's own,
+#  scripts off, words the sentence must hold)
+FAILURES = [
+    ('a missing file', lambda site: os.remove(site_file(site, '.data.gz')), None, False, 'could not be downloaded whole'),
+    ('a file cut short', lambda site: os.truncate(site_file(site, '.wasm'), 1000), None, False,
+     'could not be downloaded whole'),
+    ('no WebAssembly', None, 'delete window.WebAssembly;', False, 'cannot run WebAssembly'),
+    ('an error while starting', lambda site: open(site_file(site, '.wasm'), 'r+b').write(b'\0junk\0\0\0'), None, False,
+     'stopped while starting'),
+    ('JavaScript off', None, None, True, 'JavaScript is switched off'),
+]
+
+
+def run_loading_failures(site):
+    for what, damage, script, no_script, words in FAILURES:
+        copy = tempfile.mkdtemp(prefix='kb-site-')
+        try:
+            for name in os.listdir(site):
+                if os.path.isfile(os.path.join(site, name)):
+                    shutil.copy(os.path.join(site, name), copy)
+            if damage:
+                damage(copy)
+            server, url = serve_folder(copy)
+            browser = Browser(url, setup_script=script)
+            try:
+                if no_script:
+                    browser.call('Emulation.setScriptExecutionDisabled', value=True)
+                browser.load()
+                deadline = time.time() + 15
+                text = ''
+                while time.time() < deadline:
+                    text = browser.evaluate('document.body ? document.body.innerText : ""') or ''
+                    if words in text:
+                        break
+                    time.sleep(0.2)
+                check(words in text and 'could not start' in text and not browser.shown('loading'),
+                      '%s: the page says plainly that the game could not start (%r)' % (
+                          what, text.strip().replace('\n', ' ')[:160]))
+            finally:
+                browser.close()
+                server.shutdown()
+        finally:
+            shutil.rmtree(copy, ignore_errors=True)
+
+
+def run_offline(url):
+    """The manifest, and a second visit with the network off."""
+    browser = Browser(url)
+    try:
+        browser.load()
+        wait_title(browser)
+        manifest = browser.call('Page.getAppManifest')
+        data = json.loads(manifest.get('data') or '{}')
+        check(not manifest.get('errors') and data.get('display') in ('fullscreen', 'standalone') and
+              data.get('orientation') == 'any' and any(i['sizes'] == '512x512' for i in data.get('icons', [])),
+              'the web app manifest: %s' % {k: data.get(k) for k in ('name', 'display', 'orientation')})
+        kept = browser.evaluate('''navigator.serviceWorker.ready.then(r => new Promise(done => {
+            const look = () => caches.keys().then(names => names.length ? caches.open(names[0]) : null)
+              .then(c => c ? c.keys() : []).then(k => k.length >= 8 ? done(k.length) : setTimeout(look, 100));
+            look(); }))''', wait=True)
+        passed('the service worker keeps %d files' % kept)
+        browser.call('Network.enable')
+        browser.call('Network.emulateNetworkConditions', offline=True, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+        browser.reload()
+        wait_title(browser)
+        passed('with the network off, a second visit shows the title screen')
+        browser.call('Network.emulateNetworkConditions', offline=False, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+    finally:
+        browser.close()
+
+
+FIRST_FRAME = """new Promise(done => { const look = () => {
+    const c = document.getElementById('canvas');
+    if (c && c.width === 640) {
+        const d = c.getContext('2d').getImageData(80, 30, 120, 180).data;
+        let n = 0;
+        for (let i = 0; i < d.length; i += 4) n += (d[i] | d[i + 1] | d[i + 2]) !== 0;
+        if (n > 2000) return done(performance.now());
+    }
+    setTimeout(look, 5);
+}; look(); })"""
+
+
+def measure_loads(site):
+    """Prints the download as sent by a plain static host and by scripts/web.sh's server, and
+    the time from the start of the navigation to the first menu frame, on a first visit
+    and a reload, unthrottled and at 1.6 Mbit/s with 150 ms latency, at the desktop window
+    and the phone's viewport."""
+    for compressed in (False, True):
+        server, url = serve_folder(site, compressed)
+        browser = Browser(url)
+        try:
+            browser.sent = 0
+            browser.call('Network.enable')
+            browser.load()
+            browser.evaluate(FIRST_FRAME, wait=True)
+            time.sleep(0.5)
+            browser.call('Page.enable')
+            print('download of a first visit, %-34s %9d bytes' % (
+                'as sent by scripts/web.sh\'s server:' if compressed else 'from a plain static host:', browser.sent))
+        finally:
+            browser.close()
+            server.shutdown()
+    server, url = serve_folder(site, True)
+    try:
+        for viewport in ('desktop', 'phone'):
+            for slow in (False, True):
+                browser = Browser(url)
+                try:
+                    if viewport == 'phone':
+                        browser.phone(True)
+                    browser.call('Network.enable')
+                    if slow:
+                        rate = 1.6e6 / 8
+                        browser.call('Network.emulateNetworkConditions', offline=False, latency=150,
+                                     downloadThroughput=rate, uploadThroughput=rate)
+                    times = []
+                    for n in range(4):
+                        if n == 0:
+                            browser.load()
+                        else:
+                            browser.reload()
+                        time.sleep(0.05)
+                        times.append(browser.evaluate(FIRST_FRAME, wait=True) / 1000)
+                        if n == 0:
+                            time.sleep(1.5)  # the service worker keeps the release meanwhile
+                    later = sorted(times[1:])
+                    print('%-7s %-26s first visit %6.2f s   reload (median of %d) %5.2f s' % (
+                        viewport, 'at 1.6 Mbit/s, 150 ms:' if slow else 'unthrottled:', times[0], len(later),
+                        later[len(later) // 2]))
+                finally:
+                    browser.close()
+    finally:
+        server.shutdown()
 
 
 def measure(browser, seconds, loads=5):
@@ -590,6 +1221,51 @@ def measure(browser, seconds, loads=5):
           % (len(pids), used / seconds, seconds))
     print('  of which the page\'s renderer process:               %.4f CPU s per wall s'
           % (used_page / seconds))
+    main_thread_per_screen(browser, seconds)
+
+
+def main_thread_per_screen(browser, seconds):
+    """Prints how busy the page's main thread is while each screen waits for the player."""
+    browser.call('Performance.enable')
+
+    def busy():
+        metrics = {m['name']: m['value'] for m in browser.call('Performance.getMetrics')['metrics']}
+        return metrics['TaskDuration']
+
+    def measure_here(name):
+        browser.move(600, 450)  # the pointer at rest over the page
+        time.sleep(1)
+        before = busy()
+        time.sleep(seconds)
+        print('main thread busy, %-26s %.4f s per s (%d s)' % (name + ':', (busy() - before) / seconds, seconds))
+
+    def escape():
+        browser.key('Escape', 'Escape', vk=27)
+        time.sleep(0.5)
+
+    def click(x, y):
+        browser.click(x, y)
+        time.sleep(0.4)
+    measure_here('main menu')
+    click(250, 272)
+    measure_here('options screen')
+    click(250, 324)
+    measure_here('gallery at rest')
+    escape()
+    click(250, 350)
+    measure_here('add form')
+    escape()
+    click(250, 377)
+    click(250, 298)
+    measure_here('credits')
+    escape()
+    click(250, 220)
+    time.sleep(8)  # the start message, and the computer's turn when it begins
+    measure_here('match waiting for a click')
+    escape()
+
+
+PARTS = ('desktop', 'storage', 'tabs', 'portrait', 'landscape', 'loading', 'offline')
 
 
 def main():
@@ -597,32 +1273,52 @@ def main():
     parser.add_argument('site')
     parser.add_argument('source')
     parser.add_argument('--screenshot')
+    parser.add_argument('--phone-shots', help='a folder for screenshots of the phone cases')
+    parser.add_argument('--only', action='append', choices=PARTS, help='run these parts only')
     parser.add_argument('--measure', type=int, default=0)
+    parser.add_argument('--measure-loads', action='store_true')
     args = parser.parse_args()
+    source = os.path.abspath(args.source)
+    parts = args.only or PARTS
 
-    class Quiet(http.server.SimpleHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
-    handler = functools.partial(Quiet, directory=args.site)
-    server = socketserver.ThreadingTCPServer(('127.0.0.1', 0), handler)
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
-
-    browser = Browser(url)
-    try:
-        if args.measure:
+    if args.measure_loads:
+        measure_loads(args.site)
+        return 0
+    server, url = serve_folder(args.site)
+    if args.measure:
+        browser = Browser(url)
+        try:
             measure(browser, args.measure)
-        else:
-            run_test(browser, os.path.abspath(args.source), args.screenshot)
-            print('PASS')
+        finally:
+            browser.close()
+            server.shutdown()
+        return 0
+    try:
+        for part in parts:
+            print('--', part, flush=True)
+            if part == 'desktop':
+                browser = Browser(url)
+                try:
+                    run_test(browser, source, args.screenshot)
+                finally:
+                    if browser.errors:
+                        print('errors in the page:', browser.errors)
+                    browser.close()
+            elif part == 'storage':
+                run_storage_cases(url, source)
+            elif part == 'tabs':
+                run_two_tabs(url, source)
+            elif part in ('portrait', 'landscape'):
+                run_phone(url, source, part == 'portrait', args.phone_shots)
+            elif part == 'loading':
+                run_loading_failures(args.site)
+            elif part == 'offline':
+                run_offline(url)
+        print('PASS')
     except Failure as failure:
         print('FAIL:', failure)
-        if browser.errors:
-            print('errors in the page:', browser.errors)
         return 1
     finally:
-        browser.close()
         server.shutdown()
     return 0
 

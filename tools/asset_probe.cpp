@@ -3,6 +3,7 @@
 // Usage: asset_probe fonts GAME_FOLDER
 //        asset_probe text GAME_FOLDER [PICTURE.ppm]   (lines "font1|fontB1 X Y TEXT" on stdin)
 //        asset_probe computer GAME_FOLDER
+//        asset_probe layout
 //
 // Every command starts the game folder as the game does (settings, roster, pictures, both
 // font sheets) on the headless double, then prints one fact per line:
@@ -12,7 +13,12 @@
 //             the pen moved; the page is written as a binary PPM when a picture is named;
 //   computer  the opponent's threshold rules in the order it tries them, how many roster
 //             cards each one holds for, and which rules hold for each card.
+// layout needs no game folder: it prints the sizes and places the game's code fixes and the
+// shipped files must fit (the key colour, picture and pointer-cell sizes, each font
+// sheet's name, cell pitch and grid, the built-in text cell, the card's stat labels and
+// where their values stand, the shipped settings line).
 // Ends with status 0, or 2 on a bad argument or a game folder that cannot be entered.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -23,9 +29,11 @@
 #include <vector>
 
 #include "font/font.h"
+#include "match/card_face.h"
 #include "match/computer.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "roster/pictures.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
 #include "shell/game_state.h"
@@ -37,7 +45,8 @@ constexpr int kSpacing = 1;
 
 int usage() {
     std::cerr << "usage: asset_probe fonts|computer GAME_FOLDER\n"
-                 "       asset_probe text GAME_FOLDER [PICTURE.ppm] < lines\n";
+                 "       asset_probe text GAME_FOLDER [PICTURE.ppm] < lines\n"
+                 "       asset_probe layout\n";
     return 2;
 }
 
@@ -154,9 +163,29 @@ void printComputerRules() {
     }
 }
 
+void printLayout() {
+    const std::uint32_t key = kb::kKeyColour;
+    std::cout << "key " << ((key >> 16) & 0xFF) << " " << ((key >> 8) & 0xFF) << " " << (key & 0xFF) << "\n";
+    std::cout << "picture " << kb::kCardPictureWidth << " " << kb::kCardPictureHeight << "\n";
+    std::cout << "pointer_cell " << kb::kPointerCell << "\n";
+    std::cout << "font font1 " << kb::kFont1Sheet << " pitch " << kb::kFont1CellPitch << "\n";
+    std::cout << "font fontB1 " << kb::kFontB1Sheet << " pitch " << kb::kFontB1CellPitch << "\n";
+    std::cout << "font_grid " << kb::kFontGridColumns << " " << kb::kFontGridRows << "\n";
+    std::cout << "builtin_cell " << kb::kBuiltinTextCell << "\n";
+    for (const kb::StatLabel& line : kb::kStatLabels) std::cout << "label " << line.valueX << " " << line.label << "\n";
+    // The file's line without its CR LF.
+    std::string shipped = kb::encodeSettings(kb::kShippedSettings);
+    while (!shipped.empty() && (shipped.back() == '\n' || shipped.back() == '\r')) shipped.pop_back();
+    std::cout << "settings " << shipped << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "layout") {
+        printLayout();
+        return 0;
+    }
     if (argc < 3) return usage();
     const std::string command = argv[1];
     if (command != "fonts" && command != "text" && command != "computer") return usage();

@@ -9,11 +9,12 @@ import random
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
-from kb_bmp import KEY
+from kb_layout import KEY, PICTURE_HEIGHT, PICTURE_WIDTH, POINTER_CELL
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 S = 4  # supersampling factor
-W, H = 120, 180
+W, H = PICTURE_WIDTH, PICTURE_HEIGHT
+C = POINTER_CELL  # one cell of the pointer sheet
 
 
 def mix(a, b, t):
@@ -146,21 +147,21 @@ def _paint_arrow(px, ox, fill_top, fill_bottom, border):
 
 
 def _direction_arrow(pointing_right):
-    """A 20x20 gold arrow with a dark rim, edges blended toward black, key colour around it."""
-    c = Canvas(20, 20, 0, "L")
+    """A C x C gold arrow with a dark rim, edges blended toward black, key colour around it."""
+    c = Canvas(C, C, 0, "L")
     # Shape mask only; colours are applied per pixel below.
     pts = [(1.5, 7), (9.5, 7), (9.5, 2), (18.5, 10), (9.5, 18), (9.5, 13), (1.5, 13)]
     if not pointing_right:
-        pts = [(20 - x, y) for x, y in pts]
+        pts = [(C - x, y) for x, y in pts]
     c.d.polygon(c._p(pts), fill=255)
-    outer = c.img.resize((20, 20), Image.BOX)
-    inner_img = c.img.filter(ImageFilter.MinFilter(2 * S - 1)).resize((20, 20), Image.BOX)
-    out = Image.new("RGB", (20, 20), KEY)
+    outer = c.img.resize((C, C), Image.BOX)
+    inner_img = c.img.filter(ImageFilter.MinFilter(2 * S - 1)).resize((C, C), Image.BOX)
+    out = Image.new("RGB", (C, C), KEY)
     po, pi, pd = outer.load(), inner_img.load(), out.load()
-    for y in range(20):
-        body = mix((255, 236, 120), (236, 120, 16), y / 19)
+    for y in range(C):
+        body = mix((255, 236, 120), (236, 120, 16), y / (C - 1))
         rim = (90, 40, 0)
-        for x in range(20):
+        for x in range(C):
             a, b = po[x, y] / 255, pi[x, y] / 255
             if a < 0.12:
                 continue
@@ -170,14 +171,14 @@ def _direction_arrow(pointing_right):
 
 
 def make_cursor_sheet():
-    sheet = Image.new("RGB", (100, 20), KEY)
+    sheet = Image.new("RGB", (5 * C, C), KEY)
     px = sheet.load()
     # Cell 0: the pointer while the button is held, lit up in gold.
-    _paint_arrow(px, 0, (255, 240, 150), (255, 170, 30), (70, 30, 0))
+    _paint_arrow(px, 0 * C, (255, 240, 150), (255, 170, 30), (70, 30, 0))
     # Cell 2: the everyday pointer, white with a dark rim so it reads on any card.
-    _paint_arrow(px, 40, (255, 255, 255), (205, 210, 225), (16, 16, 24))
-    sheet.paste(_direction_arrow(True), (60, 0))
-    sheet.paste(_direction_arrow(False), (80, 0))
+    _paint_arrow(px, 2 * C, (255, 255, 255), (205, 210, 225), (16, 16, 24))
+    sheet.paste(_direction_arrow(True), (3 * C, 0))
+    sheet.paste(_direction_arrow(False), (4 * C, 0))
     return sheet
 
 

@@ -2,7 +2,7 @@
 decoder reads the files back: kb_probe)."""
 import struct
 
-KEY = (255, 0, 255)
+from kb_layout import KEY  # noqa: F401  (the colour the game draws as see-through)
 
 
 def encode_bmp(width, height, pixel):

@@ -8,12 +8,11 @@ How the game reads a sheet is not repeated here: make_assets.py asks the game's 
 """
 from PIL import Image, ImageDraw, ImageFont
 
-from kb_bmp import KEY
+from kb_layout import BUILTIN_CELL, FONT_SHEETS, GRID_COLUMNS, GRID_ROWS, KEY
 from kb_font8 import parse_glyphs
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 FIRST_CODE, LAST_CODE = 32, 127
-GRID_COLUMNS, GRID_ROWS = 12, 8
 # Faint fringe pixels below this coverage stay transparent: they would only widen the scanned
 # advance and leave dark specks around letters on coloured backgrounds.
 MIN_COVERAGE = 24
@@ -50,8 +49,10 @@ def gold_to_orange(row, height):
     return tuple(round(a[i] + (b[i] - a[i]) * u) for i in range(3))
 
 
-FONT1 = SheetSpec("24bitFNT1.bmp", "DejaVuSans.ttf", 11, 23, 4, white, 1, 11)
-FONTB1 = SheetSpec("24bitBFNT1.bmp", "DejaVuSans-Bold.ttf", 34, 49, 10, gold_to_orange, 1)
+# The sheet's name and cell pitch are the game's (kb_layout); the lettering is ours.
+FONT1 = SheetSpec(FONT_SHEETS["font1"][0], "DejaVuSans.ttf", 11, FONT_SHEETS["font1"][1], 4, white, 1, 11)
+FONTB1 = SheetSpec(FONT_SHEETS["fontB1"][0], "DejaVuSans-Bold.ttf", 34, FONT_SHEETS["fontB1"][1], 10,
+                   gold_to_orange, 1)
 
 
 def _coverage(font, ch):
@@ -91,7 +92,7 @@ def build_sheet(spec):
     top = min(b[1] for b in boxes.values())
     bottom = max(b[3] for b in boxes.values())
     height = min(bottom - top, c - 1, spec.max_height)
-    sheet = Image.new("RGB", (13 * c + 1, GRID_ROWS * c), KEY)
+    sheet = Image.new("RGB", ((GRID_COLUMNS + 1) * c + 1, GRID_ROWS * c), KEY)
     px = sheet.load()
     glyphs = {}
     for code, mask in masks.items():
@@ -112,17 +113,18 @@ def build_sheet(spec):
                     continue
                 px[cx + bearing + col, cy + row] = tuple(round(ch * v / 255) for ch in colour)
         glyphs[code] = Glyph(bearing + width, y0 - top - lift, y1 - 1 - top - lift)
-    # Metrics cell: (12C+1, 1) stays key; one marker pixel for the space width on row 1 and one
-    # for the line height in the cell's last interior column.
+    # Metrics cell right of the grid: its (1, 1) stays key; one marker pixel for the space width
+    # on row 1 and one for the line height in the cell's last interior column.
     marker = (255, 255, 255)
-    px[12 * c + spec.space_width + 1, 1] = marker
-    px[12 * c + c - 1, height + 1] = marker
+    metrics = GRID_COLUMNS * c
+    px[metrics + spec.space_width + 1, 1] = marker
+    px[metrics + c - 1, height + 1] = marker
     return sheet, height, glyphs
 
 
 # ----------------------------------------------------------------- built-in 8x8 font
 
-CELL = 8
+CELL = BUILTIN_CELL
 
 
 def build_builtin_font():

@@ -29,9 +29,10 @@ class Probe:
         self.program = os.path.join(self.build_dir, TARGET)
         return self.program
 
-    def run(self, command, game_dir, *extra, lines=None):
-        """The program's output lines, each split into words."""
-        done = subprocess.run([self._build(), command, game_dir, *extra], check=True,
+    def run(self, command, game_dir=None, *extra, lines=None):
+        """The program's output lines, each split into words (no game folder for `layout`)."""
+        folder = [game_dir] if game_dir is not None else []
+        done = subprocess.run([self._build(), command, *folder, *extra], check=True,
                               input="".join(line + "\n" for line in lines or []),
                               stdout=subprocess.PIPE, text=True)
         return [line.split() for line in done.stdout.splitlines()]

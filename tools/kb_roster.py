@@ -7,6 +7,8 @@ crossed by some cards but not most.
 """
 import random
 
+from kb_layout import SHIPPED_ROSTER_SIZE
+
 # name, style, look. Styles pick which statistic the card is strong on; looks steer the portrait.
 WRESTLERS = [
     ("Grendal Stoke", "champion", ""),
@@ -143,7 +145,7 @@ def roster_bytes(roster):
 
 def check_roster(roster):
     names = [w.name for w in roster]
-    assert len(roster) == 53 and len(set(names)) == 53
+    assert len(roster) == SHIPPED_ROSTER_SIZE and len(set(names)) == SHIPPED_ROSTER_SIZE
     for w in roster:
         assert all(ch.isalpha() and ch.isascii() or ch in " '" for ch in w.name), w.name
         assert 0 <= w.fights_won <= w.fights_fought

@@ -15,12 +15,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from PIL import Image  # noqa: E402
 
-import kb_art  # noqa: E402
-import kb_fonts  # noqa: E402
-import kb_portrait  # noqa: E402
-import kb_roster  # noqa: E402
-from kb_bmp import KEY, image_to_bmp, write_bytes  # noqa: E402
 from kb_probe import Probe  # noqa: E402
+
+# The modules below read the game's layout (kb_layout) when imported: main() imports them
+# once it knows the probe's build folder.
+kb_art = kb_fonts = kb_layout = kb_portrait = kb_roster = None
+image_to_bmp = write_bytes = None
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 GAME = os.path.join(ROOT, "game")
@@ -28,10 +28,6 @@ SPRITES = os.path.join(GAME, "sprites")
 DATA = os.path.join(GAME, "data")
 FONT_INC = os.path.join(ROOT, "src", "platform", "builtin_font_data.inc")
 
-# Widths the screens' fixed layouts leave for these font1 labels (spacing 1).
-FONT1_LIMITS = {"Rank:": 46, "Fight Fought:": 100, "Fight Won:": 74, "Weight:": 52, "Height:": 52}
-# The game's glyph tables and the sheets they are cut from.
-TABLES = {"font1": kb_fonts.FONT1.name, "fontB1": kb_fonts.FONTB1.name}
 
 
 def save_bmp(name, img):
@@ -50,7 +46,8 @@ def make_fonts(probe, preview):
     # What the game's own loader cuts from the files just written must be what we drew:
     # the markers, and every glyph whole (its advance and the rows that hold its ink).
     tables = probe.fonts(GAME)
-    for table_name, sheet_name in TABLES.items():
+    # The game's glyph tables and the sheets they are cut from.
+    for table_name, sheet_name in {"font1": kb_fonts.FONT1.name, "fontB1": kb_fonts.FONTB1.name}.items():
         spec, height, glyphs = built[sheet_name]
         table = tables[table_name]
         assert table["height"] == height and table["space"] == spec.space_width, table_name
@@ -59,7 +56,8 @@ def make_fonts(probe, preview):
             assert table["glyphs"][code] == want, (table_name, chr(code), table["glyphs"][code], want)
         print("%s (%s): glyph height %d, space %d" % (sheet_name, table_name, height,
                                                      spec.space_width))
-    labels = list(FONT1_LIMITS.items())
+    # The room a card's text column leaves each font1 label (spacing 1) before its value.
+    labels = kb_layout.STAT_LABELS
     advances = probe.text(GAME, [("font1", 0, 0, text) for text, _limit in labels])
     for (text, limit), width in zip(labels, advances):
         print("  font1 %-15r %3d px (room %d)" % (text, width, limit))
@@ -103,7 +101,7 @@ def make_data(probe):
     data = kb_roster.roster_bytes(roster)
     write_bytes(os.path.join(DATA, "kelta_boskan_card.dat"), data)
     write_bytes(os.path.join(DATA, "kelta_boskan_card_2.dat"), data)
-    write_bytes(os.path.join(DATA, "options.ini"), b"0,0,53,0,3\r\n")
+    write_bytes(os.path.join(DATA, "options.ini"), (kb_layout.SETTINGS_LINE + "\r\n").encode("ascii"))
     # The game reads the files back and weighs every card by its opponent's rules.
     rules, cards = probe.computer(GAME)
     kb_roster.check_computer_rules(roster, rules, cards)
@@ -127,7 +125,7 @@ def make_sprites(preview):
             for y in range(20):
                 for x in range(100):
                     c = cur.getpixel((x, y))
-                    if c != KEY:
+                    if c != kb_layout.KEY:
                         p[x, y + oy] = c
         board.resize((600, 240), Image.NEAREST).save(os.path.join(preview, "cursor.png"))
         strip = Image.new("RGB", (240, 180))
@@ -159,6 +157,15 @@ def main():
     ap.add_argument("--build-dir", metavar="DIR",
                     help="CMake build folder for tools/asset_probe.cpp (default build-assets)")
     args = ap.parse_args()
+    if args.build_dir:
+        os.environ["KB_ASSET_BUILD_DIR"] = os.path.abspath(args.build_dir)
+    global kb_art, kb_fonts, kb_layout, kb_portrait, kb_roster, image_to_bmp, write_bytes
+    import kb_art
+    import kb_fonts
+    import kb_layout
+    import kb_portrait
+    import kb_roster
+    from kb_bmp import image_to_bmp, write_bytes
     probe = Probe(args.build_dir)
     for folder in (SPRITES, DATA):
         os.makedirs(folder, exist_ok=True)

@@ -2,7 +2,7 @@
 //
 // Usage: match_sim [data folder] [matches]   (defaults: game/data, 20000)
 //
-// Deals with dealCards, compares with compareStat and moves the cards with moveRoundCards,
+// Deals with dealCards, compares with compareCardsInPlay and moves the cards with moveRoundCards,
 // exactly as a match does, without any screen. Three pairings are played: the computer's
 // threshold rules on both sides, a random chooser on both sides, and the rules against a
 // random chooser. Reports match lengths, each wrestler's share of the rounds it played,
@@ -90,17 +90,16 @@ Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& 
         kb::seedRandom(static_cast<double>(seedBase + static_cast<std::uint64_t>(m)));
         kb::dealCards();
         if (!kb::matchCanStart()) continue;
-        kb::match.turn = kb::randomUpTo(2);
+        kb::match.turn = kb::randomUpTo(2) == 1 ? kb::Player::one : kb::Player::two;
         int rounds = 0;
-        std::int32_t winner = 0;
-        while (winner == 0 && rounds < kRoundLimit) {
+        kb::Player winner = kb::Player::none;
+        while (winner == kb::Player::none && rounds < kRoundLimit) {
             ++rounds;
-            const Wrestler& card1 = kb::cardTable[1][1];
-            const Wrestler& card2 = kb::cardTable[2][1];
-            const int chooser = kb::match.turn;
-            const kb::StatKind stat = chooser == 1 ? chooser1(card1) : chooser2(card2);
-            kb::compareStat(stat);
-            const kb::RoundOutcome outcome = kb::match.roundOutcome;
+            const Wrestler& card1 = kb::pileOf(kb::Player::one)[1];
+            const Wrestler& card2 = kb::pileOf(kb::Player::two)[1];
+            const kb::Player chooser = kb::match.turn;
+            const kb::StatKind stat = chooser == kb::Player::one ? chooser1(card1) : chooser2(card2);
+            const kb::RoundOutcome outcome = kb::compareCardsInPlay(stat);
             const bool draw =
                 outcome == kb::RoundOutcome::drawInPlayer1sTurn || outcome == kb::RoundOutcome::drawInPlayer2sTurn;
 
@@ -117,16 +116,15 @@ Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& 
             StatTally& s = report.stats[stat];
             ++s.chosen;
             if (draw) ++s.drawn;
-            if (static_cast<int>(outcome) == chooser) ++s.won;  // pile n wins is code n
+            if (static_cast<int>(outcome) == kb::numberOf(chooser)) ++s.won;  // pile n wins is code n
 
             winner = kb::moveRoundCards(outcome);
-            kb::match.roundOutcome = kb::RoundOutcome::none;
         }
-        if (winner == 0) {
+        if (winner == kb::Player::none) {
             ++report.unfinished;
         } else {
             report.lengths.push_back(rounds);
-            if (winner == 1) ++report.player1Matches;
+            if (winner == kb::Player::one) ++report.player1Matches;
         }
     }
     return report;

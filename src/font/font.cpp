@@ -8,8 +8,8 @@ GlyphTable fontB1;
 
 namespace {
 
-constexpr int kGridColumns = 12;
-constexpr int kGridRows = 8;
+constexpr int kGridColumns = kFontGridColumns;
+constexpr int kGridRows = kFontGridRows;
 constexpr int kNotFound = -1;
 
 void releaseGlyphs(GlyphTable& table) {
@@ -90,8 +90,8 @@ void loadFontSheet(const std::string& fileName, GlyphTable& table, int cellPitch
 }
 
 void loadFonts() {
-    loadFontSheet("sprites\\24bitFNT1.bmp", font1, kFont1CellPitch);
-    loadFontSheet("sprites\\24bitBFNT1.bmp", fontB1, kFontB1CellPitch);
+    loadFontSheet(std::string("sprites\\") + kFont1Sheet, font1, kFont1CellPitch);
+    loadFontSheet(std::string("sprites\\") + kFontB1Sheet, fontB1, kFontB1CellPitch);
 }
 
 void resetFonts() {

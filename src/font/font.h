@@ -28,6 +28,13 @@ extern GlyphTable fontB1;  // big title and message font, cell pitch 49
 
 constexpr int kFont1CellPitch = 23;
 constexpr int kFontB1CellPitch = 49;
+// Every sheet is a grid of this many cells (codes 32 upward, row by row) with its metrics
+// cell right of it.
+constexpr int kFontGridColumns = 12;
+constexpr int kFontGridRows = 8;
+// The sheets of font1 and fontB1, inside "sprites\".
+inline constexpr const char* kFont1Sheet = "24bitFNT1.bmp";
+inline constexpr const char* kFontB1Sheet = "24bitBFNT1.bmp";
 
 // How a sheet's glyphs are sized: each by the ink the scan finds in its cell, or every
 // glyph of codes 33 to 127 as wide as the space.

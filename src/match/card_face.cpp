@@ -11,15 +11,17 @@
 
 namespace kb {
 
-std::int32_t colourBrightness = 200;
-
 namespace {
+
+constexpr std::int32_t kStartBrightness = 200;
 
 constexpr int kSegmentWidth = 11;  // a big segment is 11 x 9 pixels, corners included
 constexpr int kSegmentHeight = 9;
 constexpr int kSegmentPitch = 15;
 constexpr std::int64_t kLastGreen = 2;   // segments 1 and 2 are green
 constexpr std::int64_t kLastYellow = 5;  // 3 to 5 yellow, 6 and on red
+
+constexpr std::size_t kHeightLine = 4;  // kStatLabels' Height line
 
 // Where the last feet bar stopped, so that the inches carry the height bar on.
 std::int64_t savedBarX = 0;
@@ -43,12 +45,19 @@ void drawNumber(int x, int y, std::int32_t value) {
 
 }  // namespace
 
+std::int32_t colourBrightness = kStartBrightness;
+
 void resetStatBarPosition() {
     savedBarX = 0;
     savedSegment = 0;
 }
 
-void drawStatBar(int x, int y, std::int32_t value, std::int32_t barKind) {
+void resetCardFace() {
+    colourBrightness = kStartBrightness;
+    resetStatBarPosition();
+}
+
+void drawStatBar(int x, int y, std::int32_t value, BarKind barKind) {
     const std::int64_t v = value;
     std::int64_t big = 0;
     std::int64_t small = 0;
@@ -106,20 +115,19 @@ void drawStatBar(int x, int y, std::int32_t value, std::int32_t barKind) {
 
 void drawCardStats(int x, const Wrestler& wrestler) {
     drawText(x, 200, wrestler.name);
-    drawText(x, 230, "Rank:");
-    drawNumber(x + 46, 230, wrestler.rank);
-    drawText(x, 260, "Fight Fought:");
-    drawNumber(x + 100, 260, wrestler.fightsFought);
-    drawText(x, 290, "Fight Won:");
-    drawNumber(x + 74, 290, wrestler.fightsWon);
-    drawText(x, 320, "Weight:");
-    drawNumber(x + 52, 320, wrestler.weight);
-    drawText(x, 350, "Height:");
-    drawNumber(x + 52, 350, wrestler.heightFeet);
-    drawText(x + 60, 350, "'");
-    drawNumber(x + 68, 350, wrestler.heightInches);
-    drawText(x, 380, "Biceps:");
-    drawNumber(x + 52, 380, wrestler.biceps);
+    // In the order of kStatLabels; the height goes on with the inches after the feet.
+    const std::array<std::int32_t, kStatLabels.size()> values{
+        wrestler.rank, wrestler.fightsFought, wrestler.fightsWon, wrestler.weight, wrestler.heightFeet, wrestler.biceps,
+    };
+    for (std::size_t i = 0; i < kStatLabels.size(); ++i) {
+        const StatLabel& line = kStatLabels[i];
+        drawText(x, line.y, line.label);
+        drawNumber(x + line.valueX, line.y, values[i]);
+        if (i == kHeightLine) {
+            drawText(x + 60, line.y, "'");
+            drawNumber(x + 68, line.y, wrestler.heightInches);
+        }
+    }
 
     drawStatBar(x, 275, wrestler.fightsFought, FightsFoughtBar);
     drawStatBar(x, 305, wrestler.fightsWon, FightsWonBar);
@@ -129,12 +137,12 @@ void drawCardStats(int x, const Wrestler& wrestler) {
     drawStatBar(x, 395, wrestler.biceps, BicepsBar);
 }
 
-void drawCardFace(int x, int pile) {
+void drawCardFace(int x, Player player) {
     drawText(50, 180, "Player 1");
     drawText(526, 180, "Player 2");
-    if (pile != 1 && pile != 2) return;
+    if (player == Player::none) return;
     ensurePileRoom(1);
-    drawCardStats(x, cardTable[pile][1]);
+    drawCardStats(x, pileOf(player)[1]);
 }
 
 }  // namespace kb

@@ -1,8 +1,10 @@
 // The text column of a card (name and six statistics) and its coloured stat bars.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "match/match_state.h"
 #include "roster/wrestler.h"
 
 namespace kb {
@@ -21,9 +23,26 @@ enum BarKind : std::int32_t {
 };
 
 // Draws the captions "Player 1" and "Player 2" at their fixed places, then the text column
-// of pile `pile`'s card in play (column 1) with its left edge at x. A pile other than 1 or
-// 2 draws the captions only.
-void drawCardFace(int x, int pile);
+// of `player`'s card in play (column 1 of his pile) with its left edge at x. Player::none
+// draws the captions only.
+void drawCardFace(int x, Player player);
+
+// The line of one statistic in a card's text column: its label at the column's left edge
+// and its value valueX pixels right of it, both at row y. Every label must be narrower than
+// its valueX (the asset maker checks the shipped font against these).
+struct StatLabel {
+    const char* label;
+    int y;
+    int valueX;
+};
+inline constexpr std::array<StatLabel, 6> kStatLabels{{
+    {"Rank:", 230, 46},
+    {"Fight Fought:", 260, 100},
+    {"Fight Won:", 290, 74},
+    {"Weight:", 320, 52},
+    {"Height:", 350, 52},
+    {"Biceps:", 380, 52},
+}};
 
 // Draws the name, the six labelled statistics and their bars of `wrestler`, in font1,
 // with the column's left edge at x, between y 200 and 404.
@@ -33,9 +52,12 @@ void drawCardStats(int x, const Wrestler& wrestler);
 // 15 pixels, coloured green, green, yellow, yellow, yellow, then red, followed by one solid
 // strip of small segments coloured as the next big segment would be. A HeightInchesBar
 // carries on where the last HeightFeetBar ended. Other kinds draw nothing.
-void drawStatBar(int x, int y, std::int32_t value, std::int32_t barKind);
+void drawStatBar(int x, int y, std::int32_t value, BarKind barKind);
 
 // Forgets where the last height bar ended (start-up value).
 void resetStatBarPosition();
+
+// The card face's start-up values: colourBrightness 200, no height bar drawn yet.
+void resetCardFace();
 
 }  // namespace kb

@@ -60,7 +60,7 @@ StatKind computerChoiceFor(const Wrestler& card) {
 
 void chooseComputerStat() {
     ensurePileRoom(1);
-    match.computerStat = computerChoiceFor(cardTable[2][1]);
+    match.computerStat = computerChoiceFor(pileOf(Player::two)[1]);
 }
 
 }  // namespace kb

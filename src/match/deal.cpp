@@ -48,8 +48,8 @@ bool pileHoldsRank(const std::vector<Wrestler>& pile, std::int32_t count, std::i
 // card whose rank is 0 or already dealt is drawn again. Only called when enough different
 // ranks exist, so every column is filled in the end.
 void dealByRejection(std::int32_t rosterCount, std::int32_t perPlayer) {
-    std::vector<Wrestler>& pile1 = cardTable[1];
-    std::vector<Wrestler>& pile2 = cardTable[2];
+    std::vector<Wrestler>& pile1 = pileOf(Player::one);
+    std::vector<Wrestler>& pile2 = pileOf(Player::two);
     for (std::int32_t c = 1; c <= perPlayer; ++c) {
         do {
             const Wrestler& drawn = roster[randomUpTo(rosterCount)];
@@ -73,7 +73,7 @@ void dealByRejection(std::int32_t rosterCount, std::int32_t perPlayer) {
 void dealFromAllowed(std::int32_t rosterCount, std::int32_t perPlayer) {
     std::set<std::int32_t> usedRanks;
     std::vector<std::int32_t> allowed;
-    for (int pile = 1; pile <= 2; ++pile) {
+    for (const Player player : {Player::one, Player::two}) {
         for (std::int32_t c = 1; c <= perPlayer; ++c) {
             allowed.clear();
             for (std::int32_t i = 1; i <= rosterCount; ++i) {
@@ -82,7 +82,7 @@ void dealFromAllowed(std::int32_t rosterCount, std::int32_t perPlayer) {
             }
             const auto pick = static_cast<std::size_t>(randomUpTo(static_cast<std::int32_t>(allowed.size())) - 1);
             const Wrestler& drawn = roster[allowed[pick]];
-            cardTable[pile][c] = drawn;
+            pileOf(player)[c] = drawn;
             usedRanks.insert(drawn.rank);
         }
     }
@@ -96,8 +96,8 @@ void dealCards() {
     // The movement of a round writes one column past the taker's new count, so a pile
     // needs room for every card in play, however much the roster grew since start-up.
     ensurePileRoom(std::max(rosterCount, 2 * perPlayer));
-    emptyPile(cardTable[1], rosterCount);
-    emptyPile(cardTable[2], rosterCount);
+    emptyPile(pileOf(Player::one), rosterCount);
+    emptyPile(pileOf(Player::two), rosterCount);
 
     const std::int32_t distinctRanks = distinctDealableRanks(rosterCount);
     if (2 * perPlayer <= distinctRanks) {
@@ -118,8 +118,8 @@ bool matchCanStart() {
 void setUpMatch() {
     seedRandom(secondsNow());
     match.matchOver = false;
-    match.hoveredStat = {1, Rank};
-    match.turn = 1;
+    match.hoveredStat = {Player::one, Rank};
+    match.turn = Player::one;
     match.cardsLeft1 = cardsPerPlayer(settings.rosterSize);
     match.cardsLeft2 = cardsPerPlayer(settings.rosterSize);
     readSettings();

@@ -20,6 +20,7 @@
 #include "roster/settings.h"
 #include "ui/images.h"
 #include "ui/item_list.h"
+#include "ui/press.h"
 #include "ui/screen_end.h"
 #include "ui/waits.h"
 
@@ -58,27 +59,23 @@ void holdRoundOnScreen() {
 // short), or player 1 without a word when alwaysStartFirst is set.
 void chooseBeginner(const std::string& player1Begins, const std::string& player2Begins) {
     if (settings.alwaysStartFirst != 0) {
-        match.turn = 1;
+        match.turn = Player::one;
         return;
     }
-    match.firstPlayer = randomUpTo(2);
-    if (match.firstPlayer == 1) drawText(250, 200, player1Begins);
-    if (match.firstPlayer == 2) drawText(250, 200, player2Begins);
+    match.firstPlayer = randomUpTo(2) == 1 ? Player::one : Player::two;
+    drawText(250, 200, match.firstPlayer == Player::one ? player1Begins : player2Begins);
     match.turn = match.firstPlayer;
     copyPage();
     pause(kStartMessageMs);
 }
 
-// The end of every match frame: pointer, show, move the cards, and the ways out. Empty
-// while the match goes on.
-std::optional<ScreenEnd> finishFrame() {
+// The end of every match frame: pointer, show, carry out the round decided this frame
+// (RoundOutcome::none when there was none), and the ways out. Empty while the match goes on.
+std::optional<ScreenEnd> finishFrame(RoundOutcome decided) {
     drawPointer();
     copyPage();
-    const std::int32_t winner = applyRoundOutcome();
-    if (winner != 0) {
-        showMatchResult(winner);
-        match.roundOutcome = RoundOutcome::none;
-    }
+    const Player winner = moveRoundCards(decided);
+    if (winner != Player::none) showMatchResult(winner);
     if (match.matchOver) {
         clearPage();
         menuHighlight = 0;
@@ -86,8 +83,11 @@ std::optional<ScreenEnd> finishFrame() {
         waitUntilNoButtonDownOrPointerAway();
         return ScreenEnd::left;
     }
-    if (readKey() == closeKey) return ScreenEnd::closeRequested;
+    if (closeAsked()) return ScreenEnd::closeRequested;
     pauseFixed(kFramePauseMs);
+    // A match waits for a player's click; the computer's turn and the pauses after a round
+    // change the page, so a frame that changed nothing is one that waits for the player.
+    idleUntilInput();
     if (keyDown(kScanEscape)) return ScreenEnd::left;
     return std::nullopt;
 }
@@ -98,57 +98,31 @@ ScreenEnd showNotEnoughWrestlers() {
     return showMatchMessage("Not Enough Wrestlers!");
 }
 
-// The round's message by its outcome (a draw reads the same on every screen), held on
-// the screen for the pause after each turn.
-void showRoundOutcomeOf(const char* pile1Wins, const char* pile2Wins) {
-    switch (match.roundOutcome) {
-        case RoundOutcome::pile1Wins:
-            drawRoundMessage(pile1Wins);
-            break;
-        case RoundOutcome::pile2Wins:
-            drawRoundMessage(pile2Wins);
-            break;
-        case RoundOutcome::drawInPlayer1sTurn:
-        case RoundOutcome::drawInPlayer2sTurn:
-            drawRoundMessage("DRAW~!");
-            break;
-        case RoundOutcome::none:
-            break;
-    }
-    holdRoundOnScreen();
-}
-
 // The computer plays its turn at once: its card is turned over, its chosen line outlined,
 // and the round decided and shown.
-void playComputerTurn() {
+RoundOutcome playComputerTurn() {
     revealOpponentCard(kPile2FaceX);
     chooseComputerStat();
     // The computer's line is outlined on its own card, but what stays hovered afterwards is
     // that line of player 1's card.
-    match.hoveredStat = {2, match.computerStat};
+    match.hoveredStat = {Player::two, match.computerStat};
     drawStatHighlight();
-    match.hoveredStat = {1, match.computerStat};
-    compareStat(match.computerStat);
-    showRoundOutcomeOf("YOU WON!", "COMP WON!");
+    match.hoveredStat = {Player::one, match.computerStat};
+    return showRoundOutcome(compareCardsInPlay(match.computerStat), "YOU WON!", "COMP WON!");
 }
 
-void playPlayerChoice(StatKind stat) {
+RoundOutcome playPlayerChoice(StatKind stat) {
     revealOpponentCard(kPile2FaceX);
     drawStatHighlight();
-    compareStat(stat);
-    showRoundOutcomeOf("YOU WON~!", "COMP WON~!");
+    return showRoundOutcome(compareCardsInPlay(stat), "YOU WON~!", "COMP WON~!");
 }
 
 // Turns over the card of the player who did not choose, then decides and shows the round.
-void playTwoPlayerChoice(StatLine clicked) {
-    if (match.turn == 2) {
-        showCard(1, kPile1RevealedFaceX);
-    } else if (match.turn == 1) {
-        showCard(2, kPile2FaceX);
-    }
+RoundOutcome playTwoPlayerChoice(StatLine clicked) {
+    const Player other = opponentOf(match.turn);
+    showCard(other, other == Player::one ? kPile1RevealedFaceX : kPile2FaceX);
     drawStatHighlight();
-    compareStat(clicked.stat);
-    showRoundOutcomeOf("P 1 WON~!", "P 2 WON~!");
+    return showRoundOutcome(compareCardsInPlay(clicked.stat), "P 1 WON~!", "P 2 WON~!");
 }
 
 // A full screen is opened again for every match, so that a window the desktop took back
@@ -164,23 +138,37 @@ void openMatchScreen() {
 
 }  // namespace
 
-// A pile's card in play, face up: its picture in the pile's place, its text column at faceX.
-void showCard(int pile, int faceX) {
-    drawCardPicture(pile == 1 ? kPile1PictureX : kPile2PictureX, kCardPictureY, pile);
-    drawCardFace(faceX, pile);
+void showCard(Player player, int faceX) {
+    drawCardPicture(player == Player::one ? kPile1PictureX : kPile2PictureX, kCardPictureY, player);
+    drawCardFace(faceX, player);
 }
 
 void drawTurnLineCountsAndLogo() {
     drawText(206, 150, "PLAYER", font1, kTurnLineSpacing);
-    drawText(320, 150, numberToText(match.turn), font1, kTurnLineSpacing);
+    drawText(320, 150, numberToText(numberOf(match.turn)), font1, kTurnLineSpacing);
     drawText(348, 150, "TURN!", font1, kTurnLineSpacing);
     drawText(20, 390, "Cards Left : " + numberToText(match.cardsLeft1));
     drawText(500, 390, "Cards Left : " + numberToText(match.cardsLeft2));
     drawImage(60, 5, logoImage, DrawMode::transparent);
 }
 
-void showRoundOutcome(const char* pile1Wins, const char* pile2Wins) {
-    showRoundOutcomeOf(pile1Wins, pile2Wins);
+RoundOutcome showRoundOutcome(RoundOutcome outcome, const char* pile1Wins, const char* pile2Wins) {
+    switch (outcome) {
+        case RoundOutcome::pile1Wins:
+            drawRoundMessage(pile1Wins);
+            break;
+        case RoundOutcome::pile2Wins:
+            drawRoundMessage(pile2Wins);
+            break;
+        case RoundOutcome::drawInPlayer1sTurn:
+        case RoundOutcome::drawInPlayer2sTurn:
+            drawRoundMessage("DRAW~!");
+            break;
+        case RoundOutcome::none:
+            break;
+    }
+    holdRoundOnScreen();
+    return outcome;
 }
 
 ScreenEnd showMatchMessage(const std::string& message) {
@@ -191,9 +179,9 @@ ScreenEnd showMatchMessage(const std::string& message) {
         drawText(x, kMatchMessageY, message, fontB1);
         drawPointer();
         copyPage();
-        if (mouse.mouseButtons == kLeftButtonAlone) break;
+        if (leftButtonAlone()) break;
         const std::string key = readKey();
-        if (key == closeKey) return ScreenEnd::closeRequested;
+        if (isCloseRequest(key)) return ScreenEnd::closeRequested;
         if (!key.empty()) break;
         pauseFixed(kFramePauseMs);
     }
@@ -213,17 +201,20 @@ ScreenEnd runSinglePlayerMatch() {
         clearPage();
         readMouse();
         drawTurnLineCountsAndLogo();
-        showCard(1, kPile1FaceX);
-        if (settings.cheaterMode == 1 && match.turn == 1) revealOpponentCard(kPile2FaceX);
-        if (match.turn == 2) playComputerTurn();
+        showCard(Player::one, kPile1FaceX);
+        if (settings.cheaterMode == 1 && match.turn == Player::one) revealOpponentCard(kPile2FaceX);
+        RoundOutcome decided = RoundOutcome::none;
+        if (match.turn == Player::two) decided = playComputerTurn();
 
         updateHoveredStat();
         drawStatHighlight();
+        // Only player 1's lines can be hovered, and only in his turn: a click never decides
+        // a second round in the computer's frame.
         match.clickedStat = takeStatClick();
-        if (match.clickedStat.isLine() && match.clickedStat.pile == 1) {
-            playPlayerChoice(match.clickedStat.stat);
+        if (match.clickedStat.isLine() && match.clickedStat.pile == Player::one) {
+            decided = playPlayerChoice(match.clickedStat.stat);
         }
-        if (const std::optional<ScreenEnd> end = finishFrame()) return *end;
+        if (const std::optional<ScreenEnd> end = finishFrame(decided)) return *end;
     }
 }
 
@@ -235,25 +226,22 @@ ScreenEnd runTwoPlayerMatch() {
     // A fresh match hovers the Rank line, so that a pointer waiting between two lines
     // chooses it; when player 2 begins that is the Rank line of player 2's own card, not
     // of player 1's card, which is not even on the screen.
-    if (match.turn == 2 && match.hoveredStat.isLine() && match.hoveredStat.pile == 1) {
-        match.hoveredStat.pile = 2;
+    if (match.turn == Player::two && match.hoveredStat.isLine() && match.hoveredStat.pile == Player::one) {
+        match.hoveredStat.pile = Player::two;
     }
 
     while (true) {
         clearPage();
         readMouse();
         drawTurnLineCountsAndLogo();
-        if (match.turn == 1) {
-            showCard(1, kPile1FaceX);
-        } else if (match.turn == 2) {
-            showCard(2, kPile2FaceX);
-        }
+        showCard(match.turn, match.turn == Player::one ? kPile1FaceX : kPile2FaceX);
 
         updateHoveredStat();
         drawStatHighlight();
         match.clickedStat = takeStatClick();
-        if (match.clickedStat.isLine()) playTwoPlayerChoice(match.clickedStat);
-        if (const std::optional<ScreenEnd> end = finishFrame()) return *end;
+        RoundOutcome decided = RoundOutcome::none;
+        if (match.clickedStat.isLine()) decided = playTwoPlayerChoice(match.clickedStat);
+        if (const std::optional<ScreenEnd> end = finishFrame(decided)) return *end;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "match/match_state.h"
 #include "ui/screen_end.h"
 
 namespace kb {
@@ -17,18 +18,18 @@ ScreenEnd runTwoPlayerMatch();
 
 // Pieces the online match draws exactly as the two-player match does.
 
-// Text column of each pile's card face; pile 1's card moves 20 pixels right when it is
+// Text column of each player's card face; player 1's card moves 20 pixels right when it is
 // turned over after player 2's choice.
 constexpr int kPile1FaceX = 150;
 constexpr int kPile1RevealedFaceX = 170;
 constexpr int kPile2FaceX = 350;
 // The turn line ("PLAYER", match.turn, "TURN!"), both "Cards Left : " lines and the logo.
 void drawTurnLineCountsAndLogo();
-// Pile `pile`'s card in play, face up: its picture in the pile's place, its text column at faceX.
-void showCard(int pile, int faceX);
-// The message of match.roundOutcome ("DRAW~!" for a draw) shown for the pause after each
-// turn; the page is cleared afterwards and no stat line stays hovered.
-void showRoundOutcome(const char* pile1Wins, const char* pile2Wins);
+// A player's card in play, face up: its picture in his pile's place, its text column at faceX.
+void showCard(Player player, int faceX);
+// The message of `outcome` ("DRAW~!" for a draw) shown for the pause after each turn; the
+// page is cleared afterwards and no stat line stays hovered. Returns the outcome.
+RoundOutcome showRoundOutcome(RoundOutcome outcome, const char* pile1Wins, const char* pile2Wins);
 // A message in the big font, centred, for two seconds or until a click or a key; then the
 // page is cleared, nothing is highlighted and the click has been let go. closeRequested when
 // the close button was pressed meanwhile.

@@ -3,17 +3,12 @@
 
 #include <algorithm>
 
-#include "match/card_face.h"
 #include "match/rounding.h"
 
 namespace kb {
 
 MatchState match;
 std::array<std::vector<Wrestler>, 3> cardTable;
-
-namespace {
-constexpr std::int32_t kStartBrightness = 200;
-}
 
 void makeCardTable(std::int32_t rosterSize) {
     const auto columns = static_cast<std::size_t>(std::max(rosterSize, 0)) + 1;
@@ -30,8 +25,6 @@ void ensurePileRoom(std::int32_t lastColumn) {
 void resetMatchState() {
     match = MatchState{};
     for (auto& row : cardTable) row.clear();
-    colourBrightness = kStartBrightness;
-    resetStatBarPosition();
 }
 
 std::int32_t cardsPerPlayer(std::int32_t rosterSize) {

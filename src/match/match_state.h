@@ -1,4 +1,4 @@
-// The program-wide state of a card match: counts, turn, pending outcome and the two piles.
+// The program-wide state of a card match: counts, turn and the two piles.
 #pragma once
 
 #include <array>
@@ -21,21 +21,44 @@ enum StatKind : std::int32_t {
 
 constexpr std::int32_t kStatCount = 6;
 
-// One stat line of the two cards on the table: the pile whose card it is on, and the
-// statistic. Pile 0 names no line.
+// One of the two players, and with him what is his: player one plays pile 1 (the left
+// card), player two pile 2 (the right card, the computer's in a single-player match). The
+// turn, the beginner, a round's taker and a match's winner are each a Player. none names
+// nobody: no line hovered, no winner yet, no beginner drawn.
+enum class Player : std::int32_t {
+    none = 0,
+    one = 1,
+    two = 2,
+};
+
+// The other of the two players; none has no other and stays none.
+constexpr Player opponentOf(Player player) {
+    if (player == Player::none) return Player::none;
+    return player == Player::one ? Player::two : Player::one;
+}
+
+// The number the game shows for a player and the row of his pile in cardTable: 1 or 2, 0
+// for none.
+constexpr std::int32_t numberOf(Player player) {
+    return static_cast<std::int32_t>(player);
+}
+
+// One stat line of the two cards on the table: the player whose card it is on, and the
+// statistic. Player::none names no line.
 struct StatLine {
-    std::int32_t pile = 0;
+    Player pile = Player::none;
     StatKind stat = Rank;
 
-    // A line a player can point at: pile 1 or 2, a statistic 1 to 6.
-    bool isLine() const { return (pile == 1 || pile == 2) && stat >= Rank && stat <= Biceps; }
+    // A line a player can point at: a player's card, a statistic 1 to 6.
+    bool isLine() const { return pile != Player::none && stat >= Rank && stat <= Biceps; }
     bool operator==(const StatLine&) const = default;
 };
 
 constexpr StatLine kNoStatLine{};
 
-// The comparison of a round that is decided but not yet carried out. A draw is told apart
-// by whose turn it was, because the turn afterwards goes to the other player.
+// The outcome of a round's comparison, handed from the rules to the match screen and back.
+// A draw is told apart by whose turn it was, because the turn afterwards goes to the other
+// player.
 enum class RoundOutcome : std::int32_t {
     none = 0,
     pile1Wins = 1,
@@ -51,33 +74,36 @@ enum class MatchMode : std::int32_t {
 };
 
 struct MatchState {
-    std::int32_t cardsLeft1 = 20;                    // cards in pile 1
-    std::int32_t cardsLeft2 = 20;                    // cards in pile 2
-    std::int32_t turn = 1;                           // the player who chooses the statistic: 1 or 2
-    StatLine hoveredStat{1, Rank};                   // the stat line under the pointer
-    RoundOutcome roundOutcome = RoundOutcome::none;  // decided, not yet carried out
-    bool matchOver = false;                          // once the result screen has been left
-    MatchMode matchMode = MatchMode::none;           // the match being played, or the last
-    std::int32_t firstPlayer = 0;                    // the player drawn by lot to begin
-    StatLine clickedStat;                            // the stat line clicked this frame
-    StatKind computerStat{};                         // the statistic the computer chose
+    std::int32_t cardsLeft1 = 20;             // cards in pile 1
+    std::int32_t cardsLeft2 = 20;             // cards in pile 2
+    Player turn = Player::one;                // the player who chooses the statistic
+    StatLine hoveredStat{Player::one, Rank};  // the stat line under the pointer
+    bool matchOver = false;                   // once the result screen has been left
+    MatchMode matchMode = MatchMode::none;    // the match being played, or the last
+    Player firstPlayer = Player::none;        // the player drawn by lot to begin
+    StatLine clickedStat;                     // the stat line clicked this frame
+    StatKind computerStat{};                  // the statistic the computer chose
 };
 extern MatchState match;
 
-// Rows 1 and 2 are the piles of player 1 and player 2; row 0 and column 0 are unused.
+// Rows 1 and 2 (numberOf the player) are the piles of player one and player two; row 0 and
+// column 0 are unused.
 // A pile of n cards holds them in columns 1 to n, column 1 the card in play. Columns
 // above n hold stale copies and are not cards.
 extern std::array<std::vector<Wrestler>, 3> cardTable;
 
+// The pile of `player` (row 0, never a pile, for none).
+inline std::vector<Wrestler>& pileOf(Player player) {
+    return cardTable[static_cast<std::size_t>(numberOf(player))];
+}
 // Start-up: every row gets columns 0 to rosterSize, every record new.
 void makeCardTable(std::int32_t rosterSize);
 // Grows every row so that column `lastColumn` exists; never shrinks and never changes a
 // record that is already there.
 void ensurePileRoom(std::int32_t lastColumn);
 
-// Puts the match state back to its start-up values (turn 1, hoveredStat 1, both counts
-// 20, all else 0), forgets the piles (rows empty until makeCardTable or setUpMatch) and
-// the saved height-bar position, and sets colourBrightness to 200.
+// Puts the match state back to its start-up values (turn Player::one, hoveredStat his Rank line, both counts
+// 20, all else 0) and forgets the piles (rows empty until makeCardTable or setUpMatch).
 void resetMatchState();
 
 // Cards dealt to each player from a roster of rosterSize wrestlers: half of it, an exact

@@ -11,18 +11,18 @@
 
 namespace kb {
 
-void showMatchResult(std::int32_t winner) {
+void showMatchResult(Player winner) {
     // The click that decided the last round may still be held; it must not leave this
     // screen before the player has even seen it.
     waitUntilNoButtonDownOrPointerAway(FirstRead::pauseOnlyIfHeld);
 
     if (match.matchMode == MatchMode::againstComputer) {
         clearPage();
-        if (winner == 1) drawText(40, 100, "YOU WON!!!", fontB1);
-        if (winner == 2) drawText(40, 100, "YOU LOSE!!!", fontB1);
+        if (winner == Player::one) drawText(40, 100, "YOU WON!!!", fontB1);
+        if (winner == Player::two) drawText(40, 100, "YOU LOSE!!!", fontB1);
     } else if (match.matchMode == MatchMode::twoPlayers) {
         clearPage();
-        drawText(40, 100, "PLAYER " + std::to_string(winner) + " WON!!!", fontB1);
+        if (winner != Player::none) drawText(40, 100, "PLAYER " + std::to_string(numberOf(winner)) + " WON!!!", fontB1);
     }
     drawText(40, 400, "Left Click to go to Menu..");
     copyPage();

@@ -1,14 +1,15 @@
 // The screen that names the winner of a match and waits for a left click.
 #pragma once
 
-#include <cstdint>
+#include "match/match_state.h"
 
 namespace kb {
 
 // Waits until no button is held, shows who won (by matchMode: "YOU WON!!!" or "YOU
-// LOSE!!!" against the computer, "PLAYER n WON!!!" between two players) and "Left Click to
+// LOSE!!!" against the computer, "PLAYER n WON!!!" between two players; no headline for
+// Player::none) and "Left Click to
 // go to Menu..", then waits for the left button alone. Returns with menuHighlight 0 and
 // matchOver set. Keys do nothing here.
-void showMatchResult(std::int32_t winner);
+void showMatchResult(Player winner);
 
 }  // namespace kb

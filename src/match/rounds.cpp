@@ -1,4 +1,4 @@
-// Comparing the two cards in play and moving the cards when a round is decided.
+// The outcome of a round from the two cards, and moving the cards when a round is decided.
 #include "match/rounds.h"
 
 #include <algorithm>
@@ -22,50 +22,51 @@ bool decided(RoundOutcome outcome) {
            code <= static_cast<std::int32_t>(RoundOutcome::drawInPlayer2sTurn);
 }
 
-std::int32_t& countOf(std::int32_t pile) {
-    return pile == 1 ? match.cardsLeft1 : match.cardsLeft2;
+// A taker and the other are always one of the two players.
+std::int32_t& countOf(Player player) {
+    return player == Player::one ? match.cardsLeft1 : match.cardsLeft2;
 }
 
 }  // namespace
 
-void compareStat(StatKind stat) {
-    if (stat < Rank || stat > Biceps) return;
-    ensurePileRoom(1);
-    const Wrestler& p = cardTable[1][1];
-    const Wrestler& q = cardTable[2][1];
+RoundOutcome roundOutcomeOf(StatKind stat, const Wrestler& card1, const Wrestler& card2, Player turn) {
     RoundOutcome winner = RoundOutcome::none;
     switch (stat) {
         case Rank:
-            winner = p.rank < q.rank ? RoundOutcome::pile1Wins : RoundOutcome::pile2Wins;
-            break;
+            return card1.rank < card2.rank ? RoundOutcome::pile1Wins : RoundOutcome::pile2Wins;
         case FightsFought:
-            winner = higherWins(p.fightsFought, q.fightsFought);
+            winner = higherWins(card1.fightsFought, card2.fightsFought);
             break;
         case FightsWon:
-            winner = higherWins(p.fightsWon, q.fightsWon);
+            winner = higherWins(card1.fightsWon, card2.fightsWon);
             break;
         case Weight:
-            winner = higherWins(p.weight, q.weight);
+            winner = higherWins(card1.weight, card2.weight);
             break;
         case Height:
-            winner = higherWins(p.heightFeet, q.heightFeet);
-            if (winner == RoundOutcome::none) winner = higherWins(p.heightInches, q.heightInches);
+            winner = higherWins(card1.heightFeet, card2.heightFeet);
+            if (winner == RoundOutcome::none) winner = higherWins(card1.heightInches, card2.heightInches);
+            break;
+        case Biceps:
+            winner = higherWins(card1.biceps, card2.biceps);
             break;
         default:
-            winner = higherWins(p.biceps, q.biceps);
-            break;
+            return RoundOutcome::none;
     }
-    if (winner == RoundOutcome::none) {
-        winner = match.turn == 1 ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn;
-    }
-    match.roundOutcome = winner;
+    if (winner != RoundOutcome::none) return winner;
+    return turn == Player::one ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn;
 }
 
-std::int32_t moveRoundCards(RoundOutcome outcome) {
-    if (!decided(outcome)) return 0;
+RoundOutcome compareCardsInPlay(StatKind stat) {
+    ensurePileRoom(1);
+    return roundOutcomeOf(stat, pileOf(Player::one)[1], pileOf(Player::two)[1], match.turn);
+}
+
+Player moveRoundCards(RoundOutcome outcome) {
+    if (!decided(outcome)) return Player::none;
     const bool pile1Takes = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer1sTurn;
-    const std::int32_t taker = pile1Takes ? 1 : 2;
-    const std::int32_t other = 3 - taker;
+    const Player taker = pile1Takes ? Player::one : Player::two;
+    const Player other = opponentOf(taker);
     const std::int32_t w = countOf(taker);
     const std::int32_t l = countOf(other);
     countOf(taker) = w + 1;
@@ -73,23 +74,15 @@ std::int32_t moveRoundCards(RoundOutcome outcome) {
     if (countOf(other) <= 0) return taker;
 
     ensurePileRoom(std::max(w + 2, l));
-    std::vector<Wrestler>& takerPile = cardTable[taker];
+    std::vector<Wrestler>& takerPile = pileOf(taker);
     takerPile[w + 2] = takerPile[1];
-    takerPile[w + 1] = cardTable[other][1];
+    takerPile[w + 1] = pileOf(other)[1];
     for (std::int32_t i = 1; i <= match.cardsLeft1; ++i) cardTable[1][i] = cardTable[1][i + 1];
     for (std::int32_t i = 1; i <= match.cardsLeft2; ++i) cardTable[2][i] = cardTable[2][i + 1];
     // The round's winner chooses again; after a draw the player who did not choose does.
     const bool player1Next = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer2sTurn;
-    match.turn = player1Next ? 1 : 2;
-    return 0;
-}
-
-std::int32_t applyRoundOutcome() {
-    const RoundOutcome outcome = match.roundOutcome;
-    if (!decided(outcome)) return 0;
-    const std::int32_t winner = moveRoundCards(outcome);
-    if (winner == 0) match.roundOutcome = RoundOutcome::none;
-    return winner;
+    match.turn = player1Next ? Player::one : Player::two;
+    return Player::none;
 }
 
 }  // namespace kb

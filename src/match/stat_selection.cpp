@@ -4,6 +4,7 @@
 #include "match/card_face.h"
 #include "match/match_state.h"
 #include "platform/platform.h"
+#include "ui/press.h"
 #include "ui/waits.h"
 
 namespace kb {
@@ -24,49 +25,74 @@ constexpr int kLinePitch = 30;
 
 constexpr int kPictureOffsetFromFace = 150;
 
-bool insideColumn(int x, int columnLeft) {
-    return x > columnLeft && x < columnLeft + kColumnWidth;
+// A card's hot column, whatever the row.
+constexpr HitArea columnArea(int columnLeft) {
+    return {columnLeft, kAnyRowAbove, columnLeft + kColumnWidth, kAnyRowBelow};
 }
 
-// The statistic whose band holds y, or 0 between and outside the bands.
-std::int32_t lineAt(int y) {
+// Stat line k's hot band on the card whose column starts at columnLeft.
+constexpr HitArea lineArea(int columnLeft, std::int32_t k) {
+    const int shift = kLinePitch * (k - 1);
+    return {columnLeft, kBandTop + shift, columnLeft + kColumnWidth, kBandBottom + shift};
+}
+
+// The statistic whose line holds the pointer, or 0 between and outside the lines.
+std::int32_t lineUnderPointer(int columnLeft) {
     std::int32_t line = 0;
     for (std::int32_t k = Rank; k <= Biceps; ++k) {
-        const int shift = kLinePitch * (k - 1);
-        if (y > kBandTop + shift && y < kBandBottom + shift) line = k;
+        if (lineArea(columnLeft, k).holdsPointer()) line = k;
     }
     return line;
+}
+
+// A finger's band of line k reaches halfway to the lines beside it.
+TouchArea lineTouchArea(int columnLeft, std::int32_t k) {
+    const int middle = (kBandTop + kBandBottom) / 2 + kLinePitch * (k - 1);
+    return {columnLeft + 1, middle - kLinePitch / 2, columnLeft + kColumnWidth, middle + kLinePitch / 2};
 }
 
 }  // namespace
 
 void updateHoveredStat() {
-    const int x = mouse.mouseX;
-    const int y = mouse.mouseY;
-    std::int32_t pile = 0;  // the card that may be hovered
-    if (match.turn == 1 && insideColumn(x, kPile1ColumnLeft)) {
-        pile = 1;
-    } else if (match.turn == 2 && match.matchMode == MatchMode::twoPlayers && insideColumn(x, kPile2ColumnLeft)) {
-        pile = 2;
+    // The card whose turn it is, when its player chooses at this screen.
+    Player turnCard = Player::none;
+    if (match.turn == Player::one) turnCard = Player::one;
+    if (match.turn == Player::two && match.matchMode == MatchMode::twoPlayers) turnCard = Player::two;
+    const int turnColumn = turnCard == Player::one ? kPile1ColumnLeft : kPile2ColumnLeft;
+
+    if (pointerIsFinger()) {
+        // Only the line a finger touches, on the card whose turn it is.
+        match.hoveredStat = kNoStatLine;
+        if (turnCard == Player::none) return;
+        for (std::int32_t k = Rank; k <= Biceps; ++k) {
+            if (fingerOn(lineTouchArea(turnColumn, k))) match.hoveredStat = {turnCard, static_cast<StatKind>(k)};
+        }
+        return;
+    }
+    Player pile = Player::none;  // the card that may be hovered
+    int columnLeft = 0;
+    if (turnCard != Player::none && columnArea(turnColumn).holdsPointer()) {
+        pile = turnCard;
+        columnLeft = turnColumn;
     } else {
         match.hoveredStat = kNoStatLine;
         return;
     }
     // Between two lines the last one stays lit, so a click in the gap still chooses it.
-    const std::int32_t line = lineAt(y);
+    const std::int32_t line = lineUnderPointer(columnLeft);
     if (line != 0) match.hoveredStat = {pile, static_cast<StatKind>(line)};
 }
 
 void drawStatHighlight() {
     const StatLine hovered = match.hoveredStat;
     if (!hovered.isLine()) return;
-    const int left = hovered.pile == 1 ? kPile1ColumnLeft : kPile2ColumnLeft;
+    const int left = hovered.pile == Player::one ? kPile1ColumnLeft : kPile2ColumnLeft;
     const int shift = kLinePitch * (hovered.stat - 1);
     drawBox(left, kBoxTop + shift, left + kColumnWidth, kBandBottom + shift, kStatHighlightColour, BoxKind::outline);
 }
 
 StatLine takeStatClick() {
-    if (mouse.mouseButtons != kLeftButtonAlone) return kNoStatLine;
+    if (!leftButtonAlone()) return kNoStatLine;
     if (!match.hoveredStat.isLine()) {
         match.hoveredStat = kNoStatLine;
         return kNoStatLine;
@@ -77,13 +103,13 @@ StatLine takeStatClick() {
 }
 
 void revealOpponentCard(int x) {
-    drawCardFace(x, 2);
-    drawCardPicture(x + kPictureOffsetFromFace, kCardPictureY, 2);
+    drawCardFace(x, Player::two);
+    drawCardPicture(x + kPictureOffsetFromFace, kCardPictureY, Player::two);
 }
 
-void drawCardPicture(int x, int y, int pile) {
-    if (pile != 1 && pile != 2) return;
-    const auto& row = cardTable[static_cast<std::size_t>(pile)];
+void drawCardPicture(int x, int y, Player player) {
+    if (player == Player::none) return;
+    const auto& row = pileOf(player);
     if (row.size() < 2) return;  // no match dealt yet: nothing in play
     drawImage(x, y, row[1].picture, DrawMode::transparent);
 }

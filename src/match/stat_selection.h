@@ -35,14 +35,14 @@ void drawStatHighlight();
 // state chooses nothing at once.
 StatLine takeStatClick();
 
-// Shows pile 2's card in play: its card face with the text column at x, then its picture
+// Shows player two's card in play: its card face with the text column at x, then its picture
 // at (x + 150, 200).
 void revealOpponentCard(int x);
 
-// Draws the picture of pile `pile`'s card in play (column 1) with its top-left corner at
-// (x, y), transparent. The card carries its own picture, shared with the roster entry it
-// was dealt from, so the right wrestler shows whatever his rank and however the roster has
-// changed; a card whose picture has been released draws nothing.
-void drawCardPicture(int x, int y, int pile);
+// Draws the picture of `player`'s card in play (column 1 of his pile) with its top-left
+// corner at (x, y), transparent; Player::none draws nothing. The card carries its own picture, shared with the roster
+// entry it was dealt from, so the right wrestler shows whatever his rank and however the roster has changed; a card
+// whose picture has been released draws nothing.
+void drawCardPicture(int x, int y, Player player);
 
 }  // namespace kb

@@ -35,15 +35,15 @@ std::optional<View> viewFromText(std::string_view text) {
     const auto leaver = f->number("leaver", 0, 2);
     if (!seq || !you || !phase || !turn || !first || !c1 || !c2 || !rounds || !winner || !leaver) return std::nullopt;
     v.seq = *seq;
-    v.you = static_cast<std::int32_t>(*you);
+    v.you = playerNumbered(*you);
     v.phase = static_cast<Phase>(*phase);
-    v.turn = static_cast<std::int32_t>(*turn);
-    v.firstPlayer = static_cast<std::int32_t>(*first);
+    v.turn = playerNumbered(*turn);
+    v.firstPlayer = playerNumbered(*first);
     v.cards1 = static_cast<std::int32_t>(*c1);
     v.cards2 = static_cast<std::int32_t>(*c2);
     v.rounds = *rounds;
-    v.winner = static_cast<std::int32_t>(*winner);
-    v.leaver = static_cast<std::int32_t>(*leaver);
+    v.winner = playerNumbered(*winner);
+    v.leaver = playerNumbered(*leaver);
     if (f->has("card")) {
         v.card = cardFromText(*f->text("card"));
         if (!v.card) return std::nullopt;
@@ -57,8 +57,8 @@ std::optional<View> viewFromText(std::string_view text) {
         const auto r2 = cardFromText(f->text("r2").value_or(""));
         if (!rs || !ro || !rc || !r1 || !r2) return std::nullopt;
         v.lastStat = static_cast<std::int32_t>(*rs);
-        v.lastOutcome = static_cast<std::int32_t>(*ro);
-        v.lastChooser = static_cast<std::int32_t>(*rc);
+        v.lastOutcome = static_cast<RoundOutcome>(*ro);
+        v.lastChooser = playerNumbered(*rc);
         v.last1 = *r1;
         v.last2 = *r2;
     }
@@ -140,12 +140,12 @@ JoinResult DeviceLink::join(const std::string& kind, const std::string& code) {
     const auto player = f->number("p", 1, 2);
     const auto servicePub = fromBase64(f->text("pub").value_or(""), kPublicKeyBytes);
     if (!room || !player || !servicePub) return JoinResult::refused;
-    const auto key = keys_.agree(*servicePub, boundTo(*room, static_cast<std::int32_t>(*player), "key"));
+    const auto key = keys_.agree(*servicePub, boundTo(*room, playerNumbered(*player), "key"));
     if (!key) return JoinResult::refused;
     {
         std::lock_guard lock(mutex_);
         room_ = *room;
-        player_ = static_cast<std::int32_t>(*player);
+        player_ = playerNumbered(*player);
         key_ = *key;
     }
     joined_ = true;
@@ -191,7 +191,7 @@ void DeviceLink::send(const std::string& act, std::initializer_list<std::pair<co
         inner.set("act", act);
         for (const auto& [name, value] : numbers) inner.set(name, value);
         outer.set("v", kProtocolVersion);
-        outer.set("p", player_);
+        outer.set("p", playerNumber(player_));
         outer.set("box", toBase64(seal(key_, boundTo(room_, player_, "up"), inner.encode())));
         subject = "kb.room." + room_ + ".play";
     }

@@ -33,20 +33,20 @@ constexpr int kHeartbeatEveryMs = 3000;
 // What the service told this player about the match, newest first by seq.
 struct View {
     std::int64_t seq = 0;
-    std::int32_t you = 1;
+    Player you = Player::one;
     Phase phase = Phase::waiting;
-    std::int32_t turn = 1;
-    std::int32_t firstPlayer = 1;
+    Player turn = Player::one;
+    Player firstPlayer = Player::one;
     std::int32_t cards1 = 0;
     std::int32_t cards2 = 0;
     std::optional<Wrestler> card;  // this player's card in play
     std::int64_t rounds = 0;
     std::int32_t lastStat = 0;
-    std::int32_t lastOutcome = 0;
-    std::int32_t lastChooser = 0;
+    RoundOutcome lastOutcome = RoundOutcome::none;
+    Player lastChooser = Player::none;
     Wrestler last1, last2;
-    std::int32_t winner = 0;
-    std::int32_t leaver = 0;
+    Player winner = Player::none;
+    Player leaver = Player::none;
 };
 
 // Reads a view strictly: nothing unless every field is there and in range.
@@ -66,7 +66,7 @@ class DeviceLink {
     // player() are known and heartbeats start.
     JoinResult join(const std::string& kind, const std::string& code = {});
     const std::string& room() const { return room_; }
-    std::int32_t player() const { return player_; }
+    Player player() const { return player_; }
 
     // The newest view not yet taken, if a newer one than the last taken has come.
     std::optional<View> takeView();
@@ -91,7 +91,7 @@ class DeviceLink {
     KeyPair keys_;
     SessionKey key_;
     std::string room_;
-    std::int32_t player_ = 0;
+    Player player_ = Player::none;
     std::mutex mutex_;
     std::deque<std::string> arrived_;
     std::int64_t seq_ = 0;

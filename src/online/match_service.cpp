@@ -74,9 +74,9 @@ bool inPlay(Phase phase) {
 
 }  // namespace
 
-std::string boundTo(std::string_view room, std::int32_t player, std::string_view direction) {
+std::string boundTo(std::string_view room, Player player, std::string_view direction) {
     return "kb" + std::to_string(kProtocolVersion) + " " + std::string(direction) + " " + std::string(room) + " " +
-           std::to_string(player);
+           std::to_string(playerNumber(player));
 }
 
 std::string encodeRecord(const MatchRecord& r) {
@@ -86,18 +86,18 @@ std::string encodeRecord(const MatchRecord& r) {
     f.set("phase", static_cast<std::int64_t>(r.phase));
     f.set("quick", r.quick ? 1 : 0);
     f.set("version", r.version);
-    f.set("turn", r.turn);
-    f.set("first", r.firstPlayer);
+    f.set("turn", playerNumber(r.turn));
+    f.set("first", playerNumber(r.firstPlayer));
     f.set("pile1", pileText(r.pile1));
     f.set("pile2", pileText(r.pile2));
     f.set("rounds", r.rounds);
     f.set("rs", r.lastStat);
-    f.set("ro", r.lastOutcome);
-    f.set("rc", r.lastChooser);
+    f.set("ro", static_cast<std::int64_t>(r.lastOutcome));
+    f.set("rc", playerNumber(r.lastChooser));
     f.set("r1", cardText(r.last1));
     f.set("r2", cardText(r.last2));
-    f.set("winner", r.winner);
-    f.set("leaver", r.leaver);
+    f.set("winner", playerNumber(r.winner));
+    f.set("leaver", playerNumber(r.leaver));
     for (std::int32_t p = 1; p <= 2; ++p) {
         const Seat& s = r.seats[p];
         const std::string n = std::to_string(p);
@@ -138,18 +138,18 @@ std::optional<MatchRecord> decodeRecord(std::string_view text) {
     r.phase = static_cast<Phase>(*phase);
     r.quick = *quick == 1;
     r.version = *version;
-    r.turn = static_cast<std::int32_t>(*turn);
-    r.firstPlayer = static_cast<std::int32_t>(*first);
+    r.turn = playerNumbered(*turn);
+    r.firstPlayer = playerNumbered(*first);
     r.pile1 = *pile1;
     r.pile2 = *pile2;
     r.rounds = *rounds;
     r.lastStat = static_cast<std::int32_t>(*rs);
-    r.lastOutcome = static_cast<std::int32_t>(*ro);
-    r.lastChooser = static_cast<std::int32_t>(*rc);
+    r.lastOutcome = static_cast<RoundOutcome>(*ro);
+    r.lastChooser = playerNumbered(*rc);
     r.last1 = *r1;
     r.last2 = *r2;
-    r.winner = static_cast<std::int32_t>(*winner);
-    r.leaver = static_cast<std::int32_t>(*leaver);
+    r.winner = playerNumbered(*winner);
+    r.leaver = playerNumbered(*leaver);
     for (std::int32_t p = 1; p <= 2; ++p) {
         const std::string n = std::to_string(p);
         const auto taken = f->number("taken" + n, 0, 1);
@@ -168,28 +168,28 @@ std::optional<MatchRecord> decodeRecord(std::string_view text) {
     return r;
 }
 
-std::string viewText(const MatchRecord& r, std::int32_t player) {
+std::string viewText(const MatchRecord& r, Player player) {
     Fields f;
     f.set("v", kProtocolVersion);
     f.set("seq", r.version);
-    f.set("you", player);
+    f.set("you", playerNumber(player));
     f.set("phase", static_cast<std::int64_t>(r.phase));
-    f.set("turn", r.turn);
-    f.set("first", r.firstPlayer);
+    f.set("turn", playerNumber(r.turn));
+    f.set("first", playerNumber(r.firstPlayer));
     f.set("c1", static_cast<std::int64_t>(r.pile1.size()));
     f.set("c2", static_cast<std::int64_t>(r.pile2.size()));
-    const std::vector<Wrestler>& own = player == 1 ? r.pile1 : r.pile2;
+    const std::vector<Wrestler>& own = player == Player::one ? r.pile1 : r.pile2;
     if (r.phase == Phase::playing && !own.empty()) f.set("card", cardText(own.front()));
     f.set("rounds", r.rounds);
     if (r.rounds > 0) {
         f.set("rs", r.lastStat);
-        f.set("ro", r.lastOutcome);
-        f.set("rc", r.lastChooser);
+        f.set("ro", static_cast<std::int64_t>(r.lastOutcome));
+        f.set("rc", playerNumber(r.lastChooser));
         f.set("r1", cardText(r.last1));
         f.set("r2", cardText(r.last2));
     }
-    f.set("winner", r.winner);
-    f.set("leaver", r.leaver);
+    f.set("winner", playerNumber(r.winner));
+    f.set("leaver", playerNumber(r.leaver));
     return f.encode();
 }
 
@@ -267,12 +267,12 @@ std::string MatchService::handleJoin(std::string_view subject, std::string_view 
     return join(kind, code, pub, inbox);
 }
 
-bool MatchService::seat(MatchRecord& record, std::int32_t player, std::span<const std::uint8_t> pub,
-                        const std::string& inbox, std::vector<std::uint8_t>& servicePublic) {
+bool MatchService::seat(MatchRecord& record, Player player, std::span<const std::uint8_t> pub, const std::string& inbox,
+                        std::vector<std::uint8_t>& servicePublic) {
     const KeyPair ours;
     const std::optional<SessionKey> key = ours.agree(pub, boundTo(record.room, player, "key"));
     if (!key) return false;
-    Seat& s = record.seats[player];
+    Seat& s = record.seatOf(player);
     s.taken = true;
     s.key = *key;
     s.inbox = inbox;
@@ -291,26 +291,26 @@ void MatchService::deal(MatchRecord& record) {
     }
     record.phase = Phase::playing;
     // Who begins is the service's lot; the devices' own settings do not count online.
-    record.firstPlayer = randomUpTo(2);
+    record.firstPlayer = randomUpTo(2) == 1 ? Player::one : Player::two;
     record.turn = record.firstPlayer;
 }
 
 std::string MatchService::join(const std::string& kind, const std::string& code, const std::string& pubText,
                                const std::string& inbox) {
     const std::vector<std::uint8_t> pub = *fromBase64(pubText, kPublicKeyBytes);
-    const auto joined = [&](const MatchRecord& r, std::int32_t player, const std::vector<std::uint8_t>& servicePub) {
+    const auto joined = [&](const MatchRecord& r, Player player, const std::vector<std::uint8_t>& servicePub) {
         Fields reply;
         reply.set("v", kProtocolVersion);
         reply.set("k", std::string("joined"));
         reply.set("room", r.room);
-        reply.set("p", player);
+        reply.set("p", playerNumber(player));
         reply.set("pub", toBase64(servicePub));
         return reply.encode();
     };
     // Takes seat 2 of a waiting room; false when the room changed meanwhile.
     const auto takeSecondSeat = [&](MatchStore::Entry& entry, MatchRecord& r, std::string& reply) {
         std::vector<std::uint8_t> servicePub;
-        if (!seat(r, 2, pub, inbox, servicePub)) {
+        if (!seat(r, Player::two, pub, inbox, servicePub)) {
             reply = errorReply("malformed");
             return true;
         }
@@ -318,7 +318,7 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
         if (store_.update(roomKey(r.room), encodeRecord(r), entry.revision) == 0) return false;
         watch(r);
         sendViews(r);
-        reply = joined(r, 2, servicePub);
+        reply = joined(r, Player::two, servicePub);
         return true;
     };
     const auto openRoom = [&](bool quick, MatchRecord& r, std::vector<std::uint8_t>& servicePub) {
@@ -327,7 +327,7 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
             r.room = newRoomCode();
             r.quick = quick;
             r.version = 1;
-            if (!seat(r, 1, pub, inbox, servicePub)) return false;
+            if (!seat(r, Player::one, pub, inbox, servicePub)) return false;
             if (store_.create(roomKey(r.room), encodeRecord(r)) != 0) return true;
         }
         return false;
@@ -337,7 +337,7 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
         if (kind == "join") {
             std::optional<MatchStore::Entry> entry = store_.get(roomKey(code));
             std::optional<MatchRecord> r = entry ? decodeRecord(entry->value) : std::nullopt;
-            if (!r || r->quick || r->phase != Phase::waiting || r->seats[1].deadlineMs < now_()) {
+            if (!r || r->quick || r->phase != Phase::waiting || r->seatOf(Player::one).deadlineMs < now_()) {
                 refuse(Refusal::unknownRoom);
                 return errorReply("noroom");
             }
@@ -351,7 +351,7 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
             if (!openRoom(false, r, servicePub)) return errorReply("busy");
             watch(r);
             sendViews(r);
-            return joined(r, 1, servicePub);
+            return joined(r, Player::one, servicePub);
         }
         // Quick: join the room waiting in the lobby, or open one and wait in it.
         const std::optional<MatchStore::Entry> lobby = store_.get(kLobbyKey);
@@ -359,7 +359,7 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
             std::optional<MatchStore::Entry> entry = store_.get(roomKey(lobby->value));
             std::optional<MatchRecord> waiting = entry ? decodeRecord(entry->value) : std::nullopt;
             if (waiting && waiting->quick && waiting->phase == Phase::waiting &&
-                waiting->seats[1].deadlineMs >= now_()) {
+                waiting->seatOf(Player::one).deadlineMs >= now_()) {
                 std::string reply;
                 if (!takeSecondSeat(*entry, *waiting, reply)) continue;
                 store_.update(kLobbyKey, "", lobby->revision);
@@ -378,7 +378,7 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
         }
         watch(r);
         sendViews(r);
-        return joined(r, 1, servicePub);
+        return joined(r, Player::one, servicePub);
     }
     return errorReply("busy");
 }
@@ -394,13 +394,13 @@ void MatchService::handlePlay(std::string_view subject, std::string_view body) {
     const auto box = fromBase64(f->text("box").value_or(""), kMaxBoxBytes);
     if (!room || *room != parts->first) return refuse(Refusal::unknownRoom);
     if (!player || !box) return refuse(Refusal::malformed);
-    const auto p = static_cast<std::int32_t>(*player);
+    const Player p = playerNumbered(*player);
 
     for (int attempt = 0; attempt < kStoreTries; ++attempt) {
         std::optional<MatchStore::Entry> entry = store_.get(roomKey(*room));
         std::optional<MatchRecord> r = entry ? decodeRecord(entry->value) : std::nullopt;
-        if (!r || !r->seats[p].taken) return refuse(Refusal::unknownRoom);
-        Seat& s = r->seats[p];
+        if (!r || !r->seatOf(p).taken) return refuse(Refusal::unknownRoom);
+        Seat& s = r->seatOf(p);
         const std::optional<std::string> text = openBox(s.key, boundTo(*room, p, "up"), *box);
         const std::optional<Fields> inner = text ? Fields::decode(*text, kMaxClientMessage, 8) : std::nullopt;
         if (!inner) return refuse(Refusal::badSeal);
@@ -422,10 +422,10 @@ void MatchService::handlePlay(std::string_view subject, std::string_view body) {
             r->lastChooser = p;
             r->lastStat = static_cast<std::int32_t>(*stat);
             const RoundPlayed played = playRound(r->pile1, r->pile2, r->turn, static_cast<StatKind>(*stat));
-            r->lastOutcome = static_cast<std::int32_t>(played.outcome);
+            r->lastOutcome = played.outcome;
             ++r->rounds;
             ++r->version;
-            if (played.matchWinner != 0) {
+            if (played.matchWinner != Player::none) {
                 r->phase = Phase::over;
                 r->winner = played.matchWinner;
             }
@@ -460,8 +460,8 @@ void MatchService::watch(const MatchRecord& r) {
         return;
     }
     std::int64_t earliest = kMaxTime;
-    for (std::int32_t p = 1; p <= 2; ++p) {
-        if (r.seats[p].taken) earliest = std::min(earliest, r.seats[p].deadlineMs);
+    for (const Player p : {Player::one, Player::two}) {
+        if (r.seatOf(p).taken) earliest = std::min(earliest, r.seatOf(p).deadlineMs);
     }
     watched_[r.room] = earliest;
 }
@@ -478,11 +478,11 @@ void MatchService::sweep() {
         std::optional<MatchStore::Entry> entry = store_.get(roomKey(room));
         std::optional<MatchRecord> r = entry ? decodeRecord(entry->value) : std::nullopt;
         if (!r || !inPlay(r->phase)) continue;
-        std::int32_t silent = 0;
-        for (std::int32_t p = 1; p <= 2; ++p) {
-            if (r->seats[p].taken && r->seats[p].deadlineMs < now) silent = p;
+        Player silent = Player::none;
+        for (const Player p : {Player::one, Player::two}) {
+            if (r->seatOf(p).taken && r->seatOf(p).deadlineMs < now) silent = p;
         }
-        if (silent == 0) {
+        if (silent == Player::none) {
             watch(*r);
             continue;
         }
@@ -495,11 +495,11 @@ void MatchService::sweep() {
 }
 
 void MatchService::sendViews(const MatchRecord& r) {
-    for (std::int32_t p = 1; p <= 2; ++p) sendView(r, p);
+    for (const Player p : {Player::one, Player::two}) sendView(r, p);
 }
 
-void MatchService::sendView(const MatchRecord& r, std::int32_t player) {
-    const Seat& s = r.seats[player];
+void MatchService::sendView(const MatchRecord& r, Player player) {
+    const Seat& s = r.seatOf(player);
     if (!s.taken) return;
     Fields f;
     f.set("v", kProtocolVersion);

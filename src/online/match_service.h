@@ -59,17 +59,20 @@ struct MatchRecord {
     Phase phase = Phase::waiting;
     bool quick = false;
     std::int64_t version = 0;  // counts the changes a player sees
-    std::int32_t turn = 1;
-    std::int32_t firstPlayer = 1;
+    Player turn = Player::one;
+    Player firstPlayer = Player::one;
     std::vector<Wrestler> pile1, pile2;
     std::int64_t rounds = 0;  // rounds played
     std::int32_t lastStat = 0;
-    std::int32_t lastOutcome = 0;
-    std::int32_t lastChooser = 0;
+    RoundOutcome lastOutcome = RoundOutcome::none;
+    Player lastChooser = Player::none;
     Wrestler last1, last2;  // the two cards of the last round
-    std::int32_t winner = 0;
-    std::int32_t leaver = 0;
-    std::array<Seat, 3> seats;  // 1 and 2
+    Player winner = Player::none;
+    Player leaver = Player::none;
+    std::array<Seat, 3> seats;  // by numberOf(player): 1 and 2
+
+    Seat& seatOf(Player player) { return seats[static_cast<std::size_t>(numberOf(player))]; }
+    const Seat& seatOf(Player player) const { return seats[static_cast<std::size_t>(numberOf(player))]; }
 };
 
 std::string encodeRecord(const MatchRecord& record);
@@ -111,11 +114,11 @@ class MatchService {
   private:
     std::string join(const std::string& kind, const std::string& code, const std::string& pub,
                      const std::string& inbox);
-    bool seat(MatchRecord& record, std::int32_t player, std::span<const std::uint8_t> pub, const std::string& inbox,
+    bool seat(MatchRecord& record, Player player, std::span<const std::uint8_t> pub, const std::string& inbox,
               std::vector<std::uint8_t>& servicePublic);
     void deal(MatchRecord& record);
     void sendViews(const MatchRecord& record);
-    void sendView(const MatchRecord& record, std::int32_t player);
+    void sendView(const MatchRecord& record, Player player);
     void watch(const MatchRecord& record);
     void refuse(Refusal why);
 
@@ -129,8 +132,8 @@ class MatchService {
 };
 
 // The view one player gets: never the opponent's pile, only the cards of the last round.
-std::string viewText(const MatchRecord& record, std::int32_t player);
+std::string viewText(const MatchRecord& record, Player player);
 // What binds a sealed message to its room, player and direction ("up" to the service).
-std::string boundTo(std::string_view room, std::int32_t player, std::string_view direction);
+std::string boundTo(std::string_view room, Player player, std::string_view direction);
 
 }  // namespace kb::online

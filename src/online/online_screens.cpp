@@ -20,6 +20,7 @@
 #include "screens/text_entry.h"
 #include "ui/images.h"
 #include "ui/item_list.h"
+#include "ui/press.h"
 #include "ui/title_block.h"
 #include "ui/waits.h"
 
@@ -83,10 +84,10 @@ class CardPictures {
     std::map<std::string, Image> loaded_;
 };
 
-void putCard(std::int32_t pile, Wrestler card, CardPictures& pictures) {
+void putCard(Player player, Wrestler card, CardPictures& pictures) {
     ensurePileRoom(1);
     card.picture = pictures.pictureFor(card.pictureFile);
-    cardTable[pile][1] = std::move(card);
+    pileOf(player)[1] = std::move(card);
 }
 
 // What the match state shows of a view: the turn line and the counts.
@@ -99,23 +100,21 @@ void takeCounts(const View& view) {
 // The round just decided, as the two-player match shows it: the chooser's card, the other
 // turned over, the chosen line outlined, the outcome held for this device's own pause.
 void showRound(const View& view, CardPictures& pictures) {
-    putCard(1, view.last1, pictures);
-    putCard(2, view.last2, pictures);
+    putCard(Player::one, view.last1, pictures);
+    putCard(Player::two, view.last2, pictures);
     match.turn = view.lastChooser;
     clearPage();
     drawTurnLineCountsAndLogo();
-    if (view.lastChooser == 1) {
-        showCard(1, kPile1FaceX);
-        showCard(2, kPile2FaceX);
+    if (view.lastChooser == Player::one) {
+        showCard(Player::one, kPile1FaceX);
+        showCard(Player::two, kPile2FaceX);
     } else {
-        showCard(2, kPile2FaceX);
-        showCard(1, kPile1RevealedFaceX);
+        showCard(Player::two, kPile2FaceX);
+        showCard(Player::one, kPile1RevealedFaceX);
     }
     match.hoveredStat = {view.lastChooser, static_cast<StatKind>(view.lastStat)};
     drawStatHighlight();
-    match.roundOutcome = static_cast<RoundOutcome>(view.lastOutcome);
-    showRoundOutcome("P 1 WON~!", "P 2 WON~!");
-    match.roundOutcome = RoundOutcome::none;
+    showRoundOutcome(view.lastOutcome, "P 1 WON~!", "P 2 WON~!");
 }
 
 ScreenEnd leaveWith(DeviceLink& link, ScreenEnd end) {
@@ -125,13 +124,12 @@ ScreenEnd leaveWith(DeviceLink& link, ScreenEnd end) {
 
 // The match itself, from the first view in play to the result, a player leaving, or Escape.
 ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
-    const std::int32_t me = view.you;
+    const Player me = view.you;
     match.matchMode = MatchMode::twoPlayers;
     match.matchOver = false;
-    match.roundOutcome = RoundOutcome::none;
     match.hoveredStat = kNoStatLine;
     clearPage();
-    drawText(250, 200, view.firstPlayer == 1 ? "Player 1 Begins!" : "Player 2 Begins!");
+    drawText(250, 200, view.firstPlayer == Player::one ? "Player 1 Begins!" : "Player 2 Begins!");
     copyPage();
     pause(kStartMessageMs);
 
@@ -164,7 +162,7 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
         takeCounts(view);
         putCard(me, *view.card, pictures);
         drawTurnLineCountsAndLogo();
-        showCard(me, me == 1 ? kPile1FaceX : kPile2FaceX);
+        showCard(me, me == Player::one ? kPile1FaceX : kPile2FaceX);
         if (view.turn == me && !chosen) {
             updateHoveredStat();
             drawStatHighlight();
@@ -184,7 +182,7 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
         }
         drawPointer();
         copyPage();
-        if (readKey() == closeKey) return leaveWith(link, ScreenEnd::closeRequested);
+        if (closeAsked()) return leaveWith(link, ScreenEnd::closeRequested);
         pauseFixed(kFramePauseMs);
         if (keyDown(kScanEscape)) return leaveWith(link, ScreenEnd::left);
     }
@@ -209,7 +207,7 @@ std::optional<View> waitForMatch(DeviceLink& link, const std::array<std::string,
         drawText(200, 242, lines[1]);
         drawPointer();
         copyPage();
-        if (readKey() == closeKey) {
+        if (closeAsked()) {
             end = leaveWith(link, ScreenEnd::closeRequested);
             return std::nullopt;
         }
@@ -276,9 +274,8 @@ ScreenEnd showOnlineMatch() {
         drawText(210, 190, "ONLINE MATCH");
         drawItemLabels(onlineItems());
         updateItemList(onlineItems());
-        if (mouse.mouseButtons == kLeftButtonAlone && menuHighlight != 0) {
+        if (const std::int32_t chosen = clickedItem(); chosen != 0) {
             waitUntilNoButtonDown();
-            const std::int32_t chosen = menuHighlight;
             menuHighlight = 0;
             switch (chosen) {
                 case quickMatchItem:
@@ -294,7 +291,7 @@ ScreenEnd showOnlineMatch() {
             }
         }
         drawPointer();
-        if (readKey() == closeKey) return ScreenEnd::closeRequested;
+        if (closeAsked()) return ScreenEnd::closeRequested;
         copyPage();
         pauseFixed(kFramePauseMs);
         if (keyDown(kScanEscape)) return ScreenEnd::left;

@@ -1,7 +1,6 @@
 // The one place the match service applies the game's round rule to one match's piles.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "match/match_state.h"
@@ -11,13 +10,13 @@ namespace kb::online {
 
 struct RoundPlayed {
     RoundOutcome outcome = RoundOutcome::none;
-    std::int32_t matchWinner = 0;  // 1 or 2 when a pile ran out, else 0
+    Player matchWinner = Player::none;  // the player whose opponent's pile ran out
 };
 
 // Compares the top cards of pile1 and pile2 on `stat` in `turn`'s round and moves the
 // cards, exactly as the same-screen match does; turn becomes the next chooser. When a pile
 // runs out it is left empty and the winner's pile holds every card.
-RoundPlayed playRound(std::vector<Wrestler>& pile1, std::vector<Wrestler>& pile2, std::int32_t& turn, StatKind stat);
+RoundPlayed playRound(std::vector<Wrestler>& pile1, std::vector<Wrestler>& pile2, Player& turn, StatKind stat);
 
 // Deals a match from the roster in memory as the same-screen match does; both piles empty
 // when the roster cannot give each player a card.

@@ -9,6 +9,16 @@
 
 namespace kb::online {
 
+std::int64_t playerNumber(Player player) {
+    return numberOf(player);
+}
+
+Player playerNumbered(std::int64_t n) {
+    if (n == 1) return Player::one;
+    if (n == 2) return Player::two;
+    return Player::none;
+}
+
 namespace {
 
 constexpr std::size_t kMaxKeyLength = 16;

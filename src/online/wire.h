@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "match/match_state.h"
 #include "roster/wrestler.h"
 
 namespace kb::online {
@@ -16,6 +17,11 @@ namespace kb::online {
 // The version of the protocol between game and match service. Both sides refuse a message
 // of another version; the game then says so in plain words.
 constexpr std::int32_t kProtocolVersion = 1;
+
+// A player as the messages number him: 1 or 2, 0 for nobody.
+std::int64_t playerNumber(Player player);
+// The player numbered n by playerNumber; none for anything but 1 and 2.
+Player playerNumbered(std::int64_t n);
 
 // The largest message a device may send; anything longer is refused unread.
 constexpr std::size_t kMaxClientMessage = 4096;

@@ -24,6 +24,19 @@ struct InputState {
     // The system asked the program to end (SIGTERM, SIGINT, a logout). Unlike the close
     // button this is no key: every screen obeys it, see onTerminationRequest.
     bool terminationAsked = false;
+    // Counts the changes of this state that a poll could see, so that a wait can sleep until
+    // there is something new: every key queued, every press and release, focus lost, and
+    // (counted by the facility, which compares them after each pump) every move of the
+    // pointer and every change of focus. A poll that leaves something new behind for the
+    // next poll (a release that waited for its press to be seen) counts too.
+    std::uint64_t changes = 0;
+    // The pointer is a finger (a touch screen) rather than a mouse: where the finger came
+    // down, and whether it is on the screen now. A tap is the left button pressed and
+    // released where the finger lifts (see pointerIsFinger in platform.h).
+    bool finger = false;
+    bool touching = false;
+    int touchX = -1;
+    int touchY = -1;
 
     // Queues one key; the buffer keeps the newest kKeyBufferSize keys.
     void pushKey(const std::string& key);
@@ -52,14 +65,32 @@ struct InputState {
 
 class Backend {
   public:
+    // How long a backend that cannot wait for events sleeps between two looks.
+    static constexpr int kShortestNapMs = 10;
+
     virtual ~Backend() = default;
     // Opens or re-opens the display; returns true when full screen was had.
     virtual bool open(bool fullscreen) = 0;
-    // Shows a 640 x 480 ARGB page.
-    virtual void present(const std::uint32_t* pixels) = 0;
+    // Shows a 640 x 480 ARGB page. True when it is not the page shown last: a screen whose
+    // page stays the same while nothing comes in may sleep until something does.
+    virtual bool present(const std::uint32_t* pixels) = 0;
     // Brings the input state up to date.
     virtual void pumpEvents(InputState& input) = 0;
     virtual void sleepMs(int ms) = 0;
+    // Sleeps until the window system has something for the input state, which it then
+    // takes in as pumpEvents does, or until ms milliseconds have passed. It may come back
+    // sooner, with or without news (the facility looks and waits again). A backend that
+    // cannot wait for events naps briefly and pumps.
+    virtual void waitEvents(InputState& input, int ms) {
+        sleepMs(ms < kShortestNapMs ? ms : kShortestNapMs);
+        pumpEvents(input);
+    }
+    // Milliseconds on a clock that only moves forward, from any origin: the deadlines of the
+    // pauses. The headless double keeps its own.
+    virtual double monotonicMs() {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return std::chrono::duration<double, std::milli>(now).count();
+    }
     // Wall-clock seconds, so that every start of the game seeds differently; the headless
     // double keeps a clock of its own.
     virtual double clockSeconds() {
@@ -73,14 +104,21 @@ class Backend {
     // message from the network): a backend that blocks waiting for events wakes up.
     virtual void wake() {}
     // Called after a data file was written whole, so that a backend whose files live
-    // elsewhere (the browser's storage) can keep them. Files on a disk need nothing.
-    virtual void filesChanged() {}
+    // elsewhere (the browser's storage) can keep them. Files on a disk need nothing. False
+    // when they could not be kept: the write then fails, and the backend has put the data
+    // folder back as it was before it.
+    virtual bool filesChanged() { return true; }
     // The data lock (DataLock) was taken, or is about to be let go. A backend whose files are
     // shared some other way than through one disk (the tabs of a browser) takes its own lock
     // here and brings the files up to date from where they are kept; files on a disk need
     // nothing more than the lock file.
     virtual void dataLockTaken() {}
     virtual void dataLockReleased() {}
+    // Whether the screen shown now has a way back (Escape does not end the game there); a
+    // page for fingers shows its back control only then.
+    virtual void offerWayBack(bool /*offered*/) {}
+    // Whether the game waits for typed text; a page for phones brings up their keyboard.
+    virtual void wantTypedText(bool /*wanted*/) {}
 };
 
 // The facility's own input state, which backends update.
@@ -111,6 +149,9 @@ class ShownPage {
     bool changed(const std::uint32_t* pixels);
     // The window was made again: the next page is new, whatever it holds.
     void forget() { valid_ = false; }
+    // The page shown last (null before the first), kept for a window that was hidden while
+    // pages came and must show the newest at once when it is seen again.
+    const std::uint32_t* pixels() const { return valid_ ? page_.data() : nullptr; }
 
   private:
     std::vector<std::uint32_t> page_;
@@ -122,6 +163,9 @@ class ShownPage {
 // also loads the player's data folder from the browser's storage and enters the game
 // folder, so it comes before anything reads a file.
 std::unique_ptr<Backend> makeGameBackend(const std::string& windowTitle);
+
+// Test hook of the SDL2 window: how many times it has drawn a page on the screen.
+int windowDrawCount();
 
 // Test hook: the next `count` whole-file writes fail as if the disk were full.
 void failNextWrites(int count);

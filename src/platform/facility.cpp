@@ -25,7 +25,7 @@ MouseState mouse;
 namespace {
 
 constexpr int kPagePixels = kPageWidth * kPageHeight;
-constexpr int kTextCell = 8;
+constexpr int kTextCell = kBuiltinTextCell;
 constexpr int kTextColumns = kPageWidth / kTextCell;
 constexpr int kTextRows = kPageHeight / kTextCell;
 
@@ -49,9 +49,29 @@ struct Facility {
     std::vector<std::uint32_t> freeSlots;
     int liveImages = 0;
     InputState input;
+    // The finger as the last readMouse saw it.
+    bool finger = false;
+    bool fingerTouching = false;
+    int fingerDownX = -1;
+    int fingerDownY = -1;
     std::mt19937_64 generator{0};
     int failingWrites = 0;
     void (*terminationHandler)() = nullptr;
+    // What the waits for input go by. The first read after a wait notes how many changes of
+    // the input had come by then; a wait sleeps while no change has come since.
+    bool readSinceWait = false;
+    std::uint64_t changesAtFirstRead = 0;
+    // Whether the last copyPage showed a page other than the one before it.
+    bool lastPageNew = true;
+    // Counts the waits of every kind (a wait for input, a long pause, the end of a frame),
+    // and where the count stood at the end of the last frame: a frame with another wait in
+    // it (a click taken, a screen run from it) may show a page its own screen did not draw.
+    std::uint64_t waits = 0;
+    std::uint64_t waitsAtFrameEnd = 0;
+    // The pointer and focus as the last pump left them, to count their changes.
+    int seenX = -1;
+    int seenY = -1;
+    bool seenActive = true;
     // The data lock: the open lock file (-1 when none is held) and how deeply it is nested.
     int dataLockFd = -1;
     int dataLockDepth = 0;
@@ -84,15 +104,68 @@ ImageSlot* slotOf(Image image) {
     return &slot;
 }
 
-void pump() {
+// After the backend has brought the input up to date: counts a moved pointer or a change of
+// focus as news, and obeys a termination request.
+void takeInNews() {
     Facility& f = facility();
-    if (hasBackend()) backend().pumpEvents(f.input);
+    InputState& in = f.input;
+    if (in.x != f.seenX || in.y != f.seenY || in.active != f.seenActive) {
+        ++in.changes;
+        f.seenX = in.x;
+        f.seenY = in.y;
+        f.seenActive = in.active;
+    }
     if (f.input.terminationAsked && f.terminationHandler) {
         // Taken away first: the handler's own polls must not start it again.
         void (*handler)() = f.terminationHandler;
         f.terminationHandler = nullptr;
         f.input.terminationAsked = false;
         handler();
+    }
+}
+
+void pump() {
+    if (hasBackend()) backend().pumpEvents(facility().input);
+    takeInNews();
+}
+
+// Every read of the input (readMouse, keyDown, readKey) comes through here once it has
+// pumped and before it takes anything: the first read since the last wait notes what it saw.
+void noteRead() {
+    Facility& f = facility();
+    if (f.readSinceWait) return;
+    f.readSinceWait = true;
+    f.changesAtFirstRead = f.input.changes;
+}
+
+double clockMs() {
+    return hasBackend() ? backend().monotonicMs() : 0.0;
+}
+
+// Sleeps until the clock reads `at` (milliseconds of clockMs), in whole milliseconds.
+void sleepUntil(double at) {
+    const double left = at - clockMs();
+    if (left > 0 && hasBackend()) backend().sleepMs(static_cast<int>(std::ceil(left)));
+}
+
+// The longest the facility sleeps in one wait for events without looking round. The window
+// system wakes it for every event and for a request to end; this only bounds the harm of a
+// request that lands in the instant between the last look and the sleep.
+constexpr int kLongestSleepMs = 500;
+
+// Sleeps until the input has changed since `mark` (a count of InputState::changes) or the
+// clock reads `until` (never, when negative).
+void sleepUntilChangeSince(std::uint64_t mark, double until) {
+    InputState& in = facility().input;
+    while (hasBackend() && in.changes == mark) {
+        int ms = kLongestSleepMs;
+        if (until >= 0) {
+            const double left = until - clockMs();
+            if (left <= 0) break;
+            ms = std::min(ms, static_cast<int>(std::ceil(left)));
+        }
+        backend().waitEvents(in, ms);
+        takeInNews();
     }
 }
 
@@ -135,6 +208,7 @@ void InputState::pushKey(const std::string& key) {
     if (static_cast<int>(keys.size()) >= kKeyBufferSize) keys.pop_front();
     keys.push_back(key);
     keyTyped = true;
+    ++changes;
 }
 
 void InputState::pushCharacter(long code) {
@@ -181,6 +255,7 @@ void InputState::pressKey(int scanCode) {
     held[i] = true;
     unseenPress_[i] = true;
     releaseWaiting_[i] = false;
+    ++changes;
 }
 
 void InputState::releaseKey(int scanCode) {
@@ -191,6 +266,7 @@ void InputState::releaseKey(int scanCode) {
     } else {
         held[i] = false;
     }
+    ++changes;
 }
 
 bool InputState::takeKeyDown(int scanCode) {
@@ -201,6 +277,7 @@ bool InputState::takeKeyDown(int scanCode) {
     if (releaseWaiting_[i]) {
         held[i] = false;
         releaseWaiting_[i] = false;
+        ++changes;  // the next poll sees the key up
     }
     return down;
 }
@@ -209,6 +286,7 @@ void InputState::pressButton(int bit) {
     buttons |= bit;
     unseenButtons_ |= bit;
     buttonReleasesWaiting_ &= ~bit;
+    ++changes;
 }
 
 void InputState::releaseButton(int bit) {
@@ -217,6 +295,7 @@ void InputState::releaseButton(int bit) {
     } else {
         buttons &= ~bit;
     }
+    ++changes;
 }
 
 void InputState::setButtons(int bits) {
@@ -228,6 +307,7 @@ void InputState::setButtons(int bits) {
 
 int InputState::takeButtons() {
     const int seen = buttons;
+    if (buttonReleasesWaiting_ != 0) ++changes;  // the next poll sees the buttons up
     buttons &= ~buttonReleasesWaiting_;
     buttonReleasesWaiting_ = 0;
     unseenButtons_ = 0;
@@ -241,6 +321,7 @@ void InputState::releaseAll() {
     buttons = 0;
     unseenButtons_ = 0;
     buttonReleasesWaiting_ = 0;
+    ++changes;
 }
 
 void installBackend(std::unique_ptr<Backend> b) {
@@ -268,6 +349,7 @@ void openScreen(int /*width*/, int /*height*/, int /*depth*/, int /*pages*/, int
     if (hasBackend()) {
         backend().open(fullscreenFlag == 1);
         backend().present(f.pages[0].data());
+        f.lastPageNew = true;
     }
 }
 
@@ -279,7 +361,7 @@ void setPages(int workPage, int visiblePage) {
 void copyPage() {
     Facility& f = facility();
     if (f.work != f.visible) f.pages[f.visible] = f.pages[f.work];
-    if (hasBackend()) backend().present(f.pages[f.visible].data());
+    f.lastPageNew = !hasBackend() || backend().present(f.pages[f.visible].data());
 }
 
 void clearPage() {
@@ -461,8 +543,14 @@ void printLine(const std::string& text) {
 
 void readMouse() {
     pump();
-    InputState& in = facility().input;
+    noteRead();
+    Facility& f = facility();
+    InputState& in = f.input;
     const int buttons = in.takeButtons();
+    f.finger = in.finger;
+    f.fingerTouching = in.finger && (in.touching || buttons == kLeftButtonAlone);
+    f.fingerDownX = in.touchX;
+    f.fingerDownY = in.touchY;
     const bool over = in.active && in.x >= 0 && in.y >= 0 && in.x < kPageWidth && in.y < kPageHeight;
     if (!over) {
         mouse = MouseState{};
@@ -473,6 +561,22 @@ void readMouse() {
     mouse.mouseButtons = buttons;
 }
 
+bool pointerIsFinger() {
+    return facility().finger;
+}
+
+bool fingerTouching() {
+    return facility().fingerTouching;
+}
+
+int fingerDownX() {
+    return facility().fingerDownX;
+}
+
+int fingerDownY() {
+    return facility().fingerDownY;
+}
+
 void setMouse(int x, int y, int visibility) {
     if (hasBackend()) backend().setPointer(x, y, visibility == 0);
 }
@@ -481,16 +585,19 @@ void setMouse(int x, int y, int visibility) {
 
 bool keyDown(int scanCode) {
     pump();
+    noteRead();
     return facility().input.takeKeyDown(scanCode);
 }
 
 std::string readKey() {
     pump();
+    noteRead();
     InputState& in = facility().input;
     in.keyTyped = false;
     if (in.keys.empty()) return "";
     std::string key = std::move(in.keys.front());
     in.keys.pop_front();
+    if (!in.keys.empty()) ++in.changes;  // the next read finds the next key
     return key;
 }
 
@@ -511,17 +618,58 @@ void pause(int ms) {
         pauseFixed(ms);
         return;
     }
+    if (!hasBackend()) return;
+    ++facility().waits;
+    // A typed key ends the pause at the next of its looks: when it begins and every 50 ms
+    // after, while more than 50 ms are left. Between two looks only a key can change what
+    // the next look finds, so the pause sleeps until input comes (or the last look) instead
+    // of waking for every look.
     InputState& in = facility().input;
-    while (ms > kStep) {
-        pump();
+    const double start = clockMs();
+    const int looks = (ms - 1) / kStep;
+    const double lastLook = start + kStep * (looks - 1);
+    auto look = [&in] {
+        if (!in.keyTyped) return false;
+        in.keyTyped = false;
+        return true;
+    };
+    pump();
+    if (look()) return;
+    while (clockMs() < lastLook) {
+        sleepUntilChangeSince(in.changes, lastLook);
         if (in.keyTyped) {
-            in.keyTyped = false;
+            const double now = clockMs();
+            sleepUntil(start + kStep * std::ceil((now - start) / kStep));
+            pump();
+            look();
             return;
         }
-        if (hasBackend()) backend().sleepMs(kStep);
-        ms -= kStep;
     }
-    pauseFixed(ms);
+    if (looks > 1) {
+        sleepUntil(lastLook);
+        pump();
+        if (look()) return;
+    }
+    sleepUntil(start + ms);
+    pump();
+}
+
+void waitForInput() {
+    Facility& f = facility();
+    if (f.readSinceWait) sleepUntilChangeSince(f.changesAtFirstRead, -1);
+    f.readSinceWait = false;
+    ++f.waits;
+}
+
+void idleUntilInput() {
+    Facility& f = facility();
+    // Only a plain frame tells: one that waited for nothing else, read the input first and
+    // showed again the page it showed before. A frame that took a click or ran another
+    // screen shows what that left on the page; the next frame draws its own screen again.
+    const bool plainFrame = f.waits == f.waitsAtFrameEnd;
+    if (plainFrame && f.readSinceWait && !f.lastPageNew) sleepUntilChangeSince(f.changesAtFirstRead, -1);
+    f.readSinceWait = false;
+    f.waitsAtFrameEnd = ++f.waits;
 }
 
 double secondsNow() {
@@ -729,8 +877,8 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
         return false;
     }
     syncFolderOf(target);
-    if (hasBackend()) backend().filesChanged();
-    return true;
+    // A file the browser's storage refused is as unwritten (the backend put the old one back).
+    return !hasBackend() || backend().filesChanged();
 }
 
 void removeInterruptedWrite(const std::string& gamePath) {
@@ -796,6 +944,14 @@ DataLock::~DataLock() {
     if (f.dataLockFd >= 0) ::close(f.dataLockFd);  // closing the file lets the lock go
     f.dataLockFd = -1;
     f.dataLockHeld = false;
+}
+
+void offerWayBack(bool offered) {
+    if (hasBackend()) backend().offerWayBack(offered);
+}
+
+void wantTypedText(bool wanted) {
+    if (hasBackend()) backend().wantTypedText(wanted);
 }
 
 void onTerminationRequest(void (*handler)()) {

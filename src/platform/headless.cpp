@@ -1,6 +1,7 @@
 // The headless double: virtual time, scripted input, and a record of what was shown.
 #include "platform/headless.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -82,10 +83,14 @@ bool HeadlessBackend::open(bool fullscreen) {
     return fullscreen;
 }
 
-void HeadlessBackend::present(const std::uint32_t* pixels) {
-    lastPresented_.assign(pixels, pixels + kPageWidth * kPageHeight);
+bool HeadlessBackend::present(const std::uint32_t* pixels) {
+    const std::size_t count = static_cast<std::size_t>(kPageWidth) * kPageHeight;
+    const bool changed = lastPresented_.size() != count ||
+                         std::memcmp(lastPresented_.data(), pixels, count * sizeof(std::uint32_t)) != 0;
+    lastPresented_.assign(pixels, pixels + count);
     ++presentCount_;
     if (onPresent) onPresent(pixels, nowMs());
+    return changed;
 }
 
 void HeadlessBackend::advance(std::int64_t micros) {
@@ -95,6 +100,7 @@ void HeadlessBackend::advance(std::int64_t micros) {
         auto change = std::move(script_.begin()->second);
         script_.erase(script_.begin());
         change(in);
+        ++in.changes;
     }
     if (nowMicros_ > limitMicros_) {
         throw ScriptTimeout("the screen was still running at " + std::to_string(nowMs()) +
@@ -108,6 +114,12 @@ void HeadlessBackend::pumpEvents(InputState& /*input*/) {
 
 void HeadlessBackend::sleepMs(int ms) {
     if (ms > 0) advance(std::int64_t{ms} * 1000);
+}
+
+void HeadlessBackend::waitEvents(InputState& /*input*/, int ms) {
+    const std::int64_t until = nowMicros_ + std::int64_t{std::max(ms, 0)} * 1000;
+    const std::int64_t next = script_.empty() ? until : std::min(until, script_.begin()->first);
+    advance(std::max(next - nowMicros_, kPollCostMicros));
 }
 
 void HeadlessBackend::setPointer(int x, int y, bool hidden) {

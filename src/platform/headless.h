@@ -2,7 +2,9 @@
 //
 // Pauses advance virtual time and return at once; every poll costs 50 virtual
 // microseconds, so even a busy wait moves the clock. Events are scheduled at absolute
-// virtual times in milliseconds and applied when the clock reaches them. A screen that
+// virtual times in milliseconds and applied when the clock reaches them. A wait for events
+// moves the clock straight to the next scripted moment; every scripted moment counts as
+// input, whatever it does, since a test may change there anything a screen shows. A screen that
 // runs past the time limit throws ScriptTimeout instead of hanging the test.
 #pragma once
 
@@ -54,9 +56,11 @@ class HeadlessBackend : public Backend {
 
     // --- Backend ---
     bool open(bool fullscreen) override;
-    void present(const std::uint32_t* pixels) override;
+    bool present(const std::uint32_t* pixels) override;
     void pumpEvents(InputState& input) override;
     void sleepMs(int ms) override;
+    void waitEvents(InputState& input, int ms) override;
+    double monotonicMs() override { return nowMs(); }
     double clockSeconds() override { return 1000.0 + nowMs() / 1000.0; }
     void setPointer(int x, int y, bool hidden) override;
     [[noreturn]] void exitProgram(int status) override;

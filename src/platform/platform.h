@@ -96,6 +96,8 @@ std::span<const std::uint32_t> imagePixels(Image image);
 int liveImageCount();
 
 // ---------------------------------------------------------------- 3. built-in 8x8 text
+// Every character of the built-in text is one cell of this many pixels square.
+constexpr int kBuiltinTextCell = 8;
 // Moves the text cursor to (row, column), both counted from 1, then printLine.
 void printAt(int row, int column, const std::string& text);
 // Draws the text at the cursor, white on black 8x8 cells, then moves the cursor to
@@ -117,6 +119,16 @@ extern MouseState mouse;
 constexpr std::int32_t kLeftButtonAlone = 1;
 
 void readMouse();
+
+// Since the last readMouse: the pointer is a finger on a touch screen, not a mouse. A finger
+// has no hover and no pointer of its own: it is on a target while it touches it, and its
+// tap is the left button alone, seen by one readMouse where the finger lifted.
+bool pointerIsFinger();
+// The finger is on the screen (in the readMouse that sees its tap as well).
+bool fingerTouching();
+// Where the finger came down, in page pixels (-1 when it came down off the page).
+int fingerDownX();
+int fingerDownY();
 // Moves the system pointer to page pixel (x, y); visibility 0 hides the system pointer
 // over the window.
 void setMouse(int x, int y, int visibility);
@@ -142,6 +154,31 @@ std::string readKey();
 void pause(int ms);
 // Waits exactly ms milliseconds; keys are not looked at.
 void pauseFixed(int ms);
+
+// Sleeping instead of polling. A screen that waits for the player polls the input every few
+// milliseconds, but between two polls only input can change what the next poll finds: the
+// pointer moving, a button or key going down or up, a key typed, the window gaining or losing
+// focus or asked to close. These sleep until such input comes, at no cost while nothing does
+// (the window system wakes them; a request to end the program is obeyed at once, as in every
+// poll). Timed waits keep their own clock: pauseFixed sleeps its time, and pause sleeps
+// between the looks for a typed key, ending at the look after a key as it always did.
+//
+// Which loops sleep: the frames of the title screen, the options, the gallery once its slide
+// is over, the two match screens and the text field (idleUntilInput); the credits and every
+// named wait for a button or a key (waitForInput). A frame that moves by itself (the
+// gallery's slide, "Not Enough Wrestlers!" counted in frames) keeps its fixed frame pause.
+//
+// Sleeps until input comes that the reads since the last wait (readMouse, keyDown, readKey)
+// did not see; returns at once when some already has. The loops that wait for a button or a
+// key to go up or down call it between two rounds of reads.
+void waitForInput();
+// The same at the end of a frame of a screen whose next frame can differ from this one only
+// through input, and only when this frame changed nothing: it waited for nothing else (took
+// no click, ran no other screen), the page just shown is the page shown before it, and no
+// input came since the frame's first read. Otherwise returns at once.
+// A screen that moves by itself (a slide, a countdown kept in frames) must not call it while
+// it moves.
+void idleUntilInput();
 double secondsNow();
 void seedRandom(double seed);
 double randomUnit();  // [0, 1)
@@ -217,6 +254,12 @@ class DataLock {
   private:
     bool held_ = false;
 };
+
+// Tells the page what the screen shown now offers, for input without a keyboard: a way
+// back (the screen leaves on Escape; not the main menu, where Escape ends the game), and a
+// text field waiting for typed keys. A window with a keyboard needs neither.
+void offerWayBack(bool offered);
+void wantTypedText(bool wanted);
 
 // What runs when the system asks the program to end (SIGTERM, SIGINT, a logout). The
 // facility calls it from whichever poll of the input first sees the request (readMouse,

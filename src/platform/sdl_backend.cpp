@@ -249,6 +249,8 @@ bool hasNoCharacter(SDL_Scancode s) {
     }
 }
 
+int drawCount = 0;
+
 // UTF-8 text from SDL into 8-bit characters: U+0020 to U+00FF keep their code, the rest go.
 void queueText(const char* text, InputState& in) {
     while (*text) {
@@ -280,14 +282,15 @@ class SdlBackend : public Backend {
         return fullscreen;
     }
 
-    void present(const std::uint32_t* pixels) override {
-        if (!renderer_) return;
-        // A game waiting for a click shows the same page a hundred times a second; the
-        // window already shows it (and is redrawn from the texture when exposed), so an
-        // unchanged page costs one comparison instead of an upload and a render.
-        if (!shown_.changed(pixels)) return;
-        SDL_UpdateTexture(texture_, nullptr, pixels, kPageWidth * 4);
-        redraw();
+    bool present(const std::uint32_t* pixels) override {
+        if (!renderer_) return true;
+        // An unchanged page costs one comparison instead of an upload and a render: the
+        // window already shows it (and is redrawn from the texture when exposed). A hidden
+        // or minimised window draws nothing; it keeps the newest page for when it is seen.
+        const bool changed = shown_.changed(pixels);
+        if (changed) textureBehind_ = true;
+        if (textureBehind_ && seen()) showNewestPage();
+        return changed;
     }
 
     void pumpEvents(InputState& in) override {
@@ -297,6 +300,19 @@ class SdlBackend : public Backend {
         }
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, in);
+        noteFocus(in);
+    }
+
+    void waitEvents(InputState& in, int ms) override {
+        // SDL sleeps in poll() on the X connection: woken by any event, by the close button's
+        // message, by SIGTERM, SIGINT or SIGHUP (which interrupt the poll and come back as
+        // SDL_QUIT) and by the server going away (Xlib then ends the program, as in any poll).
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, ms < 1 ? 1 : ms)) handle(e, in);
+        pumpEvents(in);
+    }
+
+    void noteFocus(InputState& in) {
         // Only a window with both the pointer and the keyboard counts as active for the
         // mouse; but keys are let go only when the keyboard goes elsewhere, so that a key
         // held while the pointer wanders off the window is still held when it comes back.
@@ -378,7 +394,19 @@ class SdlBackend : public Backend {
         SDL_Quit();
     }
 
+    bool seen() const { return window_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)); }
+
+    // The newest page the game gave, uploaded if the texture does not hold it yet, on screen.
+    void showNewestPage() {
+        if (textureBehind_ && shown_.pixels()) {
+            SDL_UpdateTexture(texture_, nullptr, shown_.pixels(), kPageWidth * 4);
+            textureBehind_ = false;
+        }
+        redraw();
+    }
+
     void redraw() {
+        ++drawCount;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -463,7 +491,10 @@ class SdlBackend : public Backend {
                         break;
                     case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        if (renderer_) redraw();
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        // Seen again: the newest page at once, even in the middle of a pause.
+                        if (renderer_ && seen()) showNewestPage();
                         break;
                     default:
                         break;
@@ -476,6 +507,8 @@ class SdlBackend : public Backend {
 
     std::string title_;
     ShownPage shown_;
+    // The texture holds an older page than shown_ (pages came while the window was hidden).
+    bool textureBehind_ = false;
     bool hadKeyboard_ = true;
     std::string failure_;
     SDL_Window* window_ = nullptr;
@@ -484,6 +517,10 @@ class SdlBackend : public Backend {
 };
 
 }  // namespace
+
+int windowDrawCount() {
+    return drawCount;
+}
 
 std::unique_ptr<Backend> makeSdlBackend(const std::string& windowTitle) {
     return std::make_unique<SdlBackend>(windowTitle);

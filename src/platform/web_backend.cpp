@@ -16,23 +16,40 @@
 // The page's side: the canvas, full screen, the storage sync. Kept as written (the
 // formatter does not know JavaScript).
 // clang-format off
-EM_JS(void, kb_mount_storage, (const char* folder), {
-    FS.mount(IDBFS, {}, UTF8ToString(folder));
+// The storage side is Module.kbStorage (web_storage.js); the game starts one step and polls.
+EM_JS(void, kb_storage_open, (const char* folder, const char* pageOwned), {
+    Module.kbStorage.open(UTF8ToString(folder), UTF8ToString(pageOwned).split(','));
 });
 
-EM_JS(void, kb_start_sync, (int fromStorage), {
-    Module.kbSync = {busy: true, failed: false};
-    FS.syncfs(fromStorage !== 0, function (error) {
-        if (error) {
-            console.error('KELTA BOSKAN: the browser storage failed:', error);
-            Module.kbSync.failed = true;
-        }
-        Module.kbSync.busy = false;
-    });
+EM_JS(void, kb_storage_start, (int step), {
+    var s = Module.kbStorage;
+    if (step === 0) s.load();
+    else if (step === 1) s.save();
+    else s.lock();
 });
 
-EM_JS(int, kb_sync_busy, (), { return Module.kbSync.busy ? 1 : 0; });
-EM_JS(int, kb_sync_failed, (), { return Module.kbSync.failed ? 1 : 0; });
+EM_JS(int, kb_storage_busy, (), { return Module.kbStorage.busy ? 1 : 0; });
+EM_JS(int, kb_storage_ok, (), { return Module.kbStorage.ok ? 1 : 0; });
+// A step the game no longer waits for: its late answer changes nothing.
+EM_JS(void, kb_storage_give_up, (), {
+    Module.kbStorage.turn += 1;
+    Module.kbStorage.busy = false;
+    Module.kbStorage.ok = false;
+});
+EM_JS(void, kb_storage_unlock, (), { Module.kbStorage.unlock(); });
+EM_JS(void, kb_storage_keep_page, (), { Module.kbStorage.keepPage(); });
+
+// The page's own words and controls (web_page.html): a notice line, the back control, the
+// text input for phone keyboards, the page shown when the game has ended.
+EM_JS(void, kb_page_notice, (const char* text), {
+    if (Module.kbNotice) Module.kbNotice(UTF8ToString(text));
+});
+EM_JS(void, kb_page_way_back, (int offered), {
+    if (Module.kbWayBack) Module.kbWayBack(offered !== 0);
+});
+EM_JS(void, kb_page_typing, (int wanted), {
+    if (Module.kbTyping) Module.kbTyping(wanted !== 0);
+});
 
 EM_JS(void, kb_open_canvas, (int width, int height), {
     var canvas = document.getElementById('canvas');
@@ -45,6 +62,10 @@ EM_JS(void, kb_open_canvas, (int width, int height), {
     // The right button belongs to the game, not to a browser menu.
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 });
+
+// A device whose only pointer is a finger (a phone) has no pointer to show before its
+// first touch.
+EM_JS(int, kb_touch_only, (), { return window.matchMedia && matchMedia('(hover: none)').matches ? 1 : 0; });
 
 EM_JS(int, kb_full_screen, (int wanted), {
     var root = document.documentElement;
@@ -61,7 +82,43 @@ EM_JS(int, kb_full_screen, (int wanted), {
 EM_JS(void, kb_show_page, (const void* rgba, int bytes), {
     var page = Module.kbPage;
     page.image.data.set(HEAPU8.subarray(rgba, rgba + bytes));
-    page.context.putImageData(page.image, 0, 0);
+    // A tab in the background draws nothing; it shows the newest page when it comes back.
+    page.behind = document.hidden;
+    if (!page.behind) page.context.putImageData(page.image, 0, 0);
+});
+
+// Sleeping until input comes. The game sleeps in kb_sleep_until_input; any input the page
+// hears (or the tab coming back into view) ends the sleep once the game's own listeners have
+// taken it in: the wake goes through a task of its own, after the whole event is handled.
+EM_JS(void, kb_listen_for_wakes, (), {
+    var wake = function () {
+        if (Module.kbWake) setTimeout(Module.kbWake, 0);
+    };
+    (['mousemove', 'mousedown', 'mouseup', 'mouseleave', 'touchstart', 'touchmove', 'touchend', 'touchcancel',
+      'keydown', 'keyup', 'blur', 'focus', 'visibilitychange', 'pointerdown', 'pointerup', 'click', 'beforeinput',
+      'input', 'compositionend']).forEach(function (type) {
+        window.addEventListener(type, wake, {capture: true, passive: true});
+    });
+    document.addEventListener('visibilitychange', function () {
+        var page = Module.kbPage;
+        if (!document.hidden && page && page.behind) {
+            page.context.putImageData(page.image, 0, 0);
+            page.behind = false;
+        }
+    });
+});
+
+EM_ASYNC_JS(void, kb_sleep_until_input, (int ms), {
+    await new Promise(function (resolve) {
+        var timer = 0;
+        var done = function () {
+            clearTimeout(timer);
+            Module.kbWake = null;
+            resolve();
+        };
+        timer = setTimeout(done, ms);
+        Module.kbWake = done;
+    });
 });
 
 EM_JS(void, kb_set_cursor, (int hidden), {
@@ -73,6 +130,7 @@ EM_JS(void, kb_set_cursor, (int hidden), {
 EM_JS(void, kb_ended, (int status), {
     if (Module.kbPage) Module.kbPage.canvas.style.cursor = 'default';
     document.body.dataset.exitStatus = String(status);
+    if (Module.kbEnded) Module.kbEnded(status);
 });
 
 EM_JS(void, kb_report, (const char* text), { console.error('KELTA BOSKAN: ' + UTF8ToString(text)); });
@@ -242,12 +300,46 @@ int buttonBit(unsigned short button) {
     }
 }
 
-// Loads the data folder from the browser's storage (fromStorage) or saves it there, giving
-// the browser its turns until it is done. False when the browser reported an error.
-bool syncData(bool fromStorage) {
-    kb_start_sync(fromStorage ? 1 : 0);
-    while (kb_sync_busy()) emscripten_sleep(5);
-    return !kb_sync_failed();
+// The shipped roster, which the game only reads: always the copy of the page being played,
+// never one a storage kept from an earlier release.
+constexpr const char* kPageOwnedFile = "kelta_boskan_card_2.dat";
+// The files of the data folder the storage never keeps: the shipped roster, and the file the
+// copies of the game on one disk lock (the tabs share the browser's lock instead).
+constexpr const char* kNotStored = "kelta_boskan_card_2.dat,kelta_boskan.lock";
+
+// How long the game waits for the browser's storage. Each step has its own limit in the
+// page (web_storage.js) as well; this one only ends a wait that nothing would end.
+constexpr double kStorageStepLimitMs = 4500;
+// Another tab holds the lock for at most a reload and two saves, each with its time limit.
+constexpr double kLockWaitLimitMs = 12000;
+
+constexpr const char* kNothingKept =
+    "This browser keeps none of the game's files just now (site data blocked or storage full): "
+    "the game plays on, but what you change is lost when the page closes.";
+
+enum class StorageStep { load = 0, save = 1, lock = 2 };
+
+// Runs one storage step, giving the browser its turns until it is done or the time is up.
+// False when the storage refused it or took too long.
+bool storageStep(StorageStep step, double limitMs) {
+    kb_storage_start(static_cast<int>(step));
+    const double started = emscripten_get_now();
+    while (kb_storage_busy()) {
+        if (emscripten_get_now() - started > limitMs) {
+            kb_storage_give_up();
+            return false;
+        }
+        emscripten_sleep(5);
+    }
+    return kb_storage_ok() != 0;
+}
+
+// Says once per visit that nothing the player changes is kept.
+void tellNothingKept() {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    kb_page_notice(kNothingKept);
 }
 
 // Brings the player's data folder in from the browser's storage. A first visit (or a file
@@ -256,15 +348,35 @@ bool syncData(bool fromStorage) {
 void prepareGameFolder() {
     std::error_code e;
     fs::create_directories(kDataFolder, e);
-    kb_mount_storage(kDataFolder);
-    syncData(true);
-    bool copied = false;
-    for (const auto& entry : fs::directory_iterator(kShippedData, e)) {
-        const fs::path own = fs::path(kDataFolder) / entry.path().filename();
-        if (fs::exists(own, e)) continue;
-        copied |= fs::copy_file(entry.path(), own, e);
+    kb_storage_open(kDataFolder, kNotStored);
+    const bool loaded = storageStep(StorageStep::load, kStorageStepLimitMs);
+    // A file the storage does not hold (a first visit) starts as shipped; the shipped roster
+    // is always this page's.
+    const auto copyShipped = [&e] {
+        bool copied = false;
+        for (const auto& entry : fs::directory_iterator(kShippedData, e)) {
+            const fs::path own = fs::path(kDataFolder) / entry.path().filename();
+            if (entry.path().filename() == kPageOwnedFile) {
+                fs::copy_file(entry.path(), own, fs::copy_options::overwrite_existing, e);
+                fs::permissions(own, fs::perms::owner_read, e);
+            } else if (!fs::exists(own, e)) {
+                copied |= fs::copy_file(entry.path(), own, e);
+            }
+        }
+        return copied;
+    };
+    const bool copied = copyShipped();
+    bool kept = loaded;
+    if (loaded && copied && !storageStep(StorageStep::save, kStorageStepLimitMs)) {
+        // The refused save put back what the storage holds, which is nothing yet.
+        copyShipped();
+        kept = false;
     }
-    if (copied) syncData(false);
+    if (!kept) {
+        // Whatever a save later fails to keep goes back to what the game starts from now.
+        kb_storage_keep_page();
+        tellNothingKept();
+    }
     // The shipped files stay as shipped, whatever a path that strays there asks.
     for (const auto& entry : fs::directory_iterator(kShippedData, e)) {
         fs::permissions(entry.path(), fs::perms::owner_read, e);
@@ -283,17 +395,19 @@ class WebBackend : public Backend {
             opened_ = true;
             kb_open_canvas(kPageWidth, kPageHeight);
             listen();
+            kb_listen_for_wakes();
+            facilityInput().finger = kb_touch_only() != 0;
         }
         // The page fills the browser window already; full screen is the browser's own,
         // which a browser grants only soon after a click or key, so it may not be had.
         return kb_full_screen(fullscreen ? 1 : 0) != 0;
     }
 
-    void present(const std::uint32_t* pixels) override {
-        if (!opened_) return;
+    bool present(const std::uint32_t* pixels) override {
+        if (!opened_) return true;
         // A game waiting for a click shows the same page a hundred times a second; the
         // canvas keeps what it was given, so an unchanged page costs one comparison.
-        if (!shown_.changed(pixels)) return;
+        if (!shown_.changed(pixels)) return false;
         // Our pixels are 0xAARRGGBB words, bytes B, G, R, A in memory; the canvas wants
         // R, G, B, A bytes, and always opaque, as the window shows them.
         for (std::size_t i = 0; i < rgba_.size(); ++i) {
@@ -301,6 +415,7 @@ class WebBackend : public Backend {
             rgba_[i] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
         }
         kb_show_page(rgba_.data(), static_cast<int>(sizeof(std::uint32_t) * rgba_.size()));
+        return true;
     }
 
     void pumpEvents(InputState& in) override {
@@ -310,6 +425,12 @@ class WebBackend : public Backend {
     }
 
     void sleepMs(int ms) override { giveTurn(ms); }
+
+    void waitEvents(InputState& in, int ms) override {
+        kb_sleep_until_input(std::max(ms, 0));
+        lastTurnMs_ = emscripten_get_now();
+        in.active = active_;
+    }
 
     void setPointer(int x, int y, bool hidden) override {
         // A page cannot move the system pointer; the game's idea of it moves, as on the
@@ -328,7 +449,34 @@ class WebBackend : public Backend {
         for (;;) emscripten_sleep(3'600'000);
     }
 
-    void filesChanged() override { syncData(false); }
+    // One save of the storage per file written, with its time limit; a refused save has put
+    // the data folder back as the storage holds it.
+    bool filesChanged() override {
+        if (storageStep(StorageStep::save, kStorageStepLimitMs)) return true;
+        tellNothingKept();
+        return false;
+    }
+
+    void dataLockTaken() override {
+        // Without the lock in time the change goes ahead alone rather than never.
+        locked_ = storageStep(StorageStep::lock, kLockWaitLimitMs);
+        // What another tab saved is what the change is made to. A storage that cannot be
+        // read leaves the folder as this page last knew it.
+        storageStep(StorageStep::load, kStorageStepLimitMs);
+    }
+
+    void dataLockReleased() override {
+        if (locked_) kb_storage_unlock();
+        locked_ = false;
+    }
+
+    void offerWayBack(bool offered) override {
+        if (offered == wayBack_) return;
+        wayBack_ = offered;
+        kb_page_way_back(offered ? 1 : 0);
+    }
+
+    void wantTypedText(bool wanted) override { kb_page_typing(wanted ? 1 : 0); }
 
   private:
     void giveTurn(int ms) {
@@ -375,6 +523,7 @@ class WebBackend : public Backend {
 
     static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
         InputState& in = facilityInput();
+        in.finger = false;
         switch (type) {
             case EMSCRIPTEN_EVENT_MOUSEMOVE:
                 setPosition(e->targetX, e->targetY, in);
@@ -394,19 +543,34 @@ class WebBackend : public Backend {
         }
     }
 
-    // A finger is the left button; where it last touched stays the pointer's place, so
-    // that a tap's release is seen where it pressed.
+    // A finger has no hover and no button held while it moves: it is the pointer while it
+    // touches, and its tap is the left button pressed and released where it lifts, so that
+    // a tap acts on what it lifts from (the screens check that it came down there too).
     static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
         InputState& in = facilityInput();
+        in.finger = true;
         for (int i = 0; i < e->numTouches; ++i) {
             const EmscriptenTouchPoint& t = e->touches[i];
             if (!t.isChanged) continue;
             setPosition(t.targetX, t.targetY, in);
             break;
         }
-        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) in.pressButton(1);
-        if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
-            in.releaseButton(1);
+        switch (type) {
+            case EMSCRIPTEN_EVENT_TOUCHSTART:
+                in.touching = true;
+                in.touchX = in.x;
+                in.touchY = in.y;
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHEND:
+                in.touching = false;
+                in.pressButton(1);
+                in.releaseButton(1);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHCANCEL:
+                in.touching = false;
+                break;
+            default:
+                break;
         }
         return true;  // no scrolling, no zooming, no mouse events made up from the touch
     }
@@ -421,8 +585,10 @@ class WebBackend : public Backend {
             if (code > 0) in.releaseKey(code);
             return !browserKey;
         }
-        if (code > 0) in.pressKey(code);
         const std::string_view key = e->key;
+        // A phone keyboard's keys come so while it composes; the text input reads them.
+        if (key == "Unidentified" || key == "Process") return false;
+        if (code > 0) in.pressKey(code);
         if (key == "Backspace") {
             in.pushKey("\x08");
         } else if (key == "Enter") {
@@ -447,12 +613,42 @@ class WebBackend : public Backend {
 
     bool opened_ = false;
     bool active_ = true;
+    bool locked_ = false;
+    bool wayBack_ = false;
     double lastTurnMs_ = 0;
     ShownPage shown_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPageWidth * kPageHeight);
 };
 
 }  // namespace
+
+// The page's own controls call these: the back control holds Escape, the phone keyboard's
+// input types characters and Enter (web_page.html).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void kb_page_hold(int scanCode, int down) {
+    if (scanCode <= 0 || scanCode > 255) return;
+    InputState& in = facilityInput();
+    if (down == 0) {
+        in.releaseKey(scanCode);
+        return;
+    }
+    in.pressKey(scanCode);
+    // As the keyboard's own key, the press also types its key (a text field ends on it).
+    if (scanCode == kScanEscape) in.pushKey("\x1B");
+    if (scanCode == kScanEnter) in.pushKey("\x0D");
+}
+
+EMSCRIPTEN_KEEPALIVE void kb_page_type(int code) {
+    InputState& in = facilityInput();
+    if (code == 8) {
+        in.pushKey("\x08");
+    } else {
+        in.pushCharacter(code);
+    }
+}
+
+}  // extern "C"
 
 std::unique_ptr<Backend> makeGameBackend(const std::string& /*windowTitle*/) {
     // The page's own title names the game.

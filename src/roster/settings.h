@@ -19,6 +19,10 @@ struct Settings {
 };
 extern Settings settings;
 
+// The settings the game ships with (data\options.ini as made by the asset maker): the
+// shipped roster of 53, three seconds after each turn, everything else off.
+inline constexpr Settings kShippedSettings{0, 0, 53, 0, 3};
+
 // The five values of a settings file's bytes: its first record, 0 for each missing item,
 // rosterSize as the file gives it. Pure; safe for any bytes.
 Settings decodeSettings(std::string_view bytes);

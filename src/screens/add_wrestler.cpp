@@ -141,7 +141,9 @@ void addWrestler() {
     }
 
     drawText(8, 16, "Press Escape to cancel at any time.");
+    wantTypedText(true);
     const bool complete = askAllValues(added);
+    wantTypedText(false);
     if (!complete) {
         clearPage();
         return;

@@ -5,6 +5,7 @@
 
 #include "font/font.h"
 #include "platform/platform.h"
+#include "ui/press.h"
 #include "ui/screen_end.h"
 #include "ui/waits.h"
 
@@ -51,8 +52,10 @@ ScreenEnd showCredits() {
     while (true) {
         readMouse();
         pause(2);
-        if (readKey() == closeKey) return ScreenEnd::closeRequested;
-        if (mouse.mouseButtons == kLeftButtonAlone || keyDown(kScanEscape)) break;
+        if (closeAsked()) return ScreenEnd::closeRequested;
+        if (leftButtonAlone() || keyDown(kScanEscape)) break;
+        // The page stands still; only a click, Escape or the close button can end it.
+        waitForInput();
     }
     waitUntilNoButtonDownOrPointerAway();
     return ScreenEnd::left;

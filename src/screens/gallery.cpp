@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +14,8 @@
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "ui/images.h"
+#include "ui/item_list.h"
+#include "ui/press.h"
 #include "ui/waits.h"
 
 namespace kb {
@@ -27,15 +28,8 @@ constexpr int kTextRestX = 300;
 constexpr int kSlideStep = 20;
 constexpr int kPictureTop = 200;
 
-// A place of the screen that a click acts on, strictly between its bounds.
-struct HitArea {
-    int left;
-    int top;
-    int right;
-    int bottom;
-
-    bool holds(int x, int y) const { return x > left && x < right && y > top && y < bottom; }
-};
+// How far a finger's label reaches beyond its words on either side.
+constexpr int kTouchMargin = 8;
 
 // A clickable label. Its hover look is its lit text over a black box from (x, y) to
 // (right, y + 10); its hit area is the same columns and the band given.
@@ -49,6 +43,12 @@ struct Label {
     const char* litText;
 
     HitArea area() const { return {x, bandTop, right, bandBottom}; }
+    // A finger's: the label's line and half the lists' pitch above and below its middle.
+    TouchArea touchArea() const {
+        return {x - kTouchMargin, y + 5 - kItemTouchReach, right + kTouchMargin, y + 5 + kItemTouchReach};
+    }
+    // The pointer (or the finger) is on the label.
+    bool pointedAt() const { return kb::pointedAt(area(), touchArea()); }
 };
 
 // The labels slide in with the text column (textX) or with the picture (cardX).
@@ -64,9 +64,11 @@ Label backLabel(int cardX) {
 
 // The arrows' hit areas are fixed columns of the screen above row 300, however high the
 // pointer; they do not slide with the arrows drawn.
-constexpr int kPointerAnywhereAbove = std::numeric_limits<int>::min();
-constexpr HitArea kLeftArrowArea{110, kPointerAnywhereAbove, 130, 300};
-constexpr HitArea kRightArrowArea{450, kPointerAnywhereAbove, 470, 300};
+constexpr HitArea kLeftArrowArea{110, kAnyRowAbove, 130, 300};
+constexpr HitArea kRightArrowArea{450, kAnyRowAbove, 470, 300};
+// A finger's arrows: a square of 60 around each arrow drawn at rest.
+constexpr TouchArea kLeftArrowTouch{80, 230, 140, 290};
+constexpr TouchArea kRightArrowTouch{440, 230, 500, 290};
 
 void drawLabel(const Label& label) {
     drawText(label.x, label.y, label.text);
@@ -131,6 +133,11 @@ void slideIn(GalleryView& view) {
     if (view.textX > kTextRestX) view.textX -= kSlideStep;
 }
 
+// The slide-in is over: the next frame moves nothing by itself.
+bool atRest(const GalleryView& view) {
+    return view.cardX >= kCardStopBelow && view.textX <= kTextRestX;
+}
+
 void drawGalleryPage(const GalleryView& view, bool shown) {
     drawText(150, 100, "GALLERY:", fontB1);
     if (shown) {
@@ -148,9 +155,9 @@ void drawGalleryPage(const GalleryView& view, bool shown) {
 
 // "Del Wrestler?": the wrestler shown goes, once per press, even where a hand-edited file
 // holds his double.
-void offerDelete(GalleryView& view, int x, int y, bool click) {
+void offerDelete(GalleryView& view, bool click) {
     const Label label = deleteLabel(view.textX);
-    if (!label.area().holds(x, y)) return;
+    if (!label.pointedAt()) return;
     drawHoverLook(label);
     if (!click || view.pressSpent) return;
     view.pressSpent = true;
@@ -160,9 +167,9 @@ void offerDelete(GalleryView& view, int x, int y, bool click) {
     reportFailure(change);
 }
 
-void offerRestore(const GalleryView& view, int x, int y, bool click) {
+void offerRestore(const GalleryView& view, bool click) {
     const Label label = restoreLabel(view.textX);
-    if (!label.area().holds(x, y)) return;
+    if (!label.pointedAt()) return;
     drawHoverLook(label);
     if (!click) return;
     pleaseWait();
@@ -171,9 +178,9 @@ void offerRestore(const GalleryView& view, int x, int y, bool click) {
 
 // True when "Back" was clicked. The button is let go of here, or the screen underneath
 // would take the same press as a click of its own.
-bool offerBack(const GalleryView& view, int x, int y, bool click) {
+bool offerBack(const GalleryView& view, bool click) {
     const Label label = backLabel(view.cardX);
-    if (!label.area().holds(x, y)) return false;
+    if (!label.pointedAt()) return false;
     drawHoverLook(label);
     if (!click) return false;
     waitUntilNoButtonDown();
@@ -181,13 +188,13 @@ bool offerBack(const GalleryView& view, int x, int y, bool click) {
 }
 
 // The arrows step one wrestler back or on, wrapping round the roster.
-void stepThroughRoster(GalleryView& view, int x, int y, bool click) {
-    if (click && kLeftArrowArea.holds(x, y)) {
+void stepThroughRoster(GalleryView& view, bool click) {
+    if (click && pointedAt(kLeftArrowArea, kLeftArrowTouch)) {
         waitUntilNoButtonDown();
         --view.index;
     }
     // Read afresh: after the left arrow's wait the button is up and this click is over.
-    if (mouse.mouseButtons == kLeftButtonAlone && kRightArrowArea.holds(mouse.mouseX, mouse.mouseY)) {
+    if (leftButtonAlone() && pointedAt(kRightArrowArea, kRightArrowTouch)) {
         waitUntilNoButtonDown();
         ++view.index;
     }
@@ -209,25 +216,25 @@ void showGallery() {
         clearPage();
         slideIn(view);
         readMouse();
-        const int x = mouse.mouseX;
-        const int y = mouse.mouseY;
-        const bool click = mouse.mouseButtons == kLeftButtonAlone;
+        const bool click = leftButtonAlone();
         if (!click) view.pressSpent = false;
         const bool shown = wrestlerShown(view);
 
         drawGalleryPage(view, shown);
-        if (shown) offerDelete(view, x, y, click);
-        offerRestore(view, x, y, click);
-        if (offerBack(view, x, y, click)) return;
-        if (shown) stepThroughRoster(view, x, y, click);
+        if (shown) offerDelete(view, click);
+        offerRestore(view, click);
+        if (offerBack(view, click)) return;
+        if (shown) stepThroughRoster(view, click);
         wrapIndex(view);
 
         drawPointer();
         copyPage();
         pauseFixed(10);
+        // Once the slide is over, the gallery changes only with the pointer, a button or a key.
+        if (atRest(view)) idleUntilInput();
         const bool escapeHeld = keyDown(kScanEscape);
-        const bool closeAsked = readKey() == closeKey;
-        if (escapeHeld || closeAsked) return;
+        const bool closing = closeAsked();
+        if (escapeHeld || closing) return;
     }
 }
 

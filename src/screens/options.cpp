@@ -105,10 +105,10 @@ void showOptions() {
         drawItemLabels(items);
         updateItemList(items);
 
-        if (mouse.mouseButtons == kLeftButtonAlone && menuHighlight != 0) {
+        if (const std::int32_t item = clickedItem(); item != 0) {
             // One action per press, taken when the button comes up.
             waitUntilNoButtonDown();
-            switch (menuHighlight) {
+            switch (item) {
                 case alwaysStartFirstItem:
                     settings.alwaysStartFirst = toggle(settings.alwaysStartFirst);
                     break;
@@ -145,6 +145,8 @@ void showOptions() {
         drawPointer();
         copyPage();
         pauseFixed(10);
+        // The options change only with the pointer, a button or a key.
+        idleUntilInput();
         if (keyDown(kScanEscape)) {
             waitWhileEscapeHeld();
             saveSettings();

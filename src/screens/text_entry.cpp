@@ -45,6 +45,8 @@ std::optional<std::string> enterText(int x, int y, FieldKind kind) {
         drawText(x, y, text);
         pause(10);
         copyPage();
+        // The field changes only with a typed key, and ends only with Enter.
+        idleUntilInput();
         // Enter is taken by its key state, so the value is exactly the text last shown.
         const bool enterDown = keyDown(kScanEnter);
         if (enterDown && enterCounts) break;

@@ -2,6 +2,7 @@
 #include "shell/game_state.h"
 
 #include "font/font.h"
+#include "match/card_face.h"
 #include "match/match_state.h"
 #include "platform/platform.h"
 #include "roster/roster.h"
@@ -14,6 +15,7 @@ void resetGameState() {
     resetRosterState();
     resetFonts();
     resetMatchState();
+    resetCardFace();
     menuHighlight = 1;
 }
 

@@ -4,7 +4,8 @@
 namespace kb {
 
 // Resets the facility (pages, images, input, generator) and every program-wide value of
-// the game: settings, roster, fonts, match state, menu highlight. Keeps the backend.
+// the game: settings, roster, fonts, match state, the card face's bar state, menu
+// highlight. Keeps the backend.
 void resetGameState();
 
 }  // namespace kb

@@ -10,6 +10,7 @@
 #include "screens/options.h"
 #include "shell/startup.h"
 #include "ui/images.h"
+#include "ui/press.h"
 #include "ui/screen_end.h"
 #include "ui/title_block.h"
 #include "ui/waits.h"
@@ -78,6 +79,8 @@ void runMatch(ScreenEnd (*matchScreen)()) {
 }
 
 void act(std::int32_t item) {
+    // Every screen the menu runs is left with Escape; the menu itself is not.
+    if (item != quit) offerWayBack(true);
     switch (item) {
         case singlePlayer:
             runMatch(runSinglePlayerMatch);
@@ -119,21 +122,24 @@ void runMainMenu() {
     clearPage();
     readSettings();
     while (true) {
+        offerWayBack(false);
         clearPage();
         readMouse();
         drawTitleBlock();
         drawItemLabels(menuItems());
         updateItemList(menuItems());
-        if (mouse.mouseButtons == kLeftButtonAlone && menuHighlight != 0) {
+        if (const std::int32_t item = clickedItem(); item != 0) {
             // Every action waits for the release first, wherever the pointer goes meanwhile.
             waitUntilLeftButtonReleased();
-            act(actionOf(menuHighlight));
+            act(actionOf(item));
         }
         // After an action this frame shows the pointer alone on the cleared page.
         drawPointer();
-        if (readKey() == closeKey) shutdown();
+        if (closeAsked()) shutdown();
         copyPage();
         pauseFixed(10);
+        // The title screen changes only with the pointer, a button or a key.
+        idleUntilInput();
         if (keyDown(kScanEscape)) break;
     }
     pauseThenWaitWhileEscapeHeld();

@@ -19,7 +19,8 @@ void loadGame(LoadFor who) {
     // settings give is theirs (the pictures follow once the screen is open).
     readRoster();
     readSettings();
-    resetMatchState();  // first values of the match state; colourBrightness 200
+    resetMatchState();  // first values of the match state
+    resetCardFace();    // colourBrightness 200
     makeCardTable(settings.rosterSize);
     menuHighlight = 1;
 

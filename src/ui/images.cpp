@@ -2,6 +2,8 @@
 // game's own pointer.
 #include "ui/images.h"
 
+#include "ui/press.h"
+
 namespace kb {
 
 Image logoImage;
@@ -11,7 +13,8 @@ Image leftArrowImage;
 
 void drawPointer() {
     if (mouse.mouseButtons < 0) return;  // not over the active window: no pointer at all
-    const Image pointer = pointerImages[mouse.mouseButtons == kLeftButtonAlone ? 1 : 0];
+    if (pointerIsFinger()) return;       // a finger is its own pointer
+    const Image pointer = pointerImages[leftButtonAlone() ? 1 : 0];
     drawImage(mouse.mouseX, mouse.mouseY, pointer, DrawMode::transparent);
 }
 

@@ -21,17 +21,33 @@ void drawItemLabels(std::span<const MenuItem> items) {
     for (const MenuItem& item : items) drawText(kItemLabelX, item.labelY, item.label);
 }
 
+TouchArea itemTouchArea(std::span<const MenuItem> items, std::size_t i) {
+    // Each item's band reaches halfway to its neighbours' labels, and as far again beyond
+    // the first and the last; across, from the arrow to the end of the lit box.
+    const auto middle = [&items](std::size_t k) { return items[k].labelY + kItemLabelHeight / 2; };
+    const int here = middle(i);
+    const int above = i > 0 ? (middle(i - 1) + here) / 2 : here - kItemTouchReach;
+    const int below = i + 1 < items.size() ? (here + middle(i + 1)) / 2 : here + kItemTouchReach;
+    return {kItemLabelX - kItemArrowGap, above, items[i].boxRight + 1, below};
+}
+
 void updateItemList(std::span<const MenuItem> items) {
     const auto count = static_cast<std::int32_t>(items.size());
     if (menuHighlight > count) menuHighlight = 1;
     if (menuHighlight < 1) menuHighlight = count;
 
-    // Between two bands inside the column the last item stays lit; outside the column
-    // (or with the pointer off the window) nothing is.
-    if (mouse.mouseX > kItemColumnLeft && mouse.mouseX < kItemColumnRight) {
+    if (pointerIsFinger()) {
+        // A finger lights only the item it touches, and leaves nothing lit when it lifts
+        // elsewhere or from between the items.
+        menuHighlight = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (fingerOn(itemTouchArea(items, i))) menuHighlight = static_cast<std::int32_t>(i) + 1;
+        }
+    } else if (kItemColumn.holdsPointer()) {
+        // Between two bands inside the column the last item stays lit; outside the column
+        // (or with the pointer off the window) nothing is.
         for (std::int32_t i = 0; i < count; ++i) {
-            const MenuItem& item = items[static_cast<std::size_t>(i)];
-            if (mouse.mouseY > item.bandTop && mouse.mouseY < item.bandBottom) menuHighlight = i + 1;
+            if (items[static_cast<std::size_t>(i)].area().holdsPointer()) menuHighlight = i + 1;
         }
     } else {
         menuHighlight = 0;
@@ -42,6 +58,10 @@ void updateItemList(std::span<const MenuItem> items) {
     drawImage(kItemLabelX - 24, lit.activeLabelY - 6, rightArrowImage, DrawMode::transparent);
     drawBox(kItemLabelX, lit.boxTop, lit.boxRight, lit.boxTop + 10, 0, BoxKind::filled);
     drawText(kItemLabelX, lit.activeLabelY, lit.activeLabel);
+}
+
+std::int32_t clickedItem() {
+    return leftButtonAlone() ? menuHighlight : 0;
 }
 
 }  // namespace kb

@@ -1,9 +1,15 @@
 // The waits of every screen, each spelled once.
+//
+// Each reads, pauses its few milliseconds as it always did, and when its condition still
+// holds sleeps until input comes (waitForInput): nothing else can end it. A press and its
+// release that both came between two reads still show the press first, as the input state
+// keeps them apart and counts the waiting release as something new for the next read.
 #include "ui/waits.h"
 
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "ui/press.h"
 
 namespace kb {
 
@@ -14,57 +20,66 @@ constexpr int kEscapePollMs = 2;
 constexpr int kEnterPollMs = 1;
 constexpr int kKeyDrainPollMs = 1;
 
+// Reads the mouse, then pauses pollMs, until `done` holds for the buttons read; sleeps until
+// input comes between two reads.
+template <typename Done>
+void readMouseUntil(Done done) {
+    while (true) {
+        readMouse();
+        pause(kButtonPollMs);
+        if (done(mouse.mouseButtons)) return;
+        waitForInput();
+    }
+}
+
 }  // namespace
 
 void waitUntilLeftButtonReleased() {
-    do {
-        readMouse();
-        pause(kButtonPollMs);
-    } while (mouse.mouseButtons == kLeftButtonAlone);
+    readMouseUntil([](std::int32_t) { return !leftButtonAlone(); });
 }
 
 void waitUntilNoButtonDown() {
-    do {
-        readMouse();
-        pause(kButtonPollMs);
-    } while (mouse.mouseButtons != 0);
+    readMouseUntil([](std::int32_t buttons) { return buttons == 0; });
 }
 
 void waitUntilNoButtonDownOrPointerAway(FirstRead first) {
     if (first == FirstRead::pauseOnlyIfHeld) {
-        // A pointer off the window holds nothing; waiting for it to come back would spin
-        // the processor for nothing.
-        do {
+        // A pointer off the window holds nothing; waiting for it to come back would keep the
+        // screen for nothing.
+        while (true) {
             readMouse();
-            if (mouse.mouseButtons > 0) pause(kButtonPollMs);
-        } while (mouse.mouseButtons > 0);
-        return;
+            if (mouse.mouseButtons <= 0) return;
+            pause(kButtonPollMs);
+            waitForInput();
+        }
     }
-    do {
-        readMouse();
-        pause(kButtonPollMs);
-    } while (mouse.mouseButtons > 0);
+    readMouseUntil([](std::int32_t buttons) { return buttons <= 0; });
 }
 
 void waitUntilLeftButtonAlonePressed() {
-    do {
-        readMouse();
-        pause(kButtonPollMs);
-    } while (mouse.mouseButtons != kLeftButtonAlone);
+    readMouseUntil([](std::int32_t) { return leftButtonAlone(); });
 }
 
 void waitWhileEscapeHeld() {
-    while (keyDown(kScanEscape)) pause(kEscapePollMs);
+    while (keyDown(kScanEscape)) {
+        pause(kEscapePollMs);
+        waitForInput();
+    }
 }
 
 void pauseThenWaitWhileEscapeHeld() {
-    do {
+    pause(kEscapePollMs);
+    while (keyDown(kScanEscape)) {
+        waitForInput();
         pause(kEscapePollMs);
-    } while (keyDown(kScanEscape));
+    }
 }
 
 void waitWhileEnterHeld() {
-    while (keyDown(kScanEnter)) pause(kEnterPollMs);
+    while (keyDown(kScanEnter)) {
+        pause(kEnterPollMs);
+        waitForInput();
+    }
 }
 
 void discardPendingKeys() {

@@ -1,7 +1,9 @@
 // Every wait of the game for a button or a key to come up or go down, by name.
 //
 // Each reads the mouse or the keyboard, pauses a few milliseconds (a key cuts no wait
-// short) and reads again until its condition holds. Which one a screen uses is behaviour:
+// short) and reads again until its condition holds, sleeping between two reads until input
+// comes, since nothing else can change what the next read finds. Which one a screen uses is
+// behaviour:
 // a pointer off the window reads as no button at all (mouseButtons -1), and only some
 // waits let that end them.
 #pragma once

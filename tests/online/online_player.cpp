@@ -11,6 +11,7 @@
 // dies mid-match.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -60,8 +61,10 @@ class PlayerBackend : public kb::Backend {
     void setLooks(std::unique_ptr<Looks> looks) { looks_ = std::move(looks); }
 
     bool open(bool) override { return false; }
-    void present(const std::uint32_t* pixels) override {
+    bool present(const std::uint32_t* pixels) override {
+        const bool changed = page_.empty() || !std::equal(page_.begin(), page_.end(), pixels);
         page_.assign(pixels, pixels + kb::kPageWidth * kb::kPageHeight);
+        return changed;
     }
     void sleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     void setPointer(int, int, bool) override {}

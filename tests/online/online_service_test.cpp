@@ -66,7 +66,7 @@ struct Device {
         const auto f = Fields::decode(reply, 4096);
         if (!f || f->text("k") != "joined") return false;
         room = *f->text("room");
-        player = static_cast<std::int32_t>(*f->number("p", 1, 2));
+        player = playerNumbered(*f->number("p", 1, 2));
         key = *keys.agree(*fromBase64(*f->text("pub"), 65), boundTo(room, player, "key"));
         return true;
     }
@@ -78,7 +78,7 @@ struct Device {
         for (const auto& [k, v] : numbers) inner.set(k, v);
         Fields outer;
         outer.set("v", kProtocolVersion);
-        outer.set("p", player);
+        outer.set("p", playerNumber(player));
         outer.set("box", toBase64(seal(key, boundTo(room, player, "up"), inner.encode())));
         return outer.encode();
     }
@@ -94,7 +94,7 @@ struct Device {
     KeyPair keys;
     std::string inbox;
     std::string room;
-    std::int32_t player = 0;
+    Player player = Player::none;
     SessionKey key;
     std::int64_t seq = 0;
 };
@@ -131,11 +131,11 @@ class OnlineService : public ::testing::Test {
     // Host and join: the two devices of one match, dealt.
     void startHostedMatch(MatchService& service, Device& host, Device& guest) {
         ASSERT_TRUE(host.joined(service.handle("kb.room.lobby.host", host.joinBody())));
-        ASSERT_EQ(host.player, 1);
+        ASSERT_EQ(host.player, Player::one);
         std::string code = host.room;
         for (char& c : code) c = static_cast<char>(std::tolower(c));  // typed in small letters
         ASSERT_TRUE(guest.joined(service.handle("kb.room." + host.room + ".join", guest.joinBody())));
-        ASSERT_EQ(guest.player, 2);
+        ASSERT_EQ(guest.player, Player::two);
         ASSERT_EQ(guest.room, host.room);
     }
     // Plays the match to its end, the chooser taking statistics in turn; the services take
@@ -148,7 +148,7 @@ class OnlineService : public ::testing::Test {
             if (v1.phase == Phase::over) return;
             ASSERT_EQ(v1.phase, Phase::playing);
             ASSERT_EQ(v1.cards1 + v1.cards2, 10);
-            Device& chooser = v1.turn == 1 ? d1 : d2;
+            Device& chooser = v1.turn == Player::one ? d1 : d2;
             MatchService& service = *services[static_cast<std::size_t>(rounds) % services.size()];
             service.handle(chooser.subject(), chooser.play("choose", {{"stat", 1 + rounds % 6}, {"round", v1.rounds}}));
             ASSERT_EQ(d1.view(net)->rounds, v1.rounds + 1);
@@ -181,7 +181,7 @@ TEST_F(OnlineService, AHostedMatchIsPlayedToTheEndAndNoViewHoldsTheOpponentsPile
     playToTheEnd({&service}, host, guest, rounds);
     const View last = *host.view(net);
     EXPECT_EQ(last.phase, Phase::over);
-    EXPECT_EQ(last.winner == 1 ? last.cards1 : last.cards2, 10);
+    EXPECT_EQ(last.winner == Player::one ? last.cards1 : last.cards2, 10);
     EXPECT_EQ(guest.view(net)->winner, last.winner);
     EXPECT_EQ(service.roundsPlayed(), rounds);
     EXPECT_EQ(service.refusedTotal(), 0);
@@ -197,10 +197,10 @@ TEST_F(OnlineService, QuickMatchPairsTheNextTwoPlayersAndTwoServicesShareEveryMa
     EXPECT_EQ(a.view(net)->phase, Phase::waiting);
     ASSERT_TRUE(b.joined(two.handle(kQuickSubject, b.joinBody())));  // the other service pairs them
     EXPECT_EQ(b.room, a.room);
-    EXPECT_EQ(b.player, 2);
+    EXPECT_EQ(b.player, Player::two);
     ASSERT_TRUE(c.joined(one.handle(kQuickSubject, c.joinBody())));  // the next one waits anew
     EXPECT_NE(c.room, a.room);
-    EXPECT_EQ(c.player, 1);
+    EXPECT_EQ(c.player, Player::one);
     int rounds = 0;
     playToTheEnd({&one, &two}, a, b, rounds);
     EXPECT_EQ(one.roundsPlayed() + two.roundsPlayed(), rounds);
@@ -212,7 +212,7 @@ TEST_F(OnlineService, AMatchIsClaimedByRevisionSoAChoiceCountsOnceWhenAnotherSer
     Device guest("g");
     startHostedMatch(service, host, guest);
     const View v = *host.view(net);
-    Device& chooser = v.turn == 1 ? host : guest;
+    Device& chooser = v.turn == Player::one ? host : guest;
     store.interfereOnce = true;
     const std::uint64_t before = store.revision;
     service.handle(chooser.subject(), chooser.play("choose", {{"stat", 1}, {"round", 0}}));
@@ -240,7 +240,7 @@ TEST_F(OnlineService, ASilentDeviceLeavesAfterThirtySecondsAndOneBackInTimeCarri
     clockMs += 2000;  // the guest has been silent for 31 s
     service.sweep();
     EXPECT_EQ(host.view(net)->phase, Phase::left);
-    EXPECT_EQ(host.view(net)->leaver, 2);
+    EXPECT_EQ(host.view(net)->leaver, Player::two);
     EXPECT_EQ(service.watched(), 0u);
 }
 
@@ -251,7 +251,7 @@ TEST_F(OnlineService, EscapeTellsTheOtherDeviceAtOnce) {
     startHostedMatch(service, host, guest);
     service.handle(guest.subject(), guest.play("leave", {}));
     EXPECT_EQ(host.view(net)->phase, Phase::left);
-    EXPECT_EQ(host.view(net)->leaver, 2);
+    EXPECT_EQ(host.view(net)->leaver, Player::two);
 }
 
 TEST_F(OnlineService, ARosterThatCannotBeDealtSaysNotEnoughWrestlers) {
@@ -290,8 +290,8 @@ TEST_F(OnlineService, HostileMessagesNeverChangeAMatchAndAreCounted) {
     Device guest("g");
     startHostedMatch(service, host, guest);
     const View v = *host.view(net);
-    Device& chooser = v.turn == 1 ? host : guest;
-    Device& waiter = v.turn == 1 ? guest : host;
+    Device& chooser = v.turn == Player::one ? host : guest;
+    Device& waiter = v.turn == Player::one ? guest : host;
     Device stranger("s");
     stranger.room = host.room;
     stranger.player = chooser.player;
@@ -357,18 +357,22 @@ TEST(OnlineRoundRule, TheServiceMovesTheCardsExactlyAsTheSameScreenMatch) {
     // Pile 1 holds A, B, C and pile 2 X, Y; each outcome as the rule of a round gives it.
     const struct {
         StatKind stat;
-        std::int32_t turn;
+        Player turn;
         std::vector<std::string> pile1, pile2;
-        std::int32_t turnAfter;
+        Player turnAfter;
     } cases[] = {
-        {Rank, 1, {"r5", "r9", "r4", "r1"}, {"r8"}, 1},    // A (rank 1) beats X (rank 4)
-        {Weight, 1, {"r5", "r9", "r4", "r1"}, {"r8"}, 2},  // equal weight: a draw in player 1's turn
-        {Weight, 2, {"r5", "r9"}, {"r8", "r1", "r4"}, 1},  // a draw in player 2's turn
+        {Rank, Player::one, {"r5", "r9", "r4", "r1"}, {"r8"}, Player::one},  // A (rank 1) beats X (rank 4)
+        {Weight,
+         Player::one,
+         {"r5", "r9", "r4", "r1"},
+         {"r8"},
+         Player::two},  // equal weight: a draw in player 1's turn
+        {Weight, Player::two, {"r5", "r9"}, {"r8", "r1", "r4"}, Player::one},  // a draw in player 2's turn
     };
     for (const auto& c : cases) {
         std::vector<Wrestler> pile1{card(1, 300), card(5, 1), card(9, 1)};
         std::vector<Wrestler> pile2{card(4, 300), card(8, 1)};
-        std::int32_t turn = c.turn;
+        Player turn = c.turn;
         const RoundPlayed played = playRound(pile1, pile2, turn, c.stat);
         std::vector<std::string> names1, names2;
         for (const auto& w : pile1) names1.push_back(w.name);
@@ -376,12 +380,12 @@ TEST(OnlineRoundRule, TheServiceMovesTheCardsExactlyAsTheSameScreenMatch) {
         EXPECT_EQ(names1, c.pile1);
         EXPECT_EQ(names2, c.pile2);
         EXPECT_EQ(turn, c.turnAfter);
-        EXPECT_EQ(played.matchWinner, 0);
+        EXPECT_EQ(played.matchWinner, Player::none);
     }
     std::vector<Wrestler> last1{card(1, 1)};
     std::vector<Wrestler> last2{card(2, 1)};
-    std::int32_t turn = 1;
-    EXPECT_EQ(playRound(last1, last2, turn, Rank).matchWinner, 1);
+    Player turn = Player::one;
+    EXPECT_EQ(playRound(last1, last2, turn, Rank).matchWinner, Player::one);
     EXPECT_EQ(last1.size(), 2u);
     EXPECT_TRUE(last2.empty());
 }

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "font/font.h"
@@ -24,7 +26,10 @@ namespace kb {
 
 // Readable failures for the match's own types.
 inline void PrintTo(const StatLine& line, std::ostream* out) {
-    *out << "stat " << static_cast<int>(line.stat) << " of pile " << line.pile << "'s card";
+    *out << "stat " << static_cast<int>(line.stat) << " of pile " << numberOf(line.pile) << "'s card";
+}
+inline void PrintTo(Player player, std::ostream* out) {
+    *out << "player " << numberOf(player);
 }
 inline void PrintTo(RoundOutcome outcome, std::ostream* out) {
     *out << "round outcome " << static_cast<int>(outcome);
@@ -104,9 +109,9 @@ inline bool boxDrawn(const std::uint32_t* frame, int left, int line) {
 inline std::vector<StatLine> outlinedLines(const std::uint32_t* frame) {
     std::vector<StatLine> lines;
     for (int k = Rank; k <= Biceps; ++k)
-        if (boxDrawn(frame, 145, k)) lines.push_back({1, static_cast<StatKind>(k)});
+        if (boxDrawn(frame, 145, k)) lines.push_back({Player::one, static_cast<StatKind>(k)});
     for (int k = Rank; k <= Biceps; ++k)
-        if (boxDrawn(frame, 345, k)) lines.push_back({2, static_cast<StatKind>(k)});
+        if (boxDrawn(frame, 345, k)) lines.push_back({Player::two, static_cast<StatKind>(k)});
     return lines;
 }
 
@@ -138,10 +143,10 @@ struct MatchLabels {
         turnWord = Look(0, 0, "TURN!", font1, 10);
         turnNumber = {Look(0, 0, "1", font1, 10), Look(0, 0, "2", font1, 10)};
     }
-    // The frame shows the turn line for this turn (1 or 2; false for any other).
-    bool turnLineShown(const std::uint32_t* frame, std::int32_t turn) const {
-        return (turn == 1 || turn == 2) && player.exactlyAt(frame, 206, 150) &&
-               turnNumber[static_cast<std::size_t>(turn - 1)].exactlyAt(frame, 320, 150) &&
+    // The frame shows the turn line for this turn (false for Player::none).
+    bool turnLineShown(const std::uint32_t* frame, Player turn) const {
+        return turn != Player::none && player.exactlyAt(frame, 206, 150) &&
+               turnNumber[static_cast<std::size_t>(numberOf(turn) - 1)].exactlyAt(frame, 320, 150) &&
                turnWord.exactlyAt(frame, 348, 150);
     }
     // The frame shows these two counts under the piles (false for a count not rendered).
@@ -170,34 +175,22 @@ std::vector<Frame> roundsOnShow(const std::vector<Frame>& frames) {
     return shown;
 }
 
-// The outcome a comparison on `stat` must give in this turn, worked out from the cards.
-inline RoundOutcome outcomeOn(StatKind stat, const Wrestler& a, const Wrestler& b, std::int32_t turn) {
+// The round a frame shows, read as a player reads it: the outcome its message names (a
+// text of pile1Texts pile 1's win, of pile2Texts pile 2's, "DRAW~!" a draw in the turn
+// shown). A frame without the turn line right after a round still belongs to that round,
+// which is carried out only after it: the page cleared to the pointer, and after the last
+// round the result screen. `before` is what the frame before showed.
+inline RoundOutcome roundShown(const std::string& message, Player turn, bool turnLine, RoundOutcome before,
+                               std::initializer_list<std::string_view> pile1Texts,
+                               std::initializer_list<std::string_view> pile2Texts) {
     using enum RoundOutcome;
-    auto higher = [](std::int32_t x, std::int32_t y) { return x > y ? pile1Wins : x < y ? pile2Wins : none; };
-    RoundOutcome better = none;
-    switch (stat) {
-        case Rank:
-            better = a.rank < b.rank ? pile1Wins : pile2Wins;
-            break;
-        case FightsFought:
-            better = higher(a.fightsFought, b.fightsFought);
-            break;
-        case FightsWon:
-            better = higher(a.fightsWon, b.fightsWon);
-            break;
-        case Weight:
-            better = higher(a.weight, b.weight);
-            break;
-        case Height:
-            better = a.heightFeet != b.heightFeet ? higher(a.heightFeet, b.heightFeet)
-                                                  : higher(a.heightInches, b.heightInches);
-            break;
-        default:
-            better = higher(a.biceps, b.biceps);
-            break;
-    }
-    if (better != none) return better;
-    return turn == 1 ? drawInPlayer1sTurn : drawInPlayer2sTurn;
+    if (message.empty()) return turnLine ? none : before;
+    if (message == "DRAW~!") return turn == Player::one ? drawInPlayer1sTurn : drawInPlayer2sTurn;
+    for (std::string_view text : pile1Texts)
+        if (message == text) return pile1Wins;
+    for (std::string_view text : pile2Texts)
+        if (message == text) return pile2Wins;
+    return none;
 }
 
 // Lets go of every key and button and empties the key buffer, so that what one case left

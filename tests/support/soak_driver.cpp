@@ -533,7 +533,7 @@ class Soak {
     // A stat line of the card whose turn it is (now and then of the other card).
     double statClick(double t, bool thenKey) {
         int pile = 1;
-        if (screen_ == Screen::doubleMatch && match.turn == 2) pile = 2;
+        if (screen_ == Screen::doubleMatch && match.turn == Player::two) pile = 2;
         if (chance(0.1)) pile = 3 - pile;
         const PageArea& rank = kPile1RankLineArea;
         const int left = pile == 1 ? rank.left : rank.left + kPileDistance;
