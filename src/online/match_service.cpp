@@ -295,6 +295,54 @@ void MatchService::deal(MatchRecord& record) {
     record.turn = record.firstPlayer;
 }
 
+MatchService::Held* MatchService::hold(const std::string& room, bool fresh, bool& read) {
+    read = false;
+    if (!fresh) {
+        const auto found = held_.find(room);
+        if (found != held_.end()) return &found->second;
+    }
+    read = true;
+    const std::optional<MatchStore::Entry> entry = store_.get(roomKey(room));
+    std::optional<MatchRecord> record = entry ? decodeRecord(entry->value) : std::nullopt;
+    if (!record || record->room != room) {
+        held_.erase(room);
+        return nullptr;
+    }
+    Held& held = held_[room];
+    held.record = std::move(*record);
+    held.revision = entry->revision;
+    return &held;
+}
+
+bool MatchService::write(Held& held, const MatchRecord& next) {
+    const std::uint64_t revision = store_.update(roomKey(next.room), encodeRecord(next), held.revision);
+    if (revision == 0) {
+        // Another service has the match now, or the store failed: read it again next time.
+        held_.erase(next.room);
+        return false;
+    }
+    held.record = next;
+    held.revision = revision;
+    return true;
+}
+
+bool MatchService::create(const MatchRecord& record) {
+    const std::uint64_t revision = store_.create(roomKey(record.room), encodeRecord(record));
+    if (revision == 0) return false;
+    held_[record.room] = Held{record, revision};
+    return true;
+}
+
+void MatchService::release(const std::string& room) {
+    const auto found = held_.find(room);
+    if (found != held_.end() && !inPlay(found->second.record.phase)) held_.erase(found);
+}
+
+std::size_t MatchService::held() const {
+    std::lock_guard lock(mutex_);
+    return held_.size();
+}
+
 std::string MatchService::join(const std::string& kind, const std::string& code, const std::string& pubText,
                                const std::string& inbox) {
     const std::vector<std::uint8_t> pub = *fromBase64(pubText, kPublicKeyBytes);
@@ -307,17 +355,23 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
         reply.set("pub", toBase64(servicePub));
         return reply.encode();
     };
+    // A room that waits for its second player, and still may.
+    const auto open = [&](const MatchRecord& r, bool quick) {
+        return r.quick == quick && r.phase == Phase::waiting && r.seatOf(Player::one).deadlineMs >= now_();
+    };
     // Takes seat 2 of a waiting room; false when the room changed meanwhile.
-    const auto takeSecondSeat = [&](MatchStore::Entry& entry, MatchRecord& r, std::string& reply) {
+    const auto takeSecondSeat = [&](Held& held, std::string& reply) {
+        MatchRecord r = held.record;
         std::vector<std::uint8_t> servicePub;
         if (!seat(r, Player::two, pub, inbox, servicePub)) {
             reply = errorReply("malformed");
             return true;
         }
         deal(r);
-        if (store_.update(roomKey(r.room), encodeRecord(r), entry.revision) == 0) return false;
+        if (!write(held, r)) return false;
         watch(r);
         sendViews(r);
+        release(r.room);
         reply = joined(r, Player::two, servicePub);
         return true;
     };
@@ -328,21 +382,23 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
             r.quick = quick;
             r.version = 1;
             if (!seat(r, Player::one, pub, inbox, servicePub)) return false;
-            if (store_.create(roomKey(r.room), encodeRecord(r)) != 0) return true;
+            if (create(r)) return true;
         }
         return false;
     };
 
     for (int attempt = 0; attempt < kStoreTries; ++attempt) {
         if (kind == "join") {
-            std::optional<MatchStore::Entry> entry = store_.get(roomKey(code));
-            std::optional<MatchRecord> r = entry ? decodeRecord(entry->value) : std::nullopt;
-            if (!r || r->quick || r->phase != Phase::waiting || r->seatOf(Player::one).deadlineMs < now_()) {
+            bool read = false;
+            Held* held = hold(code, attempt > 0, read);
+            if (!held || !open(held->record, false)) {
+                // What this service remembers of the room may be old: look in the store once.
+                if (!read) continue;
                 refuse(Refusal::unknownRoom);
                 return errorReply("noroom");
             }
             std::string reply;
-            if (takeSecondSeat(*entry, *r, reply)) return reply;
+            if (takeSecondSeat(*held, reply)) return reply;
             continue;
         }
         MatchRecord r;
@@ -353,15 +409,15 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
             sendViews(r);
             return joined(r, Player::one, servicePub);
         }
-        // Quick: join the room waiting in the lobby, or open one and wait in it.
+        // Quick: join the room waiting in the lobby, or open one and wait in it. The lobby is
+        // every service's, so it is always read from the store.
         const std::optional<MatchStore::Entry> lobby = store_.get(kLobbyKey);
         if (lobby && !lobby->value.empty()) {
-            std::optional<MatchStore::Entry> entry = store_.get(roomKey(lobby->value));
-            std::optional<MatchRecord> waiting = entry ? decodeRecord(entry->value) : std::nullopt;
-            if (waiting && waiting->quick && waiting->phase == Phase::waiting &&
-                waiting->seatOf(Player::one).deadlineMs >= now_()) {
+            bool read = false;
+            Held* waiting = hold(lobby->value, true, read);
+            if (waiting && open(waiting->record, true)) {
                 std::string reply;
-                if (!takeSecondSeat(*entry, *waiting, reply)) continue;
+                if (!takeSecondSeat(*waiting, reply)) continue;
                 store_.update(kLobbyKey, "", lobby->revision);
                 return reply;
             }
@@ -371,9 +427,13 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
             lobby ? store_.update(kLobbyKey, r.room, lobby->revision) : store_.create(kLobbyKey, r.room);
         if (put == 0) {
             // Another player opened a room at the same moment: close ours and join theirs.
-            const std::optional<MatchStore::Entry> ours = store_.get(roomKey(r.room));
-            r.phase = Phase::left;
-            if (ours) store_.update(roomKey(r.room), encodeRecord(r), ours->revision);
+            bool read = false;
+            if (Held* ours = hold(r.room, false, read)) {
+                MatchRecord closed = ours->record;
+                closed.phase = Phase::left;
+                write(*ours, closed);
+            }
+            release(r.room);
             continue;
         }
         watch(r);
@@ -397,12 +457,24 @@ void MatchService::handlePlay(std::string_view subject, std::string_view body) {
     const Player p = playerNumbered(*player);
 
     for (int attempt = 0; attempt < kStoreTries; ++attempt) {
-        std::optional<MatchStore::Entry> entry = store_.get(roomKey(*room));
-        std::optional<MatchRecord> r = entry ? decodeRecord(entry->value) : std::nullopt;
-        if (!r || !r->seatOf(p).taken) return refuse(Refusal::unknownRoom);
-        Seat& s = r->seatOf(p);
+        bool read = false;
+        Held* held = hold(*room, attempt > 0, read);
+        // A refusal judged by the match in memory is judged again by the store's: another
+        // service may have moved the match on (a new round, the second seat taken).
+        const auto refuseOrRetry = [&](Refusal why) {
+            if (read) refuse(why);
+            return read;
+        };
+        if (!held || !held->record.seatOf(p).taken) {
+            if (refuseOrRetry(Refusal::unknownRoom)) return;
+            continue;
+        }
+        MatchRecord r = held->record;
+        Seat& s = r.seatOf(p);
         const std::optional<std::string> text = openBox(s.key, boundTo(*room, p, "up"), *box);
         const std::optional<Fields> inner = text ? Fields::decode(*text, kMaxClientMessage, 8) : std::nullopt;
+        // A seat's key and its newest message only ever come from the store's match, so the
+        // match in memory judges these as well as the store's would.
         if (!inner) return refuse(Refusal::badSeal);
         const auto seq = inner->number("seq", 1, kMaxSeq);
         const std::string act = inner->text("act").value_or("");
@@ -414,42 +486,47 @@ void MatchService::handlePlay(std::string_view subject, std::string_view body) {
         if (act == "choose") {
             const auto stat = inner->number("stat", 1, 6);
             const auto round = inner->number("round", 0, kMaxSeq);
-            if (!stat || !round || r->phase != Phase::playing || r->turn != p || *round != r->rounds) {
-                return refuse(Refusal::notAllowed);
+            if (!stat || !round || r.phase != Phase::playing || r.turn != p || *round != r.rounds) {
+                if (refuseOrRetry(Refusal::notAllowed)) return;
+                continue;
             }
-            r->last1 = r->pile1.front();
-            r->last2 = r->pile2.front();
-            r->lastChooser = p;
-            r->lastStat = static_cast<std::int32_t>(*stat);
-            const RoundPlayed played = playRound(r->pile1, r->pile2, r->turn, static_cast<StatKind>(*stat));
-            r->lastOutcome = played.outcome;
-            ++r->rounds;
-            ++r->version;
+            r.last1 = r.pile1.front();
+            r.last2 = r.pile2.front();
+            r.lastChooser = p;
+            r.lastStat = static_cast<std::int32_t>(*stat);
+            const RoundPlayed played = playRound(r.pile1, r.pile2, r.turn, static_cast<StatKind>(*stat));
+            r.lastOutcome = played.outcome;
+            ++r.rounds;
+            ++r.version;
             if (played.matchWinner != Player::none) {
-                r->phase = Phase::over;
-                r->winner = played.matchWinner;
+                r.phase = Phase::over;
+                r.winner = played.matchWinner;
             }
             sendBoth = true;
         } else if (act == "beat") {
             const auto seen = inner->number("seen", 0, kMaxSeq);
             if (!seen) return refuse(Refusal::malformed);
-            sendOwn = *seen < r->version;
+            sendOwn = *seen < r.version;
         } else if (act == "leave") {
-            if (!inPlay(r->phase)) return refuse(Refusal::notAllowed);
-            r->phase = Phase::left;
-            r->leaver = p;
-            ++r->version;
+            if (!inPlay(r.phase)) {
+                if (refuseOrRetry(Refusal::notAllowed)) return;
+                continue;
+            }
+            r.phase = Phase::left;
+            r.leaver = p;
+            ++r.version;
             sendBoth = true;
         } else {
             return refuse(Refusal::malformed);
         }
         s.lastSeq = *seq;
         s.deadlineMs = now_() + kSilenceLimitMs;
-        if (store_.update(roomKey(*room), encodeRecord(*r), entry->revision) == 0) continue;
+        if (!write(*held, r)) continue;
         if (act == "choose") ++rounds_;
-        watch(*r);
-        if (sendBoth) sendViews(*r);
-        if (sendOwn) sendView(*r, p);
+        watch(r);
+        if (sendBoth) sendViews(r);
+        if (sendOwn) sendView(r, p);
+        release(r.room);
         return;
     }
 }
@@ -475,22 +552,33 @@ void MatchService::sweep() {
     }
     for (const std::string& room : due) {
         watched_.erase(room);
-        std::optional<MatchStore::Entry> entry = store_.get(roomKey(room));
-        std::optional<MatchRecord> r = entry ? decodeRecord(entry->value) : std::nullopt;
-        if (!r || !inPlay(r->phase)) continue;
-        Player silent = Player::none;
-        for (const Player p : {Player::one, Player::two}) {
-            if (r->seatOf(p).taken && r->seatOf(p).deadlineMs < now) silent = p;
+        // Judged by the match in memory first; when another service wrote it since, by the store's.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            bool read = false;
+            Held* held = hold(room, attempt > 0, read);
+            if (!held) break;
+            if (!inPlay(held->record.phase)) {
+                release(room);
+                break;
+            }
+            MatchRecord r = held->record;
+            Player silent = Player::none;
+            for (const Player p : {Player::one, Player::two}) {
+                if (r.seatOf(p).taken && r.seatOf(p).deadlineMs < now) silent = p;
+            }
+            if (silent == Player::none) {
+                watch(r);
+                break;
+            }
+            r.phase = Phase::left;
+            r.leaver = silent;
+            ++r.version;
+            if (write(*held, r)) {
+                sendViews(r);
+                release(room);
+                break;
+            }
         }
-        if (silent == Player::none) {
-            watch(*r);
-            continue;
-        }
-        r->phase = Phase::left;
-        r->leaver = silent;
-        ++r->version;
-        // Another service that wrote meanwhile has the match now; it will see to it.
-        if (store_.update(roomKey(room), encodeRecord(*r), entry->revision) != 0) sendViews(*r);
     }
 }
 

@@ -1,6 +1,9 @@
 // The match service: the only one that deals, decides rounds and knows both piles. It keeps
-// every match in a store shared by all services (JetStream key-value in the real program),
-// written after every change and claimed by revision, so any service can carry on any match.
+// every match it serves in memory with the store's revision of it, and writes it to a store
+// shared by all services (JetStream key-value in the real program) after every change,
+// claimed by that revision. It reads the store only for a match it does not hold, or holds
+// an older revision of (another service wrote it since): so any service can carry on any
+// match, and only one write of each change succeeds.
 #pragma once
 
 #include <array>
@@ -11,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "match/match_state.h"
@@ -110,8 +114,27 @@ class MatchService {
     std::int64_t refusedTotal() const;
     std::int64_t roundsPlayed() const { return rounds_; }
     std::size_t watched() const;
+    // Matches held in memory now.
+    std::size_t held() const;
 
   private:
+    // A match as this service last wrote or read it, with the store's revision of it.
+    struct Held {
+        MatchRecord record;
+        std::uint64_t revision = 0;
+    };
+    // The match of `room`: the one in memory, or with `fresh` (or none in memory) the one in
+    // the store, which is then held. Nothing when the store has no such match; `read` tells
+    // whether the store was read.
+    Held* hold(const std::string& room, bool fresh, bool& read);
+    // Writes `next` over the held match, claimed by its revision; false when another wrote
+    // it since (the held copy is then dropped) or the store failed.
+    bool write(Held& held, const MatchRecord& next);
+    // A new match: created in the store and held. False when its key exists.
+    bool create(const MatchRecord& record);
+    // A match no longer in play needs no copy in memory.
+    void release(const std::string& room);
+
     std::string join(const std::string& kind, const std::string& code, const std::string& pub,
                      const std::string& inbox);
     bool seat(MatchRecord& record, Player player, std::span<const std::uint8_t> pub, const std::string& inbox,
@@ -129,6 +152,7 @@ class MatchService {
     std::array<std::int64_t, static_cast<std::size_t>(Refusal::count)> refused_{};
     std::int64_t rounds_ = 0;
     std::map<std::string, std::int64_t> watched_;  // room -> earliest deadline
+    std::unordered_map<std::string, Held> held_;   // room -> the match
 };
 
 // The view one player gets: never the opponent's pile, only the cards of the last round.

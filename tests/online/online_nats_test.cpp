@@ -85,6 +85,7 @@ class Child {
         return status_;
     }
     std::string output() const { return readFile(out_); }
+    std::string name() const { return out_.stem().string(); }
     bool said(const std::string& text) const { return output().find(text) != std::string::npos; }
     // Waits until the output holds `text`; false after `limit`.
     bool waitFor(const std::string& text, std::chrono::milliseconds limit) const {
@@ -113,6 +114,11 @@ class OnlineNats : public ::testing::Test {
         basePort_ = 20000 + static_cast<int>(getpid() % 200) * 100 + 10 * tests++;
     }
     void TearDown() override {
+        // A failed test shows what every process of it said.
+        if (HasFailure()) {
+            for (const auto& child : children_)
+                std::printf("--- %s\n%s", child->name().c_str(), child->output().c_str());
+        }
         children_.clear();
         std::error_code ignored;
         fs::remove_all(scratch_, ignored);

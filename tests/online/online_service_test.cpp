@@ -23,6 +23,7 @@ namespace {
 class MemoryStore : public MatchStore {
   public:
     std::optional<Entry> get(const std::string& key) override {
+        if (key.starts_with("room.")) ++roomReads;
         const auto found = values.find(key);
         if (found == values.end()) return std::nullopt;
         return found->second;
@@ -46,6 +47,7 @@ class MemoryStore : public MatchStore {
     std::map<std::string, Entry> values;
     std::uint64_t revision = 0;
     bool interfereOnce = false;
+    std::int64_t roomReads = 0;  // reads of a match
 };
 
 struct Network {
@@ -185,6 +187,52 @@ TEST_F(OnlineService, AHostedMatchIsPlayedToTheEndAndNoViewHoldsTheOpponentsPile
     EXPECT_EQ(guest.view(net)->winner, last.winner);
     EXPECT_EQ(service.roundsPlayed(), rounds);
     EXPECT_EQ(service.refusedTotal(), 0);
+}
+
+TEST_F(OnlineService, OneServiceKeepsItsMatchesInMemoryAndNeverReadsThemBack) {
+    MatchService service = makeService();
+    Device host("h");
+    Device guest("g");
+    startHostedMatch(service, host, guest);
+    EXPECT_EQ(service.held(), 1u);
+    for (int beat = 0; beat < 3; ++beat) {
+        clockMs += 3000;
+        service.handle(host.subject(), host.play("beat", {{"seen", 0}}));
+        service.handle(guest.subject(), guest.play("beat", {{"seen", 0}}));
+    }
+    int rounds = 0;
+    playToTheEnd({&service}, host, guest, rounds);
+    EXPECT_EQ(store.roomReads, 0);
+    // Every change was written: the store's match is the one the devices saw last.
+    const MatchRecord stored = *decodeRecord(store.get("room." + host.room)->value);
+    EXPECT_EQ(stored.phase, Phase::over);
+    EXPECT_EQ(stored.rounds, host.view(net)->rounds);
+    EXPECT_EQ(stored.seatOf(Player::one).deadlineMs, clockMs + kSilenceLimitMs);
+    EXPECT_EQ(service.held(), 0u);  // an ended match is let go
+}
+
+TEST_F(OnlineService, AServiceTakesOverAMatchFromTheStoreAndTheOneWithAnOldCopyReadsItAgain) {
+    MatchService one = makeService();
+    MatchService two = makeService();
+    Device host("h");
+    Device guest("g");
+    startHostedMatch(one, host, guest);
+    const auto choose = [&](MatchService& service) {
+        const View v = *host.view(net);
+        Device& chooser = v.turn == Player::one ? host : guest;
+        service.handle(chooser.subject(), chooser.play("choose", {{"stat", 1 + v.rounds % 6}, {"round", v.rounds}}));
+        return host.view(net)->rounds == v.rounds + 1;
+    };
+    ASSERT_TRUE(choose(one));
+    store.roomReads = 0;
+    EXPECT_TRUE(choose(two));  // two has never seen the match: it reads it once
+    EXPECT_EQ(store.roomReads, 1);
+    EXPECT_TRUE(choose(two));
+    EXPECT_EQ(store.roomReads, 1);
+    EXPECT_TRUE(choose(one));  // one's copy is two rounds old: its write fails, it reads again
+    EXPECT_EQ(store.roomReads, 2);
+    EXPECT_EQ(one.roundsPlayed() + two.roundsPlayed(), 4);
+    EXPECT_EQ(one.refusedTotal() + two.refusedTotal(), 0);
 }
 
 TEST_F(OnlineService, QuickMatchPairsTheNextTwoPlayersAndTwoServicesShareEveryMatch) {
