@@ -44,8 +44,10 @@ run_step() {  # matches -> fills the variables of one line of the table
   wait $load
   kill $service $server; wait $service $server 2>/dev/null || true
   get() { awk -v k="$1" '$1 == k {print $2}' "$scratch/load.txt"; }
-  printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$matches" "$(get median_ms)" "$(get p99_ms)" "$(get rounds)" \
-    "$(( (rss_during - rss_before) ))" "$(get choice_bytes)" "$(get view_bytes)"
+  local grown=$((rss_during - rss_before))
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$matches" "$(get median_ms)" "$(get p99_ms)" "$(get rounds)" \
+    "$grown" "$(awk -v g="$grown" -v m="$matches" 'BEGIN { printf "%.1f", g / m }')" "$(get choice_bytes)" \
+    "$(get view_bytes)"
 }
 
 {
@@ -56,10 +58,12 @@ run_step() {  # matches -> fills the variables of one line of the table
   echo "one match service and the simulated devices on the same machine, all on 127.0.0.1. Every"
   echo "match chooses every 2 s and every device beats every 3 s. Latency: from a choice sent to the"
   echo "view with its outcome reaching the other device, which draws it in its next frame (10 ms)."
-  echo "Memory: the service's resident memory during the run minus before it, in KiB."
+  echo "Memory: the service's resident memory during the run minus before it, in KiB, and that"
+  echo "divided by the matches (each held in memory with its revision; the store is read only to"
+  echo "take a match over)."
   echo
-  echo "| matches at once | median ms | 99th percentile ms | rounds measured | service memory KiB | choice bytes | view bytes |"
-  echo "|---|---|---|---|---|---|---|"
+  echo "| matches at once | median ms | 99th percentile ms | rounds measured | service memory KiB | KiB per match | choice bytes | view bytes |"
+  echo "|---|---|---|---|---|---|---|---|"
   for matches in ${KB_MEASURE_STEPS:-1 100 400 1000 2000}; do run_step "$matches"; done
 } >"$scratch/section.md"
 cat "$scratch/section.md"

@@ -173,13 +173,20 @@ RoundOutcome showRoundOutcome(RoundOutcome outcome, const char* pile1Wins, const
 
 ScreenEnd showMatchMessage(const std::string& message) {
     const int x = std::max(0, (kPageWidth - textWidth(message, fontB1)) / 2);
+    // A press that began before the message (a click in the match it interrupts) does not
+    // end it unseen: only one made while it is shown does.
+    bool buttonUpSeen = false;
     for (int shownMs = 0; shownMs < kStartMessageMs; shownMs += kFramePauseMs) {
         clearPage();
         readMouse();
         drawText(x, kMatchMessageY, message, fontB1);
         drawPointer();
         copyPage();
-        if (leftButtonAlone()) break;
+        if (!leftButtonAlone()) {
+            buttonUpSeen = true;
+        } else if (buttonUpSeen) {
+            break;
+        }
         const std::string key = readKey();
         if (isCloseRequest(key)) return ScreenEnd::closeRequested;
         if (!key.empty()) break;

@@ -30,9 +30,10 @@ void showCard(Player player, int faceX);
 // The message of `outcome` ("DRAW~!" for a draw) shown for the pause after each turn; the
 // page is cleared afterwards and no stat line stays hovered. Returns the outcome.
 RoundOutcome showRoundOutcome(RoundOutcome outcome, const char* pile1Wins, const char* pile2Wins);
-// A message in the big font, centred, for two seconds or until a click or a key; then the
-// page is cleared, nothing is highlighted and the click has been let go. closeRequested when
-// the close button was pressed meanwhile.
+// A message in the big font, centred, for two seconds or until a key or a click begun while
+// it is shown (a button held from before does not end it); then the page is cleared, nothing
+// is highlighted and the click has been let go. closeRequested when the close button was
+// pressed meanwhile.
 ScreenEnd showMatchMessage(const std::string& message);
 
 }  // namespace kb

@@ -210,7 +210,20 @@ void DeviceLink::beat() {
 
 void DeviceLink::leave() {
     send("leave", {});
-    natsConnection_FlushTimeout(nc_.get(), kReachWithinMs);
+    // Without a server the message cannot go; the service's silence limit tells the other.
+    if (natsConnection_Status(nc_.get()) == NATS_CONN_STATUS_CONNECTED) {
+        natsConnection_FlushTimeout(nc_.get(), kReachWithinMs);
+    }
+}
+
+bool DeviceLink::serverLost() {
+    const double now = secondsNow();
+    if (natsConnection_Status(nc_.get()) == NATS_CONN_STATUS_CONNECTED) {
+        downSince_ = -1;
+        return false;
+    }
+    if (downSince_ < 0) downSince_ = now;
+    return now - downSince_ > kReachWithinMs / 1000.0;
 }
 
 void DeviceLink::heartbeats() {

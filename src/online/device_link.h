@@ -74,7 +74,12 @@ class DeviceLink {
     void choose(std::int32_t stat, std::int64_t round);
     // Asks for the view again at once (after a choice that got no answer).
     void beat();
+    // Tells the service this player leaves; waits for that to go out only while the server
+    // is there.
     void leave();
+    // True once the connection to the server has been down for more than kReachWithinMs
+    // (the client keeps trying meanwhile). Asked every frame by the game.
+    bool serverLost();
 
     // Sealed messages that came and could not be opened, or held no view (for tests).
     std::int64_t refusedViews() const { return refusedViews_; }
@@ -99,6 +104,7 @@ class DeviceLink {
     std::atomic<std::int64_t> newestSeen_{0};
     std::atomic<std::int64_t> refusedViews_{0};
     std::atomic<bool> joined_{false};
+    double downSince_ = -1;  // seconds, while the connection is down
     bool stopping_ = false;
     std::condition_variable wakeHeartbeat_;
     std::thread heartbeat_;

@@ -139,6 +139,8 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
     double chosenAt = 0;
     while (true) {
         if (std::optional<View> newer = link.takeView()) view = std::move(*newer);
+        // Whoever's turn it is, a server gone for good ends the match here.
+        if (link.serverLost()) return leaveWith(link, showMatchMessage("Server Not Reachable!"));
         if (view.rounds > shownRounds) {
             shownRounds = view.rounds;
             chosen = false;
@@ -196,8 +198,8 @@ std::optional<View> waitForMatch(DeviceLink& link, const std::array<std::string,
     while (true) {
         if (std::optional<View> newer = link.takeView()) view = std::move(newer);
         if (view && view->phase != Phase::waiting) return view;
-        if (!view && secondsNow() - since > kAnswerWithinSeconds) {
-            end = showMatchMessage("Server Not Reachable!");
+        if (link.serverLost() || (!view && secondsNow() - since > kAnswerWithinSeconds)) {
+            end = leaveWith(link, showMatchMessage("Server Not Reachable!"));
             return std::nullopt;
         }
         clearPage();

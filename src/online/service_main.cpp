@@ -33,6 +33,7 @@ using namespace kb::online;
 
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kSweepEveryMs = 250;
+constexpr int kCloseWithinMs = 2000;
 
 std::atomic<bool> stopAsked{false};
 
@@ -140,18 +141,21 @@ int main(int argc, char** argv) {
 
     while (!stopAsked) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kSweepEveryMs));
-        matches.sweep();
+        // Without the server no match can be written; a sweep would only wait on the store.
+        if (natsConnection_Status(raw) == NATS_CONN_STATUS_CONNECTED) matches.sweep();
     }
     natsSubscription_Unsubscribe(sub);
     natsSubscription_Destroy(sub);
+    store.reset();
+    nc.reset();
+    // Every thread of the client ends before the matches it may be handing a message to go,
+    // and with them what OpenSSL keeps for each thread.
+    nats_CloseAndWait(kCloseWithinMs);
     std::printf("kelta-boskan-match: %lld rounds, %lld messages refused\n",
                 static_cast<long long>(matches.roundsPlayed()), static_cast<long long>(matches.refusedTotal()));
     const char* reasons[] = {"malformed", "version", "unknown room", "bad seal", "replayed", "not allowed"};
     for (std::size_t i = 0; i < std::size(reasons); ++i) {
         std::printf("  %s: %lld\n", reasons[i], static_cast<long long>(matches.refused(static_cast<Refusal>(i))));
     }
-    store.reset();
-    nc.reset();
-    nats_Close();
     return 0;
 }

@@ -275,6 +275,33 @@ TEST_F(OnlineNats, ADeviceKilledMidMatchIsReportedToTheOther) {
     EXPECT_EQ(service.wait(10s), 0) << service.output();
 }
 
+TEST_F(OnlineNats, AServerThatGoesAwayMidMatchEndsItOnBothDevicesAndTheServiceEndsAtOnce) {
+    const int port = basePort_;
+    Child& server = startServer("nats", port);
+    Child& service = startService("service", port, gameFolder("service", 10));
+    // Long pauses after each round: most of the time neither device waits for an answer.
+    Child& p1 = startPlayer("p1", port, {"quick", "--seconds", "100"}, 3);
+    Child& p2 = startPlayer("p2", port, {"quick", "--seconds", "100"}, 3);
+    ASSERT_TRUE(p1.waitFor("screen match", 30s)) << p1.output();
+    ASSERT_TRUE(p2.waitFor("screen match", 30s)) << p2.output();
+    std::this_thread::sleep_for(2s);
+    server.kill(SIGKILL);
+    const auto gone = std::chrono::steady_clock::now();
+    // Each device notices within 5 s whose ever turn it is, says so and goes back to the menu
+    // (the test player then tries once more, which fails at once, and quits).
+    EXPECT_EQ(p1.wait(25s), 0) << p1.output();
+    EXPECT_EQ(p2.wait(25s), 0) << p2.output();
+    EXPECT_LT(std::chrono::steady_clock::now() - gone, 25s);
+    for (const Child* p : {&p1, &p2}) {
+        EXPECT_TRUE(p->said("message Server Not Reachable!")) << p->output();
+        EXPECT_FALSE(p->said("result PLAYER")) << p->output();
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    service.kill(SIGTERM);
+    EXPECT_EQ(service.wait(5s), 0) << service.output();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
+}
+
 TEST_F(OnlineNats, AServerThatCannotBeReachedIsSaidWithinFiveSeconds) {
     const auto start = std::chrono::steady_clock::now();
     Child& lonely = startPlayer("lonely", basePort_ + 7, {"quick", "--seconds", "30"});

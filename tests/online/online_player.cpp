@@ -150,6 +150,17 @@ class PlayerBackend : public kb::Backend {
             nextActionAt_ = nowSeconds() + 0.05;
             return;
         }
+        // What it sees, each time that changes, for a person reading a failed test.
+        const char* screen = shown(l.cardsLeft)                              ? "match"
+                             : shown(l.onlineTitle)                          ? "online match menu"
+                             : shown(l.onlineItem) || shown(l.onlineItemLit) ? "main menu"
+                             : shown(l.resultLine)                           ? "result"
+                                                                             : nullptr;
+        if (screen != nullptr && screen != lastScreen_) {
+            lastScreen_ = screen;
+            std::printf("screen %s at %.1f s\n", screen, nowSeconds() - start_);
+            std::fflush(stdout);
+        }
         for (const Look& result : l.results) {
             if (shown(result)) say("result " + result.text);
         }
@@ -219,6 +230,7 @@ class PlayerBackend : public kb::Backend {
     int mouseX_ = -1;
     int mouseY_ = -1;
     std::string lastSaid_;
+    const char* lastScreen_ = nullptr;
     std::set<std::string> shots_;
 };
 
