@@ -33,14 +33,17 @@ run_step() {  # matches -> fills the variables of one line of the table
     timeout $((seconds * 4 + 100)) build-bench/kelta-boskan-match --server "nats://127.0.0.1:$KB_NATS_PORT" >"$scratch/service.log" &
   local service=$!
   sleep 1
+  # $! is the timeout wrapper; the memory is its child's, the service's.
+  local service_pid
+  service_pid=$(pgrep -P "$service" | head -1)
   local rss_before
-  rss_before=$(awk '/VmRSS/ {print $2}' /proc/$service/status)
+  rss_before=$(awk '/VmRSS/ {print $2}' "/proc/$service_pid/status")
   timeout $((seconds * 3 + 60)) build-bench/online_load "nats://player:$KB_PLAYER_PASSWORD@127.0.0.1:$KB_NATS_PORT" \
     "$matches" "$seconds" >"$scratch/load.txt" &
   local load=$!
   sleep $((seconds / 2 + 2))
   local rss_during
-  rss_during=$(awk '/VmRSS/ {print $2}' /proc/$service/status)
+  rss_during=$(awk '/VmRSS/ {print $2}' "/proc/$service_pid/status")
   wait $load
   kill $service $server; wait $service $server 2>/dev/null || true
   get() { awk -v k="$1" '$1 == k {print $2}' "$scratch/load.txt"; }
