@@ -657,6 +657,22 @@ void waitForInput() {
     ++f.waits;
 }
 
+void waitForInputUntil(double atMs) {
+    Facility& f = facility();
+    if (f.readSinceWait) {
+        sleepUntilChangeSince(f.changesAtFirstRead, atMs);
+    } else {
+        sleepUntil(atMs);
+    }
+    pump();
+    f.readSinceWait = false;
+    ++f.waits;
+}
+
+double millisecondsNow() {
+    return clockMs();
+}
+
 void idleUntilInput() {
     Facility& f = facility();
     // Only a plain frame tells: one that waited for nothing else, read the input first and

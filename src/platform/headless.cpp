@@ -109,6 +109,7 @@ void HeadlessBackend::advance(std::int64_t micros) {
 }
 
 void HeadlessBackend::pumpEvents(InputState& /*input*/) {
+    ++wakeCount_;
     advance(kPollCostMicros);
 }
 
@@ -117,6 +118,7 @@ void HeadlessBackend::sleepMs(int ms) {
 }
 
 void HeadlessBackend::waitEvents(InputState& /*input*/, int ms) {
+    ++wakeCount_;
     const std::int64_t until = nowMicros_ + std::int64_t{std::max(ms, 0)} * 1000;
     const std::int64_t next = script_.empty() ? until : std::min(until, script_.begin()->first);
     advance(std::max(next - nowMicros_, kPollCostMicros));

@@ -50,6 +50,8 @@ class HeadlessBackend : public Backend {
     std::function<void(const std::uint32_t* page, double ms)> onPresent;
     const std::vector<std::uint32_t>& lastPresented() const { return lastPresented_; }
     int presentCount() const { return presentCount_; }
+    // Times the game looked for input or waited for it: what a polling loop spends.
+    int wakeCount() const { return wakeCount_; }
     bool fullscreen() const { return fullscreen_; }
     int openCount() const { return openCount_; }
     bool pointerHidden() const { return pointerHidden_; }
@@ -73,6 +75,7 @@ class HeadlessBackend : public Backend {
     std::multimap<std::int64_t, std::function<void(InputState&)>> script_;
     std::vector<std::uint32_t> lastPresented_;
     int presentCount_ = 0;
+    int wakeCount_ = 0;
     int openCount_ = 0;
     bool fullscreen_ = false;
     bool pointerHidden_ = false;
