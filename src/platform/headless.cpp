@@ -77,10 +77,11 @@ void HeadlessBackend::focus(double ms, bool active) {
     });
 }
 
-bool HeadlessBackend::open(bool fullscreen) {
-    fullscreen_ = fullscreen;
+Display HeadlessBackend::open(bool fullscreen) {
     ++openCount_;
-    return fullscreen;
+    if (refuseDisplay_) return Display::none;
+    fullscreen_ = fullscreen;
+    return fullscreen ? Display::fullScreen : Display::window;
 }
 
 bool HeadlessBackend::present(const std::uint32_t* pixels) {

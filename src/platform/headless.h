@@ -42,6 +42,8 @@ class HeadlessBackend : public Backend {
     // The system asks the program to end, as SIGTERM or SIGINT does on the window.
     void terminationRequest(double ms);
     void focus(double ms, bool active);
+    // Every open from now on finds no display, as a window that cannot be made.
+    void refuseDisplay() { refuseDisplay_ = true; }
 
     double nowMs() const { return static_cast<double>(nowMicros_) / 1000.0; }
     void setTimeLimitMs(double ms) { limitMicros_ = static_cast<std::int64_t>(ms * 1000); }
@@ -57,7 +59,7 @@ class HeadlessBackend : public Backend {
     bool pointerHidden() const { return pointerHidden_; }
 
     // --- Backend ---
-    bool open(bool fullscreen) override;
+    Display open(bool fullscreen) override;
     bool present(const std::uint32_t* pixels) override;
     void pumpEvents(InputState& input) override;
     void sleepMs(int ms) override;
@@ -79,6 +81,7 @@ class HeadlessBackend : public Backend {
     int openCount_ = 0;
     bool fullscreen_ = false;
     bool pointerHidden_ = false;
+    bool refuseDisplay_ = false;
     InputState* input_ = nullptr;
 };
 

@@ -33,8 +33,9 @@ enum class BoxKind { outline, filled };
 // Opens (or re-opens) the screen: both pages black, page 0 work and visible page.
 // width/height/depth/pages are always 640/480/32/2; fullscreenFlag 1 asks for full
 // screen, anything else a window. Images survive a re-open. Falls back to a window when
-// full screen cannot be had.
-void openScreen(int width, int height, int depth, int pages, int fullscreenFlag);
+// full screen cannot be had. False when there is no display at all (the window could not be
+// made: the backend has said why); the program cannot go on, and its caller ends it.
+bool openScreen(int width, int height, int depth, int pages, int fullscreenFlag);
 // Work page receives all drawing; visible page is what the window shows. Pages are 0 or 1.
 void setPages(int workPage, int visiblePage);
 // Copies the whole work page onto the visible page and presents it.
