@@ -176,7 +176,9 @@ ScreenEnd showMatchMessage(const std::string& message) {
     // A press that began before the message (a click in the match it interrupts) does not
     // end it unseen: only one made while it is shown does.
     bool buttonUpSeen = false;
-    for (int shownMs = 0; shownMs < kStartMessageMs; shownMs += kFramePauseMs) {
+    // Only the pointer moves on this page, so it sleeps until input or the time is up.
+    const double shownUntil = millisecondsNow() + kStartMessageMs;
+    while (true) {
         clearPage();
         readMouse();
         drawText(x, kMatchMessageY, message, fontB1);
@@ -190,7 +192,8 @@ ScreenEnd showMatchMessage(const std::string& message) {
         const std::string key = readKey();
         if (isCloseRequest(key)) return ScreenEnd::closeRequested;
         if (!key.empty()) break;
-        pauseFixed(kFramePauseMs);
+        if (millisecondsNow() >= shownUntil) break;
+        waitForInputUntil(shownUntil);
     }
     clearPage();
     menuHighlight = 0;

@@ -60,7 +60,7 @@ class PlayerBackend : public kb::Backend {
     PlayerBackend(Options options) : options_(std::move(options)), start_(nowSeconds()) {}
     void setLooks(std::unique_ptr<Looks> looks) { looks_ = std::move(looks); }
 
-    bool open(bool) override { return false; }
+    kb::Display open(bool) override { return kb::Display::window; }
     bool present(const std::uint32_t* pixels) override {
         const bool changed = page_.empty() || !std::equal(page_.begin(), page_.end(), pixels);
         page_.assign(pixels, pixels + kb::kPageWidth * kb::kPageHeight);
