@@ -4,6 +4,10 @@
 # and more matches at once. Writes the "Online matches" section of docs/performance.md.
 #
 #   scripts/measure-online.sh [SECONDS]     (per step, default 20)
+#
+# KB_MEASURE_PLAN lists the steps: service threads, a colon, the counts of matches at once
+# (default "1:1,200,400 16:1,200,1000,2000,3000,4000": one thread, as every match's write
+# waited for the one before, then the default of the service).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -23,14 +27,15 @@ stop() {
 }
 trap stop EXIT
 
-run_step() {  # matches -> fills the variables of one line of the table
-  local matches=$1
+run_step() {  # threads matches -> one line of the table
+  local threads=$1 matches=$2
   rm -rf "$scratch/jetstream"
   timeout $((seconds * 4 + 120)) nats-server -c "$root/packaging/online/nats-server.conf" >"$scratch/nats.log" 2>&1 &
   local server=$!
   sleep 1
   KELTA_BOSKAN_MATCH_USER=match KELTA_BOSKAN_MATCH_PASSWORD=$KB_MATCH_PASSWORD \
-    timeout $((seconds * 4 + 100)) build-bench/kelta-boskan-match --server "nats://127.0.0.1:$KB_NATS_PORT" >"$scratch/service.log" &
+    timeout $((seconds * 4 + 100)) build-bench/kelta-boskan-match --server "nats://127.0.0.1:$KB_NATS_PORT" \
+    --threads "$threads" >"$scratch/service.log" &
   local service=$!
   sleep 1
   # $! is the timeout wrapper; the memory is its child's, the service's.
@@ -48,7 +53,7 @@ run_step() {  # matches -> fills the variables of one line of the table
   kill $service $server; wait $service $server 2>/dev/null || true
   get() { awk -v k="$1" '$1 == k {print $2}' "$scratch/load.txt"; }
   local grown=$((rss_during - rss_before))
-  printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$matches" "$(get median_ms)" "$(get p99_ms)" "$(get rounds)" \
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$threads" "$matches" "$(get median_ms)" "$(get p99_ms)" "$(get rounds)" \
     "$grown" "$(awk -v g="$grown" -v m="$matches" 'BEGIN { printf "%.1f", g / m }')" "$(get choice_bytes)" \
     "$(get view_bytes)"
 }
@@ -65,9 +70,11 @@ run_step() {  # matches -> fills the variables of one line of the table
   echo "divided by the matches (each held in memory with its revision; the store is read only to"
   echo "take a match over)."
   echo
-  echo "| matches at once | median ms | 99th percentile ms | rounds measured | service memory KiB | KiB per match | choice bytes | view bytes |"
-  echo "|---|---|---|---|---|---|---|---|"
-  for matches in ${KB_MEASURE_STEPS:-1 100 400 1000 2000}; do run_step "$matches"; done
+  echo "| service threads | matches at once | median ms | 99th percentile ms | rounds measured | service memory KiB | KiB per match | choice bytes | view bytes |"
+  echo "|---|---|---|---|---|---|---|---|---|"
+  for step in ${KB_MEASURE_PLAN:-1:1,200,400 16:1,200,1000,2000,3000,4000}; do
+    for matches in $(tr , " " <<<"${step#*:}"); do run_step "${step%%:*}" "$matches"; done
+  done
 } >"$scratch/section.md"
 cat "$scratch/section.md"
 

@@ -196,25 +196,31 @@ std::string viewText(const MatchRecord& r, Player player) {
 MatchService::MatchService(MatchStore& store, Send send, Clock nowMs)
     : store_(store), send_(std::move(send)), now_(std::move(nowMs)) {}
 
+std::size_t MatchService::shardOf(std::string_view room) {
+    return std::hash<std::string_view>{}(room) % kShards;
+}
+
 void MatchService::refuse(Refusal why) {
     ++refused_[static_cast<std::size_t>(why)];
 }
 
 std::int64_t MatchService::refused(Refusal why) const {
-    std::lock_guard lock(mutex_);
     return refused_[static_cast<std::size_t>(why)];
 }
 
 std::int64_t MatchService::refusedTotal() const {
-    std::lock_guard lock(mutex_);
     std::int64_t total = 0;
-    for (const std::int64_t n : refused_) total += n;
+    for (const auto& n : refused_) total += n;
     return total;
 }
 
 std::size_t MatchService::watched() const {
-    std::lock_guard lock(mutex_);
-    return watched_.size();
+    std::size_t total = 0;
+    for (Shard& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        total += shard.watched.size();
+    }
+    return total;
 }
 
 std::string MatchService::handle(std::string_view subject, std::string_view body) {
@@ -225,7 +231,6 @@ std::string MatchService::handle(std::string_view subject, std::string_view body
 }
 
 std::string MatchService::handleJoin(std::string_view subject, std::string_view body) {
-    std::lock_guard lock(mutex_);
     const std::optional<Fields> f = Fields::decode(body, kMaxClientMessage, 8);
     const auto parts = roomSubject(subject);
     if (!f || !parts) {
@@ -291,34 +296,34 @@ void MatchService::deal(MatchRecord& record) {
     }
     record.phase = Phase::playing;
     // Who begins is the service's lot; the devices' own settings do not count online.
-    record.firstPlayer = randomUpTo(2) == 1 ? Player::one : Player::two;
+    record.firstPlayer = drawFirstPlayer();
     record.turn = record.firstPlayer;
 }
 
-MatchService::Held* MatchService::hold(const std::string& room, bool fresh, bool& read) {
+MatchService::Held* MatchService::hold(Shard& shard, const std::string& room, bool fresh, bool& read) {
     read = false;
     if (!fresh) {
-        const auto found = held_.find(room);
-        if (found != held_.end()) return &found->second;
+        const auto found = shard.held.find(room);
+        if (found != shard.held.end()) return &found->second;
     }
     read = true;
     const std::optional<MatchStore::Entry> entry = store_.get(roomKey(room));
     std::optional<MatchRecord> record = entry ? decodeRecord(entry->value) : std::nullopt;
     if (!record || record->room != room) {
-        held_.erase(room);
+        shard.held.erase(room);
         return nullptr;
     }
-    Held& held = held_[room];
+    Held& held = shard.held[room];
     held.record = std::move(*record);
     held.revision = entry->revision;
     return &held;
 }
 
-bool MatchService::write(Held& held, const MatchRecord& next) {
+bool MatchService::write(Shard& shard, Held& held, const MatchRecord& next) {
     const std::uint64_t revision = store_.update(roomKey(next.room), encodeRecord(next), held.revision);
     if (revision == 0) {
         // Another service has the match now, or the store failed: read it again next time.
-        held_.erase(next.room);
+        shard.held.erase(next.room);
         return false;
     }
     held.record = next;
@@ -326,21 +331,25 @@ bool MatchService::write(Held& held, const MatchRecord& next) {
     return true;
 }
 
-bool MatchService::create(const MatchRecord& record) {
+bool MatchService::create(Shard& shard, const MatchRecord& record) {
     const std::uint64_t revision = store_.create(roomKey(record.room), encodeRecord(record));
     if (revision == 0) return false;
-    held_[record.room] = Held{record, revision};
+    shard.held[record.room] = Held{record, revision};
     return true;
 }
 
-void MatchService::release(const std::string& room) {
-    const auto found = held_.find(room);
-    if (found != held_.end() && !inPlay(found->second.record.phase)) held_.erase(found);
+void MatchService::release(Shard& shard, const std::string& room) {
+    const auto found = shard.held.find(room);
+    if (found != shard.held.end() && !inPlay(found->second.record.phase)) shard.held.erase(found);
 }
 
 std::size_t MatchService::held() const {
-    std::lock_guard lock(mutex_);
-    return held_.size();
+    std::size_t total = 0;
+    for (Shard& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        total += shard.held.size();
+    }
+    return total;
 }
 
 std::string MatchService::join(const std::string& kind, const std::string& code, const std::string& pubText,
@@ -359,8 +368,8 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
     const auto open = [&](const MatchRecord& r, bool quick) {
         return r.quick == quick && r.phase == Phase::waiting && r.seatOf(Player::one).deadlineMs >= now_();
     };
-    // Takes seat 2 of a waiting room; false when the room changed meanwhile.
-    const auto takeSecondSeat = [&](Held& held, std::string& reply) {
+    // Takes seat 2 of a waiting room (its shard locked); false when the room changed meanwhile.
+    const auto takeSecondSeat = [&](Shard& shard, Held& held, std::string& reply) {
         MatchRecord r = held.record;
         std::vector<std::uint8_t> servicePub;
         if (!seat(r, Player::two, pub, inbox, servicePub)) {
@@ -368,13 +377,14 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
             return true;
         }
         deal(r);
-        if (!write(held, r)) return false;
-        watch(r);
+        if (!write(shard, held, r)) return false;
+        watch(shard, r);
         sendViews(r);
-        release(r.room);
+        release(shard, r.room);
         reply = joined(r, Player::two, servicePub);
         return true;
     };
+    // A new room with the joining player in seat 1, created in the store, held and watched.
     const auto openRoom = [&](bool quick, MatchRecord& r, std::vector<std::uint8_t>& servicePub) {
         for (int attempt = 0; attempt < kStoreTries; ++attempt) {
             r = MatchRecord{};
@@ -382,15 +392,22 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
             r.quick = quick;
             r.version = 1;
             if (!seat(r, Player::one, pub, inbox, servicePub)) return false;
-            if (create(r)) return true;
+            Shard& shard = shardFor(r.room);
+            std::lock_guard lock(shard.mutex);
+            if (create(shard, r)) {
+                watch(shard, r);
+                return true;
+            }
         }
         return false;
     };
 
     for (int attempt = 0; attempt < kStoreTries; ++attempt) {
         if (kind == "join") {
+            Shard& shard = shardFor(code);
+            std::lock_guard lock(shard.mutex);
             bool read = false;
-            Held* held = hold(code, attempt > 0, read);
+            Held* held = hold(shard, code, attempt > 0, read);
             if (!held || !open(held->record, false)) {
                 // What this service remembers of the room may be old: look in the store once.
                 if (!read) continue;
@@ -398,14 +415,13 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
                 return errorReply("noroom");
             }
             std::string reply;
-            if (takeSecondSeat(*held, reply)) return reply;
+            if (takeSecondSeat(shard, *held, reply)) return reply;
             continue;
         }
         MatchRecord r;
         std::vector<std::uint8_t> servicePub;
         if (kind == "host") {
             if (!openRoom(false, r, servicePub)) return errorReply("busy");
-            watch(r);
             sendViews(r);
             return joined(r, Player::one, servicePub);
         }
@@ -413,11 +429,14 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
         // every service's, so it is always read from the store.
         const std::optional<MatchStore::Entry> lobby = store_.get(kLobbyKey);
         if (lobby && !lobby->value.empty()) {
+            Shard& shard = shardFor(lobby->value);
+            std::unique_lock lock(shard.mutex);
             bool read = false;
-            Held* waiting = hold(lobby->value, true, read);
+            Held* waiting = hold(shard, lobby->value, true, read);
             if (waiting && open(waiting->record, true)) {
                 std::string reply;
-                if (!takeSecondSeat(*waiting, reply)) continue;
+                if (!takeSecondSeat(shard, *waiting, reply)) continue;
+                lock.unlock();
                 store_.update(kLobbyKey, "", lobby->revision);
                 return reply;
             }
@@ -425,18 +444,20 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
         if (!openRoom(true, r, servicePub)) return errorReply("busy");
         const std::uint64_t put =
             lobby ? store_.update(kLobbyKey, r.room, lobby->revision) : store_.create(kLobbyKey, r.room);
+        Shard& shard = shardFor(r.room);
+        std::lock_guard lock(shard.mutex);
         if (put == 0) {
             // Another player opened a room at the same moment: close ours and join theirs.
             bool read = false;
-            if (Held* ours = hold(r.room, false, read)) {
+            if (Held* ours = hold(shard, r.room, false, read)) {
                 MatchRecord closed = ours->record;
                 closed.phase = Phase::left;
-                write(*ours, closed);
+                write(shard, *ours, closed);
             }
-            release(r.room);
+            release(shard, r.room);
+            shard.watched.erase(r.room);
             continue;
         }
-        watch(r);
         sendViews(r);
         return joined(r, Player::one, servicePub);
     }
@@ -444,7 +465,6 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
 }
 
 void MatchService::handlePlay(std::string_view subject, std::string_view body) {
-    std::lock_guard lock(mutex_);
     const auto parts = roomSubject(subject);
     const std::optional<Fields> f = Fields::decode(body, kMaxClientMessage, 8);
     if (!parts || parts->second != "play" || !f) return refuse(Refusal::malformed);
@@ -455,10 +475,12 @@ void MatchService::handlePlay(std::string_view subject, std::string_view body) {
     if (!room || *room != parts->first) return refuse(Refusal::unknownRoom);
     if (!player || !box) return refuse(Refusal::malformed);
     const Player p = playerNumbered(*player);
+    Shard& shard = shardFor(*room);
+    std::lock_guard lock(shard.mutex);
 
     for (int attempt = 0; attempt < kStoreTries; ++attempt) {
         bool read = false;
-        Held* held = hold(*room, attempt > 0, read);
+        Held* held = hold(shard, *room, attempt > 0, read);
         // A refusal judged by the match in memory is judged again by the store's: another
         // service may have moved the match on (a new round, the second seat taken).
         const auto refuseOrRetry = [&](Refusal why) {
@@ -521,62 +543,64 @@ void MatchService::handlePlay(std::string_view subject, std::string_view body) {
         }
         s.lastSeq = *seq;
         s.deadlineMs = now_() + kSilenceLimitMs;
-        if (!write(*held, r)) continue;
+        if (!write(shard, *held, r)) continue;
         if (act == "choose") ++rounds_;
-        watch(r);
+        watch(shard, r);
         if (sendBoth) sendViews(r);
         if (sendOwn) sendView(r, p);
-        release(r.room);
+        release(shard, r.room);
         return;
     }
 }
 
-void MatchService::watch(const MatchRecord& r) {
+void MatchService::watch(Shard& shard, const MatchRecord& r) {
     if (!inPlay(r.phase)) {
-        watched_.erase(r.room);
+        shard.watched.erase(r.room);
         return;
     }
     std::int64_t earliest = kMaxTime;
     for (const Player p : {Player::one, Player::two}) {
         if (r.seatOf(p).taken) earliest = std::min(earliest, r.seatOf(p).deadlineMs);
     }
-    watched_[r.room] = earliest;
+    shard.watched[r.room] = earliest;
 }
 
 void MatchService::sweep() {
-    std::lock_guard lock(mutex_);
     const std::int64_t now = now_();
-    std::vector<std::string> due;
-    for (const auto& [room, deadline] : watched_) {
-        if (deadline < now) due.push_back(room);
-    }
-    for (const std::string& room : due) {
-        watched_.erase(room);
-        // Judged by the match in memory first; when another service wrote it since, by the store's.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            bool read = false;
-            Held* held = hold(room, attempt > 0, read);
-            if (!held) break;
-            if (!inPlay(held->record.phase)) {
-                release(room);
-                break;
-            }
-            MatchRecord r = held->record;
-            Player silent = Player::none;
-            for (const Player p : {Player::one, Player::two}) {
-                if (r.seatOf(p).taken && r.seatOf(p).deadlineMs < now) silent = p;
-            }
-            if (silent == Player::none) {
-                watch(r);
-                break;
-            }
-            r.phase = Phase::left;
-            r.leaver = silent;
-            ++r.version;
-            if (write(*held, r)) {
-                sendViews(r);
-                release(room);
-                break;
+    for (Shard& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        std::vector<std::string> due;
+        for (const auto& [room, deadline] : shard.watched) {
+            if (deadline < now) due.push_back(room);
+        }
+        for (const std::string& room : due) {
+            shard.watched.erase(room);
+            // Judged by the match in memory first; when another service wrote it since, by the store's.
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                bool read = false;
+                Held* held = hold(shard, room, attempt > 0, read);
+                if (!held) break;
+                if (!inPlay(held->record.phase)) {
+                    release(shard, room);
+                    break;
+                }
+                MatchRecord r = held->record;
+                Player silent = Player::none;
+                for (const Player p : {Player::one, Player::two}) {
+                    if (r.seatOf(p).taken && r.seatOf(p).deadlineMs < now) silent = p;
+                }
+                if (silent == Player::none) {
+                    watch(shard, r);
+                    break;
+                }
+                r.phase = Phase::left;
+                r.leaver = silent;
+                ++r.version;
+                if (write(shard, *held, r)) {
+                    sendViews(r);
+                    release(shard, room);
+                    break;
+                }
             }
         }
     }

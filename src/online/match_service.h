@@ -4,9 +4,15 @@
 // claimed by that revision. It reads the store only for a match it does not hold, or holds
 // an older revision of (another service wrote it since): so any service can carry on any
 // match, and only one write of each change succeeds.
+//
+// Several threads may call it at once. The matches are kept in shards, each with a lock held
+// for the whole of one message's work on one of its matches, store write included: the
+// messages of one match are taken one at a time, those of matches in different shards
+// side by side (MatchWorkers hands each match's messages to one thread, in order).
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,7 +40,7 @@ inline constexpr std::string_view kServiceQueue = "kb-match";
 
 // Where the matches live. get gives the value and its revision; create and update give the
 // new revision, or 0 when the key exists (create) or changed since `revision` (update), or
-// the store failed.
+// the store failed. Several threads may call it at once.
 class MatchStore {
   public:
     struct Entry {
@@ -98,6 +104,11 @@ class MatchService {
     using Send = std::function<void(const std::string& subject, const std::string& body)>;
     using Clock = std::function<std::int64_t()>;  // milliseconds
 
+    // The shards the matches are kept in, by room.
+    static constexpr std::size_t kShards = 64;
+    static std::size_t shardOf(std::string_view room);
+
+    // `send` and `nowMs` may be called from several threads at once.
     MatchService(MatchStore& store, Send send, Clock nowMs);
 
     // A join on kb.room.lobby.quick, kb.room.lobby.host or kb.room.<code>.join: the reply.
@@ -123,17 +134,28 @@ class MatchService {
         MatchRecord record;
         std::uint64_t revision = 0;
     };
+    struct Shard {
+        std::mutex mutex;
+        std::map<std::string, std::int64_t> watched;  // room -> earliest deadline
+        std::unordered_map<std::string, Held> held;   // room -> the match
+    };
+    Shard& shardFor(const std::string& room) { return shards_[shardOf(room)]; }
+
+    // Every function below that takes a Shard is called with its lock held, and only for
+    // rooms of that shard.
+
     // The match of `room`: the one in memory, or with `fresh` (or none in memory) the one in
     // the store, which is then held. Nothing when the store has no such match; `read` tells
     // whether the store was read.
-    Held* hold(const std::string& room, bool fresh, bool& read);
+    Held* hold(Shard& shard, const std::string& room, bool fresh, bool& read);
     // Writes `next` over the held match, claimed by its revision; false when another wrote
     // it since (the held copy is then dropped) or the store failed.
-    bool write(Held& held, const MatchRecord& next);
+    bool write(Shard& shard, Held& held, const MatchRecord& next);
     // A new match: created in the store and held. False when its key exists.
-    bool create(const MatchRecord& record);
+    bool create(Shard& shard, const MatchRecord& record);
     // A match no longer in play needs no copy in memory.
-    void release(const std::string& room);
+    static void release(Shard& shard, const std::string& room);
+    static void watch(Shard& shard, const MatchRecord& record);
 
     std::string join(const std::string& kind, const std::string& code, const std::string& pub,
                      const std::string& inbox);
@@ -142,17 +164,14 @@ class MatchService {
     void deal(MatchRecord& record);
     void sendViews(const MatchRecord& record);
     void sendView(const MatchRecord& record, Player player);
-    void watch(const MatchRecord& record);
     void refuse(Refusal why);
 
     MatchStore& store_;
     Send send_;
     Clock now_;
-    mutable std::mutex mutex_;
-    std::array<std::int64_t, static_cast<std::size_t>(Refusal::count)> refused_{};
-    std::int64_t rounds_ = 0;
-    std::map<std::string, std::int64_t> watched_;  // room -> earliest deadline
-    std::unordered_map<std::string, Held> held_;   // room -> the match
+    std::array<std::atomic<std::int64_t>, static_cast<std::size_t>(Refusal::count)> refused_{};
+    std::atomic<std::int64_t> rounds_ = 0;
+    mutable std::array<Shard, kShards> shards_;
 };
 
 // The view one player gets: never the opponent's pile, only the cards of the last round.

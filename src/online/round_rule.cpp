@@ -3,13 +3,17 @@
 #include "online/round_rule.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "match/deal.h"
 #include "match/rounds.h"
+#include "platform/platform.h"
 
 namespace kb::online {
 
 namespace {
+
+std::mutex ruleInUse;
 
 std::vector<Wrestler> cardsOf(Player player, std::int32_t count) {
     const std::vector<Wrestler>& pile = pileOf(player);
@@ -19,6 +23,7 @@ std::vector<Wrestler> cardsOf(Player player, std::int32_t count) {
 }  // namespace
 
 RoundPlayed playRound(std::vector<Wrestler>& pile1, std::vector<Wrestler>& pile2, Player& turn, StatKind stat) {
+    const std::lock_guard lock(ruleInUse);
     if (pile1.empty() || pile2.empty()) return {};
     RoundPlayed played{roundOutcomeOf(stat, pile1.front(), pile2.front(), turn), Player::none};
     if (played.outcome == RoundOutcome::none) return played;
@@ -47,6 +52,7 @@ RoundPlayed playRound(std::vector<Wrestler>& pile1, std::vector<Wrestler>& pile2
 }
 
 void dealPiles(std::vector<Wrestler>& pile1, std::vector<Wrestler>& pile2) {
+    const std::lock_guard lock(ruleInUse);
     dealCards();
     if (!matchCanStart()) {
         pile1.clear();
@@ -55,6 +61,11 @@ void dealPiles(std::vector<Wrestler>& pile1, std::vector<Wrestler>& pile2) {
     }
     pile1 = cardsOf(Player::one, match.cardsLeft1);
     pile2 = cardsOf(Player::two, match.cardsLeft2);
+}
+
+Player drawFirstPlayer() {
+    const std::lock_guard lock(ruleInUse);
+    return randomUpTo(2) == 1 ? Player::one : Player::two;
 }
 
 }  // namespace kb::online

@@ -1,4 +1,6 @@
-// The one place the match service applies the game's round rule to one match's piles.
+// The one place the match service applies the game's round rule to one match's piles. The
+// rule works on the game's own piles and random numbers, so the service's threads take turns
+// at it: every function here may be called from any thread.
 #pragma once
 
 #include <vector>
@@ -21,5 +23,8 @@ RoundPlayed playRound(std::vector<Wrestler>& pile1, std::vector<Wrestler>& pile2
 // Deals a match from the roster in memory as the same-screen match does; both piles empty
 // when the roster cannot give each player a card.
 void dealPiles(std::vector<Wrestler>& pile1, std::vector<Wrestler>& pile2);
+
+// Who begins a match: one or two, by chance.
+Player drawFirstPlayer();
 
 }  // namespace kb::online

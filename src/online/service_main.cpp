@@ -2,8 +2,10 @@
 // every round, and keeps each match in JetStream key-value so that any of several services
 // can carry it on.
 //
-//   kelta-boskan-match [--server URL] [--game-folder DIR]
+//   kelta-boskan-match [--server URL] [--game-folder DIR] [--threads N]
 //
+// N threads (default 16) take the messages, each match's on one thread in order, so that the
+// key-value writes of different matches are in flight together.
 // URL defaults to KELTA_BOSKAN_SERVER, else nats://127.0.0.1:4222; the user and password of
 // the service's own NATS user come from KELTA_BOSKAN_MATCH_USER and
 // KELTA_BOSKAN_MATCH_PASSWORD, never from the command line. Ends on SIGTERM or SIGINT.
@@ -21,6 +23,7 @@
 
 #include "match/match_state.h"
 #include "online/match_service.h"
+#include "online/match_workers.h"
 #include "online/nats_link.h"
 #include "online/secure_box.h"
 #include "platform/platform.h"
@@ -34,6 +37,8 @@ using namespace kb::online;
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kSweepEveryMs = 250;
 constexpr int kCloseWithinMs = 2000;
+constexpr int kDefaultThreads = 16;
+constexpr int kMostThreads = 256;
 
 std::atomic<bool> stopAsked{false};
 
@@ -46,20 +51,15 @@ std::int64_t wallClockMs() {
         .count();
 }
 
-struct Service {
-    natsConnection* nc = nullptr;
-    MatchService* matches = nullptr;
-};
-
+// The client's delivery thread only hands each message on to the thread of its match.
 void onMessage(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) {
-    const Service& service = *static_cast<const Service*>(closure);
-    const std::string subject = natsMsg_GetSubject(msg);
-    const std::string body(natsMsg_GetData(msg), static_cast<std::size_t>(natsMsg_GetDataLength(msg)));
-    const std::string reply = service.matches->handle(subject, body);
+    MatchWorkers& workers = *static_cast<MatchWorkers*>(closure);
     const char* replyTo = natsMsg_GetReply(msg);
-    if (!reply.empty() && replyTo != nullptr && std::strncmp(replyTo, "_INBOX.", 7) == 0) {
-        natsConnection_Publish(service.nc, replyTo, reply.data(), static_cast<int>(reply.size()));
-    }
+    // Answers go only to a device's inbox, never to a subject of the service's own.
+    const bool answerable = replyTo != nullptr && std::strncmp(replyTo, "_INBOX.", 7) == 0;
+    workers.post(natsMsg_GetSubject(msg),
+                 std::string(natsMsg_GetData(msg), static_cast<std::size_t>(natsMsg_GetDataLength(msg))),
+                 answerable ? replyTo : "");
     natsMsg_Destroy(msg);
 }
 
@@ -73,7 +73,7 @@ std::string credentialsIn(std::string url) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: kelta-boskan-match [--server URL] [--game-folder DIR]\n");
+    std::fprintf(stderr, "usage: kelta-boskan-match [--server URL] [--game-folder DIR] [--threads N]\n");
     return 2;
 }
 
@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     const char* fromEnvironment = std::getenv("KELTA_BOSKAN_SERVER");
     std::string url = fromEnvironment != nullptr ? fromEnvironment : "nats://127.0.0.1:4222";
     std::string folder = KB_SHIPPED_GAME_DIR;
+    int threads = kDefaultThreads;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
             url = argv[++i];
         } else if (arg == "--game-folder") {
             folder = argv[++i];
+        } else if (arg == "--threads") {
+            threads = std::atoi(argv[++i]);
+            if (threads < 1 || threads > kMostThreads) return usage();
         } else {
             return usage();
         }
@@ -127,16 +131,19 @@ int main(int argc, char** argv) {
             natsConnection_Publish(raw, subject.c_str(), body.data(), static_cast<int>(body.size()));
         },
         wallClockMs);
-    Service service{raw, &matches};
+    MatchWorkers workers(matches, static_cast<std::size_t>(threads),
+                         [raw](const std::string& inbox, const std::string& body) {
+                             natsConnection_Publish(raw, inbox.c_str(), body.data(), static_cast<int>(body.size()));
+                         });
     natsSubscription* sub = nullptr;
     if (natsConnection_QueueSubscribe(&sub, raw, "kb.room.>", std::string(kServiceQueue).c_str(), onMessage,
-                                      &service) != NATS_OK ||
+                                      &workers) != NATS_OK ||
         natsConnection_Flush(raw) != NATS_OK) {
         std::fprintf(stderr, "kelta-boskan-match: cannot subscribe to kb.room.>\n");
         return 1;
     }
-    std::printf("kelta-boskan-match: serving %d wrestlers from %s on %s\n", kb::settings.rosterSize, folder.c_str(),
-                url.c_str());
+    std::printf("kelta-boskan-match: serving %d wrestlers from %s on %s with %d threads\n", kb::settings.rosterSize,
+                folder.c_str(), url.c_str(), threads);
     std::fflush(stdout);
 
     while (!stopAsked) {
@@ -145,6 +152,9 @@ int main(int argc, char** argv) {
         if (natsConnection_Status(raw) == NATS_CONN_STATUS_CONNECTED) matches.sweep();
     }
     natsSubscription_Unsubscribe(sub);
+    // A write in flight ends at once with the connection closed; what still waits is dropped.
+    natsConnection_Close(raw);
+    workers.stop();
     natsSubscription_Destroy(sub);
     store.reset();
     nc.reset();
@@ -153,6 +163,7 @@ int main(int argc, char** argv) {
     nats_CloseAndWait(kCloseWithinMs);
     std::printf("kelta-boskan-match: %lld rounds, %lld messages refused\n",
                 static_cast<long long>(matches.roundsPlayed()), static_cast<long long>(matches.refusedTotal()));
+    std::printf("  dropped waiting: %lld\n", static_cast<long long>(workers.dropped()));
     const char* reasons[] = {"malformed", "version", "unknown room", "bad seal", "replayed", "not allowed"};
     for (std::size_t i = 0; i < std::size(reasons); ++i) {
         std::printf("  %s: %lld\n", reasons[i], static_cast<long long>(matches.refused(static_cast<Refusal>(i))));

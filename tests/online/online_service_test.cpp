@@ -1,15 +1,26 @@
 // The match service on a store in memory, with devices simulated message by message: whole
-// matches, two services sharing the store, silence, the deal's limits and hostile messages.
+// matches, two services sharing the store, silence, the deal's limits, hostile messages, and
+// the service's threads (each match's messages in order, writes of a match racing another
+// service's).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "match/match_state.h"
 #include "match/rounds.h"
 #include "online/device_link.h"
 #include "online/match_service.h"
+#include "online/match_workers.h"
 #include "online/round_rule.h"
 #include "online/secure_box.h"
 #include "online/wire.h"
@@ -20,20 +31,28 @@
 namespace kb::online {
 namespace {
 
+// Safe for several threads; `inFlight`, when set, runs as an update is on its way to the
+// store, before it is compared with the revision there (outside the store's lock, as the
+// server's answer is awaited).
 class MemoryStore : public MatchStore {
   public:
     std::optional<Entry> get(const std::string& key) override {
+        std::lock_guard lock(mutex);
         if (key.starts_with("room.")) ++roomReads;
         const auto found = values.find(key);
         if (found == values.end()) return std::nullopt;
         return found->second;
     }
     std::uint64_t create(const std::string& key, const std::string& value) override {
+        std::lock_guard lock(mutex);
         if (values.contains(key)) return 0;
         values[key] = {value, ++revision};
+        written.emplace_back(key, value);
         return revision;
     }
     std::uint64_t update(const std::string& key, const std::string& value, std::uint64_t last) override {
+        if (inFlight) inFlight(key);
+        std::lock_guard lock(mutex);
         if (interfereOnce && key.starts_with("room.") && values.contains(key)) {
             // Another service wrote the match a moment ago.
             interfereOnce = false;
@@ -42,15 +61,20 @@ class MemoryStore : public MatchStore {
         const auto found = values.find(key);
         if (found == values.end() || found->second.revision != last) return 0;
         found->second = {value, ++revision};
+        written.emplace_back(key, value);
         return revision;
     }
+    std::mutex mutex;
     std::map<std::string, Entry> values;
+    std::vector<std::pair<std::string, std::string>> written;  // every write that took, in order
     std::uint64_t revision = 0;
     bool interfereOnce = false;
     std::int64_t roomReads = 0;  // reads of a match
+    std::function<void(const std::string& key)> inFlight;
 };
 
 struct Network {
+    std::mutex mutex;
     std::map<std::string, std::vector<std::string>> sent;  // subject -> bodies
 };
 
@@ -86,10 +110,12 @@ struct Device {
     }
     std::string subject() const { return "kb.room." + room + ".play"; }
     // The newest view sent to this device, opened with its key.
-    std::optional<View> view(const Network& net) const {
+    std::optional<View> view(Network& net) const {
+        std::unique_lock lock(net.mutex);
         const auto found = net.sent.find(inbox + ".view");
         if (found == net.sent.end() || found->second.empty()) return std::nullopt;
         const auto f = Fields::decode(found->second.back(), 8192);
+        lock.unlock();
         const auto text = openBox(key, boundTo(room, player, "down"), *fromBase64(*f->text("box"), 8192));
         return text ? viewFromText(*text) : std::nullopt;
     }
@@ -127,7 +153,11 @@ class OnlineService : public ::testing::Test {
     }
     MatchService makeService() {
         return MatchService(
-            store, [this](const std::string& s, const std::string& b) { net.sent[s].push_back(b); },
+            store,
+            [this](const std::string& s, const std::string& b) {
+                std::lock_guard lock(net.mutex);
+                net.sent[s].push_back(b);
+            },
             [this] { return clockMs; });
     }
     // Host and join: the two devices of one match, dealt.
@@ -391,6 +421,145 @@ TEST_F(OnlineService, HostileMessagesNeverChangeAMatchAndAreCounted) {
     service.handle(chooser.subject(), good);
     EXPECT_EQ(service.refused(Refusal::replayed), 1);
     EXPECT_EQ(store.get("room." + host.room)->value, after);
+}
+
+// What each match's record in the store went through: (version, seq of player 1, seq of
+// player 2) of every write that took, in order.
+std::map<std::string, std::vector<std::array<std::int64_t, 3>>> historyByRoom(MemoryStore& store) {
+    std::lock_guard lock(store.mutex);
+    std::map<std::string, std::vector<std::array<std::int64_t, 3>>> history;
+    for (const auto& [key, value] : store.written) {
+        const auto r = key.starts_with("room.") ? decodeRecord(value) : std::nullopt;
+        if (r) history[r->room].push_back({r->version, r->seatOf(Player::one).lastSeq, r->seatOf(Player::two).lastSeq});
+    }
+    return history;
+}
+
+TEST_F(OnlineService, TheThreadsTakeEachMatchsMessagesInOrderAndWriteDifferentMatchesTogether) {
+    MatchService service = makeService();
+    constexpr int kMatches = 12;
+    constexpr int kBeats = 10;
+    std::vector<std::unique_ptr<Device>> devices;
+    for (int m = 0; m < kMatches; ++m) {
+        devices.push_back(std::make_unique<Device>("h" + std::to_string(m)));
+        devices.push_back(std::make_unique<Device>("g" + std::to_string(m)));
+        startHostedMatch(service, *devices[2 * m], *devices[2 * m + 1]);
+    }
+    // The first write waits (at most a few seconds) until a write of another match is in
+    // flight too: one thread taking every message would never have two.
+    std::mutex gate;
+    std::condition_variable changed;
+    int inFlight = 0;
+    int mostInFlight = 0;
+    bool first = true;
+    store.inFlight = [&](const std::string&) {
+        std::unique_lock lock(gate);
+        mostInFlight = std::max(mostInFlight, ++inFlight);
+        changed.notify_all();
+        if (first) {
+            first = false;
+            changed.wait_for(lock, std::chrono::seconds(3), [&] { return inFlight > 1; });
+        }
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        lock.lock();
+        --inFlight;
+    };
+    // Each match: the chooser's choice, then heartbeats of both devices in turn; the matches'
+    // messages interleaved as they would reach the service.
+    std::vector<std::vector<std::pair<std::string, std::string>>> messages(kMatches);
+    for (int m = 0; m < kMatches; ++m) {
+        Device& host = *devices[2 * m];
+        Device& guest = *devices[2 * m + 1];
+        const View v = *host.view(net);
+        Device& chooser = v.turn == Player::one ? host : guest;
+        messages[m].emplace_back(chooser.subject(), chooser.play("choose", {{"stat", 1}, {"round", 0}}));
+        for (int beat = 0; beat < kBeats; ++beat) {
+            Device& d = beat % 2 == 0 ? host : guest;
+            messages[m].emplace_back(d.subject(), d.play("beat", {{"seen", 0}}));
+        }
+    }
+    {
+        MatchWorkers workers(service, 8, [](const std::string&, const std::string&) {});
+        for (int i = 0; i <= kBeats; ++i) {
+            for (int m = 0; m < kMatches; ++m) {
+                workers.post(messages[m][i].first, messages[m][i].second, "");
+            }
+        }
+        workers.drain();
+        EXPECT_EQ(workers.dropped(), 0);
+    }
+    EXPECT_EQ(service.refusedTotal(), 0) << "a message of a match was taken after a later one of the same device";
+    EXPECT_EQ(service.roundsPlayed(), kMatches);
+    EXPECT_GE(mostInFlight, 2) << "the matches' writes never overlapped";
+    const auto history = historyByRoom(store);
+    ASSERT_EQ(history.size(), static_cast<std::size_t>(kMatches));
+    for (const auto& [room, writes] : history) {
+        // Created, seated and dealt, then one write per message, each after the one before.
+        ASSERT_EQ(writes.size(), 2u + 1u + kBeats) << room;
+        for (std::size_t i = 1; i < writes.size(); ++i) {
+            EXPECT_GE(writes[i][0], writes[i - 1][0]) << room;
+            EXPECT_EQ(writes[i][1] + writes[i][2], writes[i - 1][1] + writes[i - 1][2] + (i >= 2 ? 1 : 0)) << room;
+        }
+        EXPECT_EQ(writes.back()[1] + writes.back()[2], 1 + kBeats) << room;
+    }
+}
+
+TEST_F(OnlineService, AServiceWhoseWriteIsInFlightWhileAnotherTakesTheMatchOverNeverOverwritesTheNewerState) {
+    MatchService one = makeService();
+    MatchService two = makeService();
+    Device host("h");
+    Device guest("g");
+    startHostedMatch(one, host, guest);
+    const View v = *host.view(net);
+    Device& chooser = v.turn == Player::one ? host : guest;
+    Device& waiter = v.turn == Player::one ? guest : host;
+    // Service one's write of the choice is held on its way until service two has written the
+    // match (the waiter's heartbeat, taken by two meanwhile).
+    std::mutex gate;
+    std::condition_variable changed;
+    bool oneInFlight = false;
+    bool twoWrote = false;
+    store.inFlight = [&](const std::string& key) {
+        if (!key.starts_with("room.")) return;
+        std::unique_lock lock(gate);
+        if (!oneInFlight) {
+            oneInFlight = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(5), [&] { return twoWrote; });
+        }
+    };
+    const std::uint64_t revisionBefore = store.get("room." + host.room)->revision;
+    store.roomReads = 0;
+    std::thread choosing([&] { one.handle(chooser.subject(), chooser.play("choose", {{"stat", 3}, {"round", 0}})); });
+    {
+        std::unique_lock lock(gate);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return oneInFlight; }));
+    }
+    clockMs += 4000;
+    two.handle(waiter.subject(), waiter.play("beat", {{"seen", 0}}));
+    {
+        std::lock_guard lock(gate);
+        twoWrote = true;
+    }
+    changed.notify_all();
+    choosing.join();
+    const std::int64_t reads = store.roomReads;
+
+    const auto entry = *store.get("room." + host.room);
+    const MatchRecord stored = *decodeRecord(entry.value);
+    // Two's heartbeat, then one's choice judged again on top of it: nothing of two's is lost.
+    EXPECT_EQ(entry.revision, revisionBefore + 2);
+    EXPECT_EQ(stored.rounds, 1);
+    EXPECT_EQ(stored.seatOf(waiter.player).lastSeq, 1);
+    EXPECT_EQ(stored.seatOf(waiter.player).deadlineMs, clockMs + kSilenceLimitMs);
+    EXPECT_EQ(stored.seatOf(chooser.player).lastSeq, 1);
+    EXPECT_EQ(one.roundsPlayed(), 1);
+    EXPECT_EQ(one.refusedTotal() + two.refusedTotal(), 0);
+    EXPECT_EQ(host.view(net)->rounds, 1);
+    EXPECT_EQ(guest.view(net)->rounds, 1);
+    // One read the match once, when its claim failed; two once, to take it over.
+    EXPECT_EQ(reads, 2);
 }
 
 TEST(OnlineRoundRule, TheServiceMovesTheCardsExactlyAsTheSameScreenMatch) {
