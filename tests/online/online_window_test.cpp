@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "nats_processes.h"
@@ -32,6 +33,9 @@ constexpr int kStatLineY = 233;
 constexpr int kStatLineStep = 30;
 constexpr int kPlayer1CardX = 200;
 constexpr int kPlayer2CardX = 400;
+// The left edges of the two cards' pictures (120 x 180 from y 200).
+constexpr int kPlayer1PictureLeft = 20;
+constexpr int kPlayer2PictureLeft = 500;
 // Where the pointer rests while a screenshot is judged: off every text looked for.
 constexpr test::points::PagePoint kRest{630, 470};
 
@@ -69,12 +73,14 @@ Looks makeLooks() {
     return {l[0], l[1], l[2], l[3], l[4], {l[5], l[6]}};
 }
 
-// One game window: found by its process, activated before every click or key (two windows
-// share the one pointer and keyboard), looked at by screenshots.
+// One game window: found by its process and moved to `left`, so that the two windows lie
+// side by side and neither hides the other from a screenshot; activated before every click
+// or key (the two share the one pointer and keyboard).
 class Window {
   public:
-    Window(const Child& game, std::string name) : name_(std::move(name)) {
+    Window(const Child& game, std::string name, int left) : name_(std::move(name)) {
         id_ = test::windowOf(game.pid(), "KELTA BOSKAN");
+        if (!id_.empty()) test::sh("xdotool windowmove --sync " + id_ + " " + std::to_string(left) + " 0");
     }
     const std::string& id() const { return id_; }
 
@@ -150,7 +156,7 @@ TEST_F(OnlineWindows, TwoRealWindowsPlayAHostedMatchToTheResultOnBoth) {
     startService("service", port, gameFolder("service", kRosterSize));
 
     Child& hostGame = startGame("host", port);
-    Window host(hostGame, "host");
+    Window host(hostGame, "host", 0);
     ASSERT_NE(host.id(), "") << hostGame.output();
     ASSERT_TRUE(host.waitFor(looks.onlineItem, std::chrono::seconds(20))) << "no Online Match on the main menu";
     host.click(kOnlineMatchItem);
@@ -160,7 +166,7 @@ TEST_F(OnlineWindows, TwoRealWindowsPlayAHostedMatchToTheResultOnBoth) {
     ASSERT_EQ(code.size(), 8u) << hostGame.output();
 
     Child& guestGame = startGame("guest", port);
-    Window guest(guestGame, "guest");
+    Window guest(guestGame, "guest", 800);
     ASSERT_NE(guest.id(), "") << guestGame.output();
     ASSERT_TRUE(guest.waitFor(looks.onlineItem, std::chrono::seconds(20)));
     guest.click(kOnlineMatchItem);
@@ -176,9 +182,18 @@ TEST_F(OnlineWindows, TwoRealWindowsPlayAHostedMatchToTheResultOnBoth) {
     ASSERT_TRUE(guest.waitFor(looks.cardsLeft, std::chrono::seconds(15))) << "the guest never saw the match";
     host.keep("match");
     guest.keep("match");
+    // Each shows its own card where its player's card stands, the opponent's picture not yet.
+    const auto picture = [](const Shot& shot, int left) { return shot.lit(left, 200, left + 119, 379); };
+    const Shot hostShot = test::screenshot(host.id());
+    const Shot guestShot = test::screenshot(guest.id());
+    EXPECT_GT(picture(hostShot, kPlayer1PictureLeft), 5000);
+    EXPECT_EQ(picture(hostShot, kPlayer2PictureLeft), 0) << "the host sees the guest's card";
+    EXPECT_EQ(picture(guestShot, kPlayer1PictureLeft), 0) << "the guest sees the host's card";
+    EXPECT_GT(picture(guestShot, kPlayer2PictureLeft), 5000);
 
     // Each player clicks a stat line of their own card in turn (one out of turn does nothing),
-    // and a click ends each round's message, until both windows show the result.
+    // and a click ends each round's message, until both windows show the result. A window is
+    // looked at before each click, so that the result is never clicked away unseen.
     const auto won = [&](const Window& w) {
         for (std::size_t i = 0; i < looks.winners.size(); ++i)
             if (w.shows(looks.winners[i])) return static_cast<int>(i) + 1;
@@ -186,14 +201,25 @@ TEST_F(OnlineWindows, TwoRealWindowsPlayAHostedMatchToTheResultOnBoth) {
     };
     int hostSaw = 0;
     int guestSaw = 0;
-    for (int click = 0; click < 60 && (hostSaw == 0 || guestSaw == 0); ++click) {
+    for (int click = 0; click < 40 && (hostSaw == 0 || guestSaw == 0); ++click) {
         const int y = kStatLineY + kStatLineStep * (click / 2 % 6);
-        if (hostSaw == 0) host.click({kPlayer1CardX, y});
-        if (guestSaw == 0) guest.click({kPlayer2CardX, y});
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (hostSaw == 0 && (hostSaw = won(host)) != 0) host.keep("result");
-        if (guestSaw == 0 && (guestSaw = won(guest)) != 0) guest.keep("result");
+        for (auto [w, saw, x] :
+             {std::tuple{&host, &hostSaw, kPlayer1CardX}, std::tuple{&guest, &guestSaw, kPlayer2CardX}}) {
+            if (*saw != 0) continue;
+            if ((*saw = won(*w)) != 0) {
+                w->keep("result");
+                continue;
+            }
+            w->click({x, y});
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        if (click == 0) {
+            host.keep("first-choice");
+            guest.keep("first-choice");
+        }
     }
+    if (hostSaw == 0) host.keep("last");
+    if (guestSaw == 0) guest.keep("last");
     ASSERT_NE(hostSaw, 0) << "the host's window never showed the result";
     ASSERT_NE(guestSaw, 0) << "the guest's window never showed the result";
     EXPECT_EQ(hostSaw, guestSaw) << "the two windows name different winners";
