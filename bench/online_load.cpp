@@ -156,8 +156,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "online_load: match %d could not start\n", i);
             return 1;
         }
-        // Spread the matches over the pace so that they do not all choose at once.
-        matches[static_cast<std::size_t>(i)].nextChoice = kChoiceEverySeconds * i / matchCount + 0.5;
+    }
+    // Spread the matches over the pace from now on, so that they do not all choose at once,
+    // nor all beat at once (devices that started at different moments beat at different
+    // moments): counted from the start of the whole run instead, every match would be due at
+    // the first turn of the loop, and all would stay in step after it.
+    const double paceFrom = seconds(t0) + 0.5;
+    for (int i = 0; i < matchCount; ++i) {
+        SimMatch& m = matches[static_cast<std::size_t>(i)];
+        m.nextChoice = paceFrom + kChoiceEverySeconds * i / matchCount;
+        for (int p = 1; p <= 2; ++p) {
+            m.devices[p]->nextBeat = paceFrom + kBeatEverySeconds * (2 * i + p - 1) / (2 * matchCount);
+        }
     }
     std::printf("matches_started %d in %.1f s\n", matchCount, seconds(t0));
 

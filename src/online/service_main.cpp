@@ -113,6 +113,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, askToStop);
     std::signal(SIGINT, askToStop);
 
+    // The client spins on a busy lock before it sleeps by default; with many threads sharing
+    // the connection on few cores that spinning only takes the time the lock's holder needs.
+    nats_Open(0);
     std::string error;
     Connection nc = connectTo(credentialsIn(url), kConnectTimeoutMs, error);
     if (!nc) {
