@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("matches_started %d in %.1f s\n", matchCount, seconds(t0));
+    std::fflush(stdout);  // the measuring script waits for this line
 
     std::vector<double> latencies;
     std::int64_t roundsSeen = 0;

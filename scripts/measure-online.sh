@@ -46,7 +46,9 @@ run_step() {  # threads matches -> one line of the table
   timeout $((seconds * 3 + 60)) build-bench/online_load "nats://player:$KB_PLAYER_PASSWORD@127.0.0.1:$KB_NATS_PORT" \
     "$matches" "$seconds" >"$scratch/load.txt" &
   local load=$!
-  sleep $((seconds / 2 + 2))
+  # The memory is read halfway through the measured time, once every match has started.
+  for _ in $(seq 1 600); do grep -q matches_started "$scratch/load.txt" && break; sleep 0.2; done
+  sleep $((seconds / 2))
   local rss_during
   rss_during=$(awk '/VmRSS/ {print $2}' "/proc/$service_pid/status")
   wait $load
