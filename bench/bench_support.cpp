@@ -1,4 +1,4 @@
-// Shared by the benchmarks: a scratch copy of the shipped game folder and a headless start-up.
+// Shared by the benchmarks: a scratch copy of the shipped game folder, and the peak memory.
 #include "bench_support.h"
 
 #include <sys/resource.h>
@@ -8,8 +8,6 @@
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
-#include "shell/game_state.h"
-#include "shell/startup.h"
 
 namespace kb::bench {
 
@@ -36,13 +34,6 @@ ShippedFolder::ShippedFolder(int rosterSize) {
     played.alwaysStartFirst = 1;
     played.rosterSize = rosterSize;
     write("data/options.ini", encodeSettings(played));
-}
-
-HeadlessBackend& headlessStartUp() {
-    HeadlessBackend& headless = installHeadless();
-    resetGameState();
-    loadGame(LoadFor::tools);
-    return headless;
 }
 
 long peakMemoryKb() {
