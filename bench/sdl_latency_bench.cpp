@@ -34,7 +34,7 @@ class TimedWindow : public Backend {
   public:
     explicit TimedWindow(std::unique_ptr<Backend> window) : window_(std::move(window)) {}
 
-    bool open(bool fullscreen) override { return window_->open(fullscreen); }
+    Display open(bool fullscreen) override { return window_->open(fullscreen); }
     bool present(const std::uint32_t* pixels) override {
         const bool changed = window_->present(pixels);
         if (changed) {

@@ -18,6 +18,13 @@ measure() {
   awk -v n="$name" -v b="$before" -v a="$after" -v t="$ticks" -v s="$seconds" \
     'BEGIN { printf "%-28s %.4f CPU s per wall s\n", n, (a - b) / t / s }'
 }
+# The same over a short screen, from the scheduler's nanosecond count of the process's CPU time.
+measure_short() {
+  local name=$1 secs=$2 before after
+  before=$(awk '{print $1}' /proc/$pid/schedstat); sleep "$secs"; after=$(awk '{print $1}' /proc/$pid/schedstat)
+  awk -v n="$name" -v b="$before" -v a="$after" -v s="$secs" \
+    'BEGIN { printf "%-28s %.4f CPU s per wall s (%s s)\n", n, (a - b) / 1e9 / s, s }'
+}
 click() { xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.1; xdotool mousedown 1; sleep 0.08; xdotool mouseup 1; sleep 0.3; }
 rest() { xdotool mousemove --window "$wid" 600 450; }
 key() { xdotool key --window "$wid" "$1"; sleep 0.4; }
@@ -52,6 +59,14 @@ start 2 0
 click 250 220; click 200 234; rest; measure "result screen"
 click 300 300; key Escape
 finish
+
+# One wrestler: "Not Enough Wrestlers!" for two seconds, measured over the middle of them.
+start 1 1
+xdotool mousemove --window "$wid" 250 220; sleep 0.1; xdotool mousedown 1; sleep 0.08; xdotool mouseup 1
+sleep 0.2; measure_short "not enough wrestlers" 1.5
+sleep 0.5
+
+key Escape; finish
 
 if [ -n "$floor" ]; then
   floor=$(realpath "$floor")

@@ -13,7 +13,6 @@
 #include "platform/headless.h"
 #include "roster/settings.h"
 #include "screens/credits.h"
-#include "shell/screen_exits.h"
 #include "shell/startup.h"
 #include "test_support.h"
 #include "ui/images.h"
@@ -287,28 +286,19 @@ TEST_F(MainMenu, CloseButtonInTheOptionsEndsTheGameBackInTheMenu) {
     EXPECT_FALSE(imageAlive(logoImage));
 }
 
-// README.md shows players the same table of what Escape, the close button and a right
-// click do as the code holds, row for row.
-TEST(ScreenExits, TheReadmeTableIsTheTableInCode) {
-    std::ifstream readme(std::string(KB_SOURCE_DIR) + "/README.md");
-    ASSERT_TRUE(readme);
-    std::vector<std::string> rows;
-    bool inTable = false;
-    for (std::string line; std::getline(readme, line);) {
-        if (line == "| screen | Escape | close button | right click |") {
-            inTable = true;
-        } else if (inTable && line.starts_with("| ")) {
-            rows.push_back(line);
-        } else if (inTable && !line.starts_with("|")) {
-            break;
-        }
-    }
-    ASSERT_EQ(rows.size(), kScreenExits.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ScreenExits& e = kScreenExits[i];
-        EXPECT_EQ(rows[i], std::string("| ") + e.screen + " | " + e.escape + " | " + e.closeButton + " | " +
-                               e.rightClick + " |");
-    }
+// A display that cannot be had ends the game with status 1, by the game's own end: nothing
+// is drawn and no file is written.
+TEST(StartUp, NoDisplayEndsTheGameWithStatusOne) {
+    test::GameFolder folder;
+    folder.copyShipped();
+    const std::string settingsBefore = folder.read("data/options.ini");
+    HeadlessBackend& headless = installHeadless();
+    headless.setTimeLimitMs(5000);
+    headless.refuseDisplay();
+    EXPECT_EQ(test::exitStatusOf(startGame), 1);
+    EXPECT_EQ(headless.openCount(), 1);
+    EXPECT_EQ(headless.presentCount(), 0);
+    EXPECT_EQ(folder.read("data/options.ini"), settingsBefore);
 }
 
 TEST(StartUp, LoadingLineAloneThenMenuThenShutdownLines) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "pause_kinds.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "test_support.h"
@@ -13,7 +14,9 @@
 namespace kb {
 namespace {
 
+using test::everyPauseKind;
 using test::freshScreen;
+using test::PauseKind;
 using test::pixelAt;
 
 constexpr std::uint32_t kRed = 0xFFFF0000u;
@@ -285,6 +288,31 @@ TEST(Sleeping, WaitForInputSleepsUntilInputTheReadsHaveNotSeen) {
     EXPECT_THROW(waitForInput(), ScriptTimeout);
 }
 
+TEST(Sleeping, WaitForInputUntilSleepsUntilInputOrItsTime) {
+    struct Case {
+        const char* what;
+        double moveAt;  // after the wait began; never when 0
+        bool readFirst;
+        double endsAt;
+    };
+    const Case cases[] = {
+        {"nothing comes: its time", 0, true, 800},
+        {"the pointer moves first", 300, true, 300},
+        {"the pointer moves after its time", 900, true, 800},
+        {"no read since the last wait: its time, input or not", 300, false, 800},
+    };
+    for (const Case& c : cases) {
+        HeadlessBackend& headless = freshScreen();
+        waitForInputUntil(millisecondsNow());  // forget the reads of the set-up
+        if (c.readFirst) readMouse();
+        const double start = headless.nowMs();
+        EXPECT_EQ(millisecondsNow(), start);
+        if (c.moveAt > 0) headless.moveTo(start + c.moveAt, 10, 10);
+        waitForInputUntil(start + 800);
+        EXPECT_NEAR(headless.nowMs() - start, c.endsAt, 1.0) << c.what;
+    }
+}
+
 TEST(Sleeping, IdleUntilInputSleepsOnlyAfterAFrameThatChangedNothing) {
     HeadlessBackend& headless = freshScreen();
     auto frame = [] {
@@ -317,27 +345,9 @@ TEST(Sleeping, IdleUntilInputSleepsOnlyAfterAFrameThatChangedNothing) {
 // A button or key held through each kind of pause or wait is still held after it, and one
 // pressed and let go inside it is still seen once, pressed, by the next read.
 TEST(Sleeping, AButtonOrKeyHeldThroughEveryPauseKindStillCounts) {
-    struct Kind {
-        const char* name;
-        void (*wait)();
-    };
-    const Kind kinds[] = {
-        {"pause 300", [] { pause(300); }},
-        {"pause 50", [] { pause(50); }},
-        {"pauseFixed 300", [] { pauseFixed(300); }},
-        {"waitForInput",
-         [] {
-             readMouse();
-             waitForInput();
-         }},
-        {"idleUntilInput",
-         [] {
-             readMouse();
-             copyPage();
-             idleUntilInput();
-         }},
-    };
-    for (const Kind& kind : kinds) {
+    std::vector<PauseKind> kinds = everyPauseKind<300>();
+    kinds.push_back({"pause 50", [] { pause(50); }});
+    for (const PauseKind& kind : kinds) {
         for (const bool letGo : {false, true}) {
             HeadlessBackend& headless = freshScreen();
             copyPage();  // the page the idle frame shows again
@@ -352,7 +362,7 @@ TEST(Sleeping, AButtonOrKeyHeldThroughEveryPauseKindStillCounts) {
             }
             kind.wait();
             pauseFixed(50);
-            const std::string name = std::string(kind.name) + (letGo ? ", let go inside" : ", held through");
+            const std::string name = kind.name + (letGo ? ", let go inside" : ", held through");
             readMouse();
             EXPECT_EQ(mouse.mouseButtons, 1) << name;
             EXPECT_TRUE(keyDown(kScanEscape)) << name;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "pause_kinds.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "test_support.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 const char* kTitle = "KB backend test";
 
+using test::everyPauseKind;
+using test::PauseKind;
 using test::run;
 using test::screenshot;
 using test::Shot;
@@ -245,32 +248,12 @@ TEST_F(RealWindow, AMinimisedWindowDrawsNothingAndShowsTheNewestPageWhenSeenAgai
 // A button or key held through each kind of pause or wait is still held after it, and one
 // pressed and let go inside it is still seen once, pressed, by the next read.
 TEST_F(RealWindow, AButtonOrKeyHeldThroughEveryPauseKindStillCounts) {
-    struct Kind {
-        const char* name;
-        void (*wait)();
-    };
-    const Kind kinds[] = {
-        {"pause 400", [] { pause(400); }},
-        {"pauseFixed 400", [] { pauseFixed(400); }},
-        {"waitForInput",
-         [] {
-             readMouse();
-             waitForInput();
-         }},
-        {"idleUntilInput",
-         [] {
-             readMouse();
-             copyPage();
-             copyPage();
-             idleUntilInput();
-         }},
-    };
     showRedBox();
     sh("xdotool mousemove --window " + window_ + " 50 50");
     ASSERT_TRUE(waitFor([] { return mouse.mouseX == 50 && mouse.mouseY == 50; }));
-    for (const Kind& kind : kinds) {
+    for (const PauseKind& kind : everyPauseKind()) {
         for (const bool letGo : {false, true}) {
-            const std::string name = std::string(kind.name) + (letGo ? ", let go inside" : ", held through");
+            const std::string name = kind.name + (letGo ? ", let go inside" : ", held through");
             std::thread player([letGo] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(60));
                 sh("xdotool mousedown 1 keydown Escape");

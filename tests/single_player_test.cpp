@@ -498,28 +498,34 @@ TEST_F(SinglePlayerMatch, TooFewWrestlersSayNotEnoughWrestlersAndGoBack) {
         const char* options;
         double inputAt;  // a key or click at this time, or none when 0
         bool click;
+        double moveAt;       // the pointer moves at this time, or never when 0
         double leftAfterMs;  // the screen returns between this and 60 ms later
     };
     const std::vector<TooFewCase> cases = {
-        {"one wrestler, no input", "0,0,1,0,0", 0, false, 2000},
-        {"no wrestlers, a click", "1,0,0,0,0", 1000, true, 1030},
-        {"a key cuts it short", "1,0,1,0,0", 300, false, 300},
-        {"a click cuts it short", "1,0,1,0,0", 300, true, 330},  // after the release
+        {"one wrestler, no input", "0,0,1,0,0", 0, false, 0, 2000},
+        {"no wrestlers, a click", "1,0,0,0,0", 1000, true, 0, 1030},
+        {"a key cuts it short", "1,0,1,0,0", 300, false, 0, 300},
+        {"a click cuts it short", "1,0,1,0,0", 300, true, 0, 330},  // after the release
+        {"the pointer moving shows, and cuts nothing", "0,0,1,0,0", 0, false, 700, 2000},
     };
     HeadlessBackend& headless = start();
-    headless.moveTo(0, kAwayX, kAwayY);
     const Look message(0, 0, "Not Enough Wrestlers!", fontB1);
     for (const TooFewCase& c : cases) {
         SCOPED_TRACE(c.what);
+        headless.moveTo(headless.nowMs(), kAwayX, kAwayY);
         const double t0 = newCase(c.options);
         if (c.inputAt > 0 && c.click) headless.click(t0 + c.inputAt, kAwayX, kAwayY);
         if (c.inputAt > 0 && !c.click) headless.tapKey(t0 + c.inputAt, 0, "a");
+        if (c.moveAt > 0) headless.moveTo(t0 + c.moveAt, kAwayX - 50, kAwayY);
         setUpMatch();
         EXPECT_FALSE(matchCanStart());
         menuHighlight = 1;
+        const int wakesBefore = headless.wakeCount();
         runSinglePlayerMatch();
         EXPECT_GE(now() - t0, c.leftAfterMs);
         EXPECT_LT(now() - t0, c.leftAfterMs + 60);
+        // The message sleeps until input or its time is up: a few wakes, not a poll a frame.
+        EXPECT_LT(headless.wakeCount() - wakesBefore, 25);
         settle();
         ASSERT_FALSE(seen_.empty());
         for (const Seen& s : seen_) {
@@ -527,6 +533,13 @@ TEST_F(SinglePlayerMatch, TooFewWrestlersSayNotEnoughWrestlersAndGoBack) {
             EXPECT_FALSE(s.counts);
         }
         EXPECT_TRUE(message.exactlyAt(first_.data(), (kPageWidth - message.width) / 2, 200));
+        if (c.moveAt > 0) {
+            // The page with the pointer at its new place is shown when it moves.
+            const bool shownAtMove = std::any_of(seen_.begin(), seen_.end(), [&](const Seen& s) {
+                return s.ms - t0 >= c.moveAt && s.ms - t0 < c.moveAt + 2;
+            });
+            EXPECT_TRUE(shownAtMove);
+        }
         EXPECT_EQ(menuHighlight, 0);
         EXPECT_FALSE(match.matchOver);
     }

@@ -119,7 +119,9 @@ std::optional<ScreenEnd> finishFrame(RoundOutcome decided) {
 ScreenEnd showNotEnoughWrestlers() {
     const std::string message = "Not Enough Wrestlers!";
     const int x = std::max(0, (kPageWidth - textWidth(message, fontB1)) / 2);
-    for (int shownMs = 0; shownMs < kStartMessageMs; shownMs += kFramePauseMs) {
+    // Only the pointer moves on this page, so it sleeps until input or the time is up.
+    const double shownUntil = millisecondsNow() + kStartMessageMs;
+    while (true) {
         clearPage();
         readMouse();
         drawText(x, kNotEnoughMessageY, message, fontB1);
@@ -129,7 +131,8 @@ ScreenEnd showNotEnoughWrestlers() {
         const std::string key = readKey();
         if (isCloseRequest(key)) return ScreenEnd::closeRequested;
         if (!key.empty()) break;
-        pauseFixed(kFramePauseMs);
+        if (millisecondsNow() >= shownUntil) break;
+        waitForInputUntil(shownUntil);
     }
     clearPage();
     menuHighlight = 0;

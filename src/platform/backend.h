@@ -63,14 +63,19 @@ struct InputState {
     int buttonReleasesWaiting_ = 0;
 };
 
+// What an open of the display gave.
+enum class Display { none, window, fullScreen };
+
 class Backend {
   public:
     // How long a backend that cannot wait for events sleeps between two looks.
     static constexpr int kShortestNapMs = 10;
 
     virtual ~Backend() = default;
-    // Opens or re-opens the display; returns true when full screen was had.
-    virtual bool open(bool fullscreen) = 0;
+    // Opens or re-opens the display and says what the game has to draw on. A backend that
+    // cannot make its display at all says why on standard error and returns none; ending
+    // the program is left to the game.
+    virtual Display open(bool fullscreen) = 0;
     // Shows a 640 x 480 ARGB page. True when it is not the page shown last: a screen whose
     // page stays the same while nothing comes in may sleep until something does.
     virtual bool present(const std::uint32_t* pixels) = 0;

@@ -339,18 +339,18 @@ void failNextWrites(int count) {
 
 // ---------------------------------------------------------------- pages and drawing
 
-void openScreen(int /*width*/, int /*height*/, int /*depth*/, int /*pages*/, int fullscreenFlag) {
+bool openScreen(int /*width*/, int /*height*/, int /*depth*/, int /*pages*/, int fullscreenFlag) {
     Facility& f = facility();
     for (auto& page : f.pages) std::fill(page.begin(), page.end(), kBlack);
     f.work = 0;
     f.visible = 0;
     f.cursorRow = 1;
     f.cursorColumn = 1;
-    if (hasBackend()) {
-        backend().open(fullscreenFlag == 1);
-        backend().present(f.pages[0].data());
-        f.lastPageNew = true;
-    }
+    if (!hasBackend()) return true;
+    if (backend().open(fullscreenFlag == 1) == Display::none) return false;
+    backend().present(f.pages[0].data());
+    f.lastPageNew = true;
+    return true;
 }
 
 void setPages(int workPage, int visiblePage) {
@@ -655,6 +655,22 @@ void waitForInput() {
     if (f.readSinceWait) sleepUntilChangeSince(f.changesAtFirstRead, -1);
     f.readSinceWait = false;
     ++f.waits;
+}
+
+void waitForInputUntil(double atMs) {
+    Facility& f = facility();
+    if (f.readSinceWait) {
+        sleepUntilChangeSince(f.changesAtFirstRead, atMs);
+    } else {
+        sleepUntil(atMs);
+    }
+    pump();
+    f.readSinceWait = false;
+    ++f.waits;
+}
+
+double millisecondsNow() {
+    return clockMs();
 }
 
 void idleUntilInput() {

@@ -77,10 +77,11 @@ void HeadlessBackend::focus(double ms, bool active) {
     });
 }
 
-bool HeadlessBackend::open(bool fullscreen) {
-    fullscreen_ = fullscreen;
+Display HeadlessBackend::open(bool fullscreen) {
     ++openCount_;
-    return fullscreen;
+    if (refuseDisplay_) return Display::none;
+    fullscreen_ = fullscreen;
+    return fullscreen ? Display::fullScreen : Display::window;
 }
 
 bool HeadlessBackend::present(const std::uint32_t* pixels) {
@@ -109,6 +110,7 @@ void HeadlessBackend::advance(std::int64_t micros) {
 }
 
 void HeadlessBackend::pumpEvents(InputState& /*input*/) {
+    ++wakeCount_;
     advance(kPollCostMicros);
 }
 
@@ -117,6 +119,7 @@ void HeadlessBackend::sleepMs(int ms) {
 }
 
 void HeadlessBackend::waitEvents(InputState& /*input*/, int ms) {
+    ++wakeCount_;
     const std::int64_t until = nowMicros_ + std::int64_t{std::max(ms, 0)} * 1000;
     const std::int64_t next = script_.empty() ? until : std::min(until, script_.begin()->first);
     advance(std::max(next - nowMicros_, kPollCostMicros));

@@ -42,6 +42,8 @@ class HeadlessBackend : public Backend {
     // The system asks the program to end, as SIGTERM or SIGINT does on the window.
     void terminationRequest(double ms);
     void focus(double ms, bool active);
+    // Every open from now on finds no display, as a window that cannot be made.
+    void refuseDisplay() { refuseDisplay_ = true; }
 
     double nowMs() const { return static_cast<double>(nowMicros_) / 1000.0; }
     void setTimeLimitMs(double ms) { limitMicros_ = static_cast<std::int64_t>(ms * 1000); }
@@ -50,12 +52,14 @@ class HeadlessBackend : public Backend {
     std::function<void(const std::uint32_t* page, double ms)> onPresent;
     const std::vector<std::uint32_t>& lastPresented() const { return lastPresented_; }
     int presentCount() const { return presentCount_; }
+    // Times the game looked for input or waited for it: what a polling loop spends.
+    int wakeCount() const { return wakeCount_; }
     bool fullscreen() const { return fullscreen_; }
     int openCount() const { return openCount_; }
     bool pointerHidden() const { return pointerHidden_; }
 
     // --- Backend ---
-    bool open(bool fullscreen) override;
+    Display open(bool fullscreen) override;
     bool present(const std::uint32_t* pixels) override;
     void pumpEvents(InputState& input) override;
     void sleepMs(int ms) override;
@@ -73,9 +77,11 @@ class HeadlessBackend : public Backend {
     std::multimap<std::int64_t, std::function<void(InputState&)>> script_;
     std::vector<std::uint32_t> lastPresented_;
     int presentCount_ = 0;
+    int wakeCount_ = 0;
     int openCount_ = 0;
     bool fullscreen_ = false;
     bool pointerHidden_ = false;
+    bool refuseDisplay_ = false;
     InputState* input_ = nullptr;
 };
 

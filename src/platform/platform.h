@@ -33,8 +33,9 @@ enum class BoxKind { outline, filled };
 // Opens (or re-opens) the screen: both pages black, page 0 work and visible page.
 // width/height/depth/pages are always 640/480/32/2; fullscreenFlag 1 asks for full
 // screen, anything else a window. Images survive a re-open. Falls back to a window when
-// full screen cannot be had.
-void openScreen(int width, int height, int depth, int pages, int fullscreenFlag);
+// full screen cannot be had. False when there is no display at all (the window could not be
+// made: the backend has said why); the program cannot go on, and its caller ends it.
+bool openScreen(int width, int height, int depth, int pages, int fullscreenFlag);
 // Work page receives all drawing; visible page is what the window shows. Pages are 0 or 1.
 void setPages(int workPage, int visiblePage);
 // Copies the whole work page onto the visible page and presents it.
@@ -165,13 +166,19 @@ void pauseFixed(int ms);
 //
 // Which loops sleep: the frames of the title screen, the options, the gallery once its slide
 // is over, the two match screens and the text field (idleUntilInput); the credits and every
-// named wait for a button or a key (waitForInput). A frame that moves by itself (the
-// gallery's slide, "Not Enough Wrestlers!" counted in frames) keeps its fixed frame pause.
+// named wait for a button or a key (waitForInput); a message shown for a while or until a
+// click or a key ("Not Enough Wrestlers!") sleeps until input or its time is up
+// (waitForInputUntil). A frame that moves by itself (the gallery's slide) keeps its fixed
+// frame pause.
 //
 // Sleeps until input comes that the reads since the last wait (readMouse, keyDown, readKey)
 // did not see; returns at once when some already has. The loops that wait for a button or a
 // key to go up or down call it between two rounds of reads.
 void waitForInput();
+// waitForInput, but no later than the clock reads atMs (millisecondsNow).
+void waitForInputUntil(double atMs);
+// The clock the waits keep, in milliseconds: steady, from an arbitrary start.
+double millisecondsNow();
 // The same at the end of a frame of a screen whose next frame can differ from this one only
 // through input, and only when this frame changed nothing: it waited for nothing else (took
 // no click, ran no other screen), the page just shown is the page shown before it, and no

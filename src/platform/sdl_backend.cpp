@@ -266,20 +266,20 @@ class SdlBackend : public Backend {
 
     ~SdlBackend() override { close(); }
 
-    bool open(bool fullscreen) override {
+    Display open(bool fullscreen) override {
         shown_.forget();
         if (!window_ && !create()) {
-            // Without a window nobody can see or end the game: say why, and end.
+            // Without a window nobody can see the game: say why; the game ends itself.
             std::fprintf(stderr, "KELTA BOSKAN cannot open its window: %s\n", failure_.c_str());
             close();
-            std::exit(1);
+            return Display::none;
         }
         const Uint32 want = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
         if (SDL_SetWindowFullscreen(window_, want) != 0 && fullscreen) {
             SDL_SetWindowFullscreen(window_, 0);  // no full screen to be had: stay a window
-            return false;
+            return Display::window;
         }
-        return fullscreen;
+        return fullscreen ? Display::fullScreen : Display::window;
     }
 
     bool present(const std::uint32_t* pixels) override {

@@ -389,7 +389,7 @@ class WebBackend : public Backend {
   public:
     WebBackend() { prepareGameFolder(); }
 
-    bool open(bool fullscreen) override {
+    Display open(bool fullscreen) override {
         shown_.forget();
         if (!opened_) {
             opened_ = true;
@@ -400,7 +400,7 @@ class WebBackend : public Backend {
         }
         // The page fills the browser window already; full screen is the browser's own,
         // which a browser grants only soon after a click or key, so it may not be had.
-        return kb_full_screen(fullscreen ? 1 : 0) != 0;
+        return kb_full_screen(fullscreen ? 1 : 0) != 0 ? Display::fullScreen : Display::window;
     }
 
     bool present(const std::uint32_t* pixels) override {

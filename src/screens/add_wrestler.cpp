@@ -128,7 +128,7 @@ void giveUp(const char* message) {
 
 }  // namespace
 
-void addWrestler() {
+ScreenEnd addWrestler() {
     AddedWrestler added;
     clearPage();
     setPages(1, 0);
@@ -137,7 +137,7 @@ void addWrestler() {
     // There is no room for one more: say so before the player types anything.
     if (rosterEntries() >= kMaxRosterSize) {
         giveUp("Roster Is Full!");
-        return;
+        return ScreenEnd::left;
     }
 
     drawText(8, 16, "Press Escape to cancel at any time.");
@@ -146,7 +146,7 @@ void addWrestler() {
     wantTypedText(false);
     if (!complete) {
         clearPage();
-        return;
+        return ScreenEnd::left;
     }
 
     // "null" names no picture file, so the wrestler gets the missing-image picture.
@@ -172,6 +172,7 @@ void addWrestler() {
             giveUp("Could Not Save Wrestler!");
             break;
     }
+    return ScreenEnd::left;
 }
 
 }  // namespace kb

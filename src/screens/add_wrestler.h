@@ -1,6 +1,8 @@
 // The add-wrestler form: every value of a new wrestler typed in, checked and appended.
 #pragma once
 
+#include "ui/screen_end.h"
+
 namespace kb {
 
 // Runs the form: asks for name, rank, fights fought, fights won, weight, height, biceps and
@@ -9,7 +11,8 @@ namespace kb {
 // settings, roster and pictures in line ("DONE!"). Escape in any field leaves with nothing
 // written. A roster that already holds the most wrestlers it can ("Roster Is Full!") or a
 // file that cannot be written ("Could Not Save Wrestler!") leaves the files as they were.
-// Returns with the work page cleared.
-void addWrestler();
+// Returns with the work page cleared, always as left: the window's close button does nothing
+// here.
+ScreenEnd addWrestler();
 
 }  // namespace kb

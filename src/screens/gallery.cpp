@@ -207,7 +207,7 @@ void wrapIndex(GalleryView& view) {
 
 }  // namespace
 
-void showGallery() {
+ScreenEnd showGallery() {
     // A roster file changed on the disk since it was read is what the player browses.
     refreshRoster();
     GalleryView view;
@@ -223,7 +223,7 @@ void showGallery() {
         drawGalleryPage(view, shown);
         if (shown) offerDelete(view, click);
         offerRestore(view, click);
-        if (offerBack(view, click)) return;
+        if (offerBack(view, click)) return ScreenEnd::left;
         if (shown) stepThroughRoster(view, click);
         wrapIndex(view);
 
@@ -233,8 +233,8 @@ void showGallery() {
         // Once the slide is over, the gallery changes only with the pointer, a button or a key.
         if (atRest(view)) idleUntilInput();
         const bool escapeHeld = keyDown(kScanEscape);
-        const bool closing = closeAsked();
-        if (escapeHeld || closing) return;
+        if (closeAsked()) return ScreenEnd::closeRequested;
+        if (escapeHeld) return ScreenEnd::left;
     }
 }
 

@@ -94,7 +94,7 @@ void saveSettings() {
 
 }  // namespace
 
-void showOptions() {
+ScreenEnd showOptions() {
     clearPage();
     while (true) {
         clearPage();
@@ -124,19 +124,24 @@ void showOptions() {
                     menuHighlight = 0;
                     break;
                 case galleryItem:
+                    // Back, Escape and the close button all leave only the gallery: the game
+                    // goes on here.
                     showGallery();
                     menuHighlight = 0;
+                    // This frame shows the pointer on a cleared page, not the gallery's
+                    // last page: the next frame draws the options whatever comes.
+                    clearPage();
                     // The Escape that left the gallery must not leave this screen as well.
                     waitWhileEscapeHeld();
                     break;
                 case addWrestlerItem:
-                    addWrestler();
+                    addWrestler();  // returns with the work page cleared
                     menuHighlight = 0;
                     waitWhileEscapeHeld();
                     break;
                 case backItem:
                     saveSettings();
-                    return;
+                    return ScreenEnd::left;
                 default:
                     break;
             }
@@ -150,7 +155,7 @@ void showOptions() {
         if (keyDown(kScanEscape)) {
             waitWhileEscapeHeld();
             saveSettings();
-            return;
+            return ScreenEnd::left;
         }
     }
 }

@@ -55,7 +55,7 @@ void act(std::int32_t item) {
             break;
         case options:
             readSettings();
-            showOptions();
+            if (showOptions() == ScreenEnd::closeRequested) shutdown();
             menuHighlight = 0;
             clearPage();
             waitWhileEscapeHeld();

@@ -13,7 +13,7 @@
 
 namespace kb {
 
-void loadGame(LoadFor who) {
+bool loadGame(LoadFor who) {
     removeInterruptedSaves();
     // The roster file is the roster: its records are read first, so that the count the
     // settings give is theirs (the pictures follow once the screen is open).
@@ -24,7 +24,7 @@ void loadGame(LoadFor who) {
     makeCardTable(settings.rosterSize);
     menuHighlight = 1;
 
-    openScreen(640, 480, 32, 2, settings.fullscreen);
+    if (!openScreen(640, 480, 32, 2, settings.fullscreen)) return false;
     if (who == LoadFor::player) {
         setMouse(0, 0, 0);
         // Page 0 is work and visible page here, so the line is seen at once and stays alone
@@ -37,6 +37,7 @@ void loadGame(LoadFor who) {
     loadPictures();
     loadFonts();
     clearPage();
+    return true;
 }
 
 void startGame() {
@@ -44,7 +45,7 @@ void startGame() {
     // orderly one as Quit's.
     onTerminationRequest(shutdown);
     seedRandom(secondsNow());
-    loadGame(LoadFor::player);
+    if (!loadGame(LoadFor::player)) endProgram(1);
     runMainMenu();
     shutdown();
 }
