@@ -8,7 +8,6 @@
 #include "platform/platform.h"
 #include "roster/pictures.h"
 #include "roster/settings.h"
-#include "ui/images.h"
 
 namespace kb {
 
@@ -292,10 +291,6 @@ void resetRosterState() {
     settings = Settings{};
     rosterFile = RosterFileState{};
     roster.assign(kMaxRosterSize + 1, Wrestler{});
-    logoImage = Image{};
-    pointerImages = {};
-    rightArrowImage = Image{};
-    leftArrowImage = Image{};
 }
 
 }  // namespace kb

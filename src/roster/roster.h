@@ -107,7 +107,7 @@ RosterChange appendWrestler(const AddedWrestler& added);
 // Removes what a save cut short (a crash, a kill) left beside the data files, under the data lock.
 void removeInterruptedSaves();
 
-// Puts settings, every roster entry and the logo, pointer and arrow handles back to their
+// Puts settings and every roster entry (picture handles included) back to their
 // start-up values. Handles are forgotten, not released: pair it with resetPlatformState.
 void resetRosterState();
 
