@@ -8,7 +8,6 @@
 
 namespace kb {
 
-
 // Makes a new picture for roster entries 1 to settings.rosterSize (the top-left 120 x 180
 // pixels of "sprites\" + pictureFile, else of "sprites\missingimage.bmp", else opaque
 // black), then the logo, pointer and arrow images (loadSharedImages). Uses the work page as scratch and leaves it
