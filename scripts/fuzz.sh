@@ -15,7 +15,7 @@ case "${1:-}" in
 esac
 seconds=${1:-45}
 if [ "$build" = 1 ]; then
-  scripts/install-deps.sh
+  scripts/install-deps.sh build
   launcher=()
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

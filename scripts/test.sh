@@ -7,7 +7,12 @@
 # fuzzing time per target (default 30, 0 skips it). docs/TESTING.md says how long it takes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+# What the builds need first; the rest (Xvfb, Chromium, Emscripten, the package tools) is
+# installed while they build, and is there before the tests start.
+scripts/install-deps.sh build
+mkdir -p build-test
+scripts/install-deps.sh test >build-test/install.log 2>&1 &
+rest_install=$!
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -30,5 +35,6 @@ if [ -n "$fuzz_build" ]; then
   wait "$fuzz_build" || { cat build-fuzz/build.log; exit 1; }
   scripts/fuzz.sh --run-only "$fuzz_seconds"
 fi
+wait "$rest_install" || { cat build-test/install.log; exit 1; }
 # The costliest tests start first (their COST in tests/CMakeLists.txt).
 ctest --test-dir build-test --output-on-failure --no-tests=error -j"$(nproc)" "$@"
