@@ -147,4 +147,5 @@ echo "Built $out in $(($(date +%s) - started)) s:"
 
 [ "$build_only" -eq 1 ] && exit 0
 echo "Play at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+echo "Online: http://127.0.0.1:$port/?server=WS_URL, with the WebSocket URL scripts/online-server.sh prints"
 exec /usr/bin/python3 scripts/web_server.py "$out" "$port"
