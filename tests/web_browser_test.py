@@ -1601,6 +1601,26 @@ def run_online(site, url, build, screenshot_dir):
             desktop = server.desktop_player('desktop-join', ['join', code.lower()], shots)
             play_page_match(browser, desktop, shots, screenshot_dir, 'room')
             check(not browser.errors, 'no errors in the page: %s' % browser.errors)
+
+            # The server gone in the middle of a match: the page says so within 5 s, whoever's
+            # turn it is, and is back in its menu (the browser's words on the lost WebSocket
+            # are expected from here on).
+            desktop = server.desktop_player('desktop-lost', ['quick'], os.path.join(server.scratch, 'shots-room'))
+            browser.click(250, 272)
+            browser.wait_for(online_menu, 'the "Online Match" screen a third time')
+            browser.click(250, 220)
+            deadline = time.time() + 30
+            while time.time() < deadline and not in_match(browser):
+                time.sleep(0.1)
+            check(in_match(browser), 'a third match shows')
+            browser.move(630, 5)
+            started = time.time()
+            server.children[0].stop()
+            browser.wait_for(message_shown, 'a message that the server cannot be reached', 15)
+            lost_after = time.time() - started
+            shoot(browser, screenshot_dir, 'online-server-lost')
+            browser.wait_for(menu_with_online_match, 'the main menu after the server went', 10)
+            check(lost_after <= 8, 'the server gone mid-match is said after %.1f s' % lost_after)
         finally:
             if browser.errors:
                 print('errors in the page:', browser.errors)

@@ -62,7 +62,7 @@ export async function connect(url, timeoutMs) {
     (async () => {
       for await (const s of c.status()) {
         if (c !== nc) return;
-        if (s.type === "disconnect" || s.type === "reconnecting" || s.type === "staleConnection") connected = false;
+        if (s.type === "disconnect" || s.type === "staleConnection" || s.type === "close") connected = false;
         else if (s.type === "reconnect") connected = true;
       }
     })().catch(() => {});
@@ -177,8 +177,7 @@ export function beatsSentSoFar() {
   return beatsSent;
 }
 
-// The link ends: no more views or heartbeats. A connection that is up stays for the next.
-export function endLink() {
+function stopLink() {
   stopTicker();
   beats = [];
   arrived = [];
@@ -191,12 +190,17 @@ export function endLink() {
     }
     sub = null;
   }
+}
+
+// The link ends: no more views or heartbeats. A connection that is up stays for the next.
+export function endLink() {
+  stopLink();
   if (nc && !connected) drop();
 }
 
 // The connection goes as well.
 export function drop() {
-  endLink();
+  stopLink();
   connected = false;
   if (nc) {
     const c = nc;
