@@ -1337,7 +1337,8 @@ class Child:
 
 
 class OnlineServer:
-    """nats-server with the shipped configuration and one match service, on 127.0.0.1."""
+    """nats-server with the shipped configuration and one match service, on 127.0.0.1. The
+    service deals from four wrestlers, so that a match of blind clicks ends soon."""
 
     def __init__(self, build):
         if NATS_SERVER is None:
@@ -1358,7 +1359,7 @@ class OnlineServer:
         config = os.path.join(SOURCE, 'packaging', 'online', 'nats-server.conf')
         self.spawn('nats-server', [NATS_SERVER, '-c', config], env).wait_for('Server is ready', 10)
         service = self.spawn('match service', [self.match, '--server', 'nats://127.0.0.1:%d' % self.port,
-                                               '--game-folder', self.game_folder('service', 10)],
+                                               '--game-folder', self.game_folder('service', 4)],
                              dict(os.environ, KELTA_BOSKAN_MATCH_USER='match',
                                   KELTA_BOSKAN_MATCH_PASSWORD=MATCH_PASSWORD))
         service.wait_for('serving', 10)
@@ -1507,9 +1508,16 @@ def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
     passed('the page is back in its main menu')
 
 
-def message_shown(page):
-    # a match message (fontB1, centred at y 200) on an otherwise empty page
-    return lit(page, 40, 195, 600, 230) > 200 and lit(page, 80, 60, 560, 180) == 0 and lit(page, 0, 240, 639, 479) < 30
+def wait_message(browser, what, seconds):
+    """Waits for a match message (fontB1, centred at y 200) on an otherwise empty page (the
+    pointer kept above it), looking at three rectangles only, so that the time is close."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if (lit_in(browser, 40, 195, 600, 230) > 200 and lit_in(browser, 80, 60, 560, 180) == 0 and
+                lit_in(browser, 0, 240, 639, 479) == 0):
+            return
+        time.sleep(0.05)
+    raise Failure('waited %d s for %s' % (seconds, what))
 
 
 def run_online_setting(site, server, screenshot_dir):
@@ -1550,8 +1558,9 @@ def run_online_setting(site, server, screenshot_dir):
         browser.click(250, 272)
         browser.wait_for(online_menu, 'the "Online Match" screen')
         browser.click(250, 220)
+        browser.move(630, 5)
         started = time.time()
-        browser.wait_for(message_shown, 'a message that the server cannot be reached', 10)
+        wait_message(browser, 'a message that the server cannot be reached', 10)
         said_after = time.time() - started
         shoot(browser, screenshot_dir, 'online-unreachable')
         browser.wait_for(menu_with_online_match, 'the main menu after the message', 10)
@@ -1602,8 +1611,8 @@ def run_online(site, url, build, screenshot_dir):
             play_page_match(browser, desktop, shots, screenshot_dir, 'room')
             check(not browser.errors, 'no errors in the page: %s' % browser.errors)
 
-            # The server gone in the middle of a match: the page says so within 5 s, whoever's
-            # turn it is, and is back in its menu (the browser's words on the lost WebSocket
+            # The server gone in the middle of a match: the page says so, whoever's turn it is,
+            # and is back in its menu (the browser's words on the lost WebSocket
             # are expected from here on).
             desktop = server.desktop_player('desktop-lost', ['quick'], os.path.join(server.scratch, 'shots-room'))
             browser.click(250, 272)
@@ -1616,11 +1625,13 @@ def run_online(site, url, build, screenshot_dir):
             browser.move(630, 5)
             started = time.time()
             server.children[0].stop()
-            browser.wait_for(message_shown, 'a message that the server cannot be reached', 15)
+            wait_message(browser, 'a message that the server cannot be reached', 15)
             lost_after = time.time() - started
             shoot(browser, screenshot_dir, 'online-server-lost')
             browser.wait_for(menu_with_online_match, 'the main menu after the server went', 10)
-            check(lost_after <= 8, 'the server gone mid-match is said after %.1f s' % lost_after)
+            # Within 5 s, and the page's own pause after a round (3 s as shipped) when the server
+            # went during one: the match looks at the connection between its pauses.
+            check(lost_after <= 9.5, 'the server gone mid-match is said after %.1f s' % lost_after)
         finally:
             if browser.errors:
                 print('errors in the page:', browser.errors)
