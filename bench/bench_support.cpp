@@ -1,34 +1,39 @@
-// Shared by the benchmarks: a scratch copy of the shipped game folder and a headless start-up.
+// Shared by the benchmarks: a scratch copy of the shipped game folder, and the peak memory.
 #include "bench_support.h"
 
 #include <sys/resource.h>
 
-#include <sstream>
 #include <string>
 
-#include "shell/game_state.h"
-#include "shell/startup.h"
+#include "roster/roster.h"
+#include "roster/settings.h"
+#include "roster/wrestler.h"
 
 namespace kb::bench {
 
 ShippedFolder::ShippedFolder(int rosterSize) {
     copyShipped();
     if (rosterSize == 53) return;
-    std::ostringstream roster;
+    std::string roster;
     for (int i = 1; i <= rosterSize; ++i) {
         const int picture = (i - 1) % 53 + 1;
-        roster << "\"w" << (picture < 10 ? "0" : "") << picture << ".bmp\",\"Wrestler " << i << "\"," << i
-               << ",120,80,250,\"6'5\",22\r\n";
+        Wrestler made;
+        made.pictureFile = std::string(picture < 10 ? "w0" : "w") + std::to_string(picture) + ".bmp";
+        made.name = "Wrestler " + std::to_string(i);
+        made.rank = i;
+        made.fightsFought = 120;
+        made.fightsWon = 80;
+        made.weight = 250;
+        made.heightFeet = 6;
+        made.heightInches = 5;
+        made.biceps = 22;
+        writeRosterRecord(roster, made);
     }
-    write("data/kelta_boskan_card.dat", roster.str());
-    write("data/options.ini", "1,0," + std::to_string(rosterSize) + ",0,0\r\n");
-}
-
-HeadlessBackend& headlessStartUp() {
-    HeadlessBackend& headless = installHeadless();
-    resetGameState();
-    loadGame(LoadFor::tools);
-    return headless;
+    write("data/kelta_boskan_card.dat", roster);
+    Settings played;
+    played.alwaysStartFirst = 1;
+    played.rosterSize = rosterSize;
+    write("data/options.ini", encodeSettings(played));
 }
 
 long peakMemoryKb() {

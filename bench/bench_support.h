@@ -1,4 +1,5 @@
-// Shared by the benchmarks: a scratch copy of the shipped game folder and a headless start-up.
+// Shared by the benchmarks: a scratch copy of the shipped game folder, and the peak memory.
+// The game starts on the headless backend by test::startHeadlessGame (scratch_game.h).
 #pragma once
 
 #include "platform/headless.h"
@@ -13,10 +14,6 @@ class ShippedFolder : public test::GameFolder {
   public:
     explicit ShippedFolder(int rosterSize = 53);
 };
-
-// Start-up on the headless backend up to the main menu's first frame (settings, screen,
-// roster, pictures, fonts).
-HeadlessBackend& headlessStartUp();
 
 // Peak resident memory of this process so far, in kilobytes.
 long peakMemoryKb();

@@ -20,7 +20,7 @@ constexpr double kFramesPerRun = 300;  // each frame pauses 10 virtual ms
 
 void BM_FloorClearAndCopy(benchmark::State& state) {
     bench::ShippedFolder folder;
-    bench::headlessStartUp();
+    test::startHeadlessGame();
     for (auto _ : state) {
         clearPage();
         copyPage();
@@ -34,7 +34,7 @@ BENCHMARK(BM_FloorClearAndCopy)->Unit(benchmark::kMicrosecond);
 // The facility's own frame: clear, one card picture drawn with the key colour skipped, copy.
 void BM_ClearDrawCardCopy(benchmark::State& state) {
     bench::ShippedFolder folder;
-    bench::headlessStartUp();
+    test::startHeadlessGame();
     const Image card = roster[1].picture;
     for (auto _ : state) {
         clearPage();
@@ -51,7 +51,7 @@ BENCHMARK(BM_ClearDrawCardCopy)->Unit(benchmark::kMicrosecond);
 template <typename Screen>
 void runScreenFrames(benchmark::State& state, int x, int y, Screen screen) {
     bench::ShippedFolder folder;
-    HeadlessBackend* headless = &bench::headlessStartUp();
+    HeadlessBackend* headless = &test::startHeadlessGame();
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();

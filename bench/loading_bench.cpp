@@ -33,7 +33,7 @@ const bool kFreedMemoryStays = [] {
 // Start-up up to the first frame of the main menu (Escape held from the start ends the
 // menu after that frame).
 void startUpToFirstMenuFrame() {
-    HeadlessBackend& headless = bench::headlessStartUp();
+    HeadlessBackend& headless = test::startHeadlessGame();
     headless.keyPress(0, kScanEscape, "\x1B");
     headless.keyRelease(15, kScanEscape);
     runMainMenu();
@@ -68,7 +68,7 @@ BENCHMARK(BM_StartUpToFirstMenuFrame)->Arg(53)->Arg(1000)->Unit(benchmark::kMill
 // no page, no image.
 void BM_ReadAndDecodePictures(benchmark::State& state) {
     bench::ShippedFolder folder(static_cast<int>(state.range(0)));
-    bench::headlessStartUp();
+    test::startHeadlessGame();
     const std::vector<std::string> paths = picturePaths();
     std::vector<std::uint32_t> picture(kCardPictureWidth * kCardPictureHeight);
     std::vector<std::uint8_t> bytes;
@@ -107,7 +107,7 @@ BENCHMARK(BM_StartUpInFreshProcess)->Arg(1000)->Unit(benchmark::kMillisecond)->M
 // are all kept, as the game must keep them.
 void BM_ReadAndDecodeInFreshProcess(benchmark::State& state) {
     bench::ShippedFolder folder(static_cast<int>(state.range(0)));
-    bench::headlessStartUp();
+    test::startHeadlessGame();
     const std::vector<std::string> paths = picturePaths();
     resetGameState();
     for (auto _ : state) {
@@ -126,7 +126,7 @@ BENCHMARK(BM_ReadAndDecodeInFreshProcess)->Arg(1000)->Unit(benchmark::kMilliseco
 
 void BM_LoadFonts(benchmark::State& state) {
     bench::ShippedFolder folder;
-    bench::headlessStartUp();
+    test::startHeadlessGame();
     for (auto _ : state) loadFonts();
 }
 BENCHMARK(BM_LoadFonts)->Unit(benchmark::kMillisecond);
@@ -135,7 +135,7 @@ BENCHMARK(BM_LoadFonts)->Unit(benchmark::kMillisecond);
 // picture reloaded. The wrestler is put back untimed.
 void BM_DeleteWrestler(benchmark::State& state) {
     bench::ShippedFolder folder(static_cast<int>(state.range(0)));
-    bench::headlessStartUp();
+    test::startHeadlessGame();
     for (auto _ : state) {
         const Wrestler last = roster[static_cast<std::size_t>(settings.rosterSize)];
         if (test::deleteWrestlerNamed(last.name, last.rank) != RosterChange::done) state.SkipWithError("delete failed");
@@ -150,7 +150,7 @@ BENCHMARK(BM_DeleteWrestler)->Arg(53)->Arg(1000)->Unit(benchmark::kMillisecond);
 // The add form's rewrite: appending one wrestler to a roster of 999 (it becomes 1000).
 void BM_AppendWrestler(benchmark::State& state) {
     bench::ShippedFolder folder(static_cast<int>(state.range(0)) - 1);
-    bench::headlessStartUp();
+    test::startHeadlessGame();
     for (auto _ : state) {
         if (appendWrestler({"null", "Newcomer", 5000, 10, 5, 200, "6'1", 20}) != RosterChange::done)
             state.SkipWithError("append failed");
@@ -169,13 +169,13 @@ void BM_RestoreShippedRoster(benchmark::State& state) {
     std::vector<std::uint8_t> optionsFile;
     if (!readWholeFile("data\\kelta_boskan_card.dat", rosterFile) || !readWholeFile("data\\options.ini", optionsFile))
         state.SkipWithError("no data files");
-    bench::headlessStartUp();
+    test::startHeadlessGame();
     for (auto _ : state) {
         if (restoreDefaults() != RosterChange::done) state.SkipWithError("restore failed");
         state.PauseTiming();
         writeWholeFile("data\\kelta_boskan_card.dat", rosterFile);
         writeWholeFile("data\\options.ini", optionsFile);
-        bench::headlessStartUp();
+        test::startHeadlessGame();
         state.ResumeTiming();
     }
 }
@@ -195,7 +195,7 @@ void BM_StartUpWithJunkDataFiles(benchmark::State& state) {
                    std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
     writeWholeFile("data\\options.ini",
                    std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
-    for (auto _ : state) bench::headlessStartUp();
+    for (auto _ : state) test::startHeadlessGame();
 }
 BENCHMARK(BM_StartUpWithJunkDataFiles)
     ->Arg(kMaxDataFileSize)

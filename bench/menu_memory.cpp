@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     const int size = argc > 1 ? std::atoi(argv[1]) : 53;
     const double atStart = inUseMb();
     bench::ShippedFolder folder(size);
-    HeadlessBackend& headless = bench::headlessStartUp();
+    HeadlessBackend& headless = test::startHeadlessGame();
     headless.keyPress(0, kScanEscape, "\x1B");
     headless.keyRelease(15, kScanEscape);
     runMainMenu();

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -49,7 +50,10 @@ class TimedWindow : public Backend {
     void sleepMs(int ms) override { window_->sleepMs(ms); }
     void waitEvents(InputState& input, int ms) override { window_->waitEvents(input, ms); }
     void setPointer(int x, int y, bool hidden) override { window_->setPointer(x, y, hidden); }
-    [[noreturn]] void exitProgram(int status) override { window_->exitProgram(status); }
+    [[noreturn]] void exitProgram(int status) override {
+        window_->exitProgram(status);
+        std::abort();  // never reached: the window's exitProgram does not return either
+    }
 
     int changes() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -77,7 +81,7 @@ struct ScreenPoint {
     int y;
 };
 
-ScreenPoint onScreen(Display* display, int pageX, int pageY) {
+ScreenPoint onScreen(::Display* display, int pageX, int pageY) {
     Window game = 0;
     if (FILE* search = popen("xdotool search --onlyvisible --name '^KELTA BOSKAN$' 2>/dev/null", "r")) {
         unsigned long id = 0;
@@ -107,7 +111,7 @@ void BM_SdlClickToChangedFrame(benchmark::State& state) {
         showOptions();
     });
     while (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    Display* display = XOpenDisplay(nullptr);
+    ::Display* display = XOpenDisplay(nullptr);
     if (!display) {
         state.SkipWithError("no X server");
         game.detach();

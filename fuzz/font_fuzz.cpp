@@ -1,30 +1,25 @@
 // Fuzz target: the font-sheet scan on any picture, then text drawn with the table it made.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "font/font.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "scratch_game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The working folder for the whole run; gone when the fuzzer ends.
+    static const kb::test::GameFolder folder;
     static const bool ready = [] {
-        const auto folder = std::filesystem::temp_directory_path() / ("kb-font-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder / "sprites");
-        std::filesystem::current_path(folder);
         kb::installHeadless();
         kb::openScreen(640, 480, 32, 2, 0);
         return true;
     }();
     (void)ready;
-    FILE* f = std::fopen("sprites/sheet.bmp", "wb");
-    if (!f) return 0;
-    if (size > 0) std::fwrite(data, 1, size, f);  // an empty input may come as a null pointer
-    std::fclose(f);
+    // An empty input may come as a null pointer.
+    folder.write("sprites/sheet.bmp",
+                 size > 0 ? std::string(reinterpret_cast<const char*>(data), size) : std::string());
     // The last byte picks the pitch and sizing mode, so both fonts' layouts get explored.
     const std::uint8_t choice = size > 0 ? data[size - 1] : 0;
     const int pitch = (choice & 1) ? kb::kFontB1CellPitch : kb::kFont1CellPitch;

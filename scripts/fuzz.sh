@@ -3,13 +3,28 @@
 # and runs each for the given number of seconds (default 45), starting from the seed
 # corpus. New inputs stay in build-fuzz/corpus-*; a crash fails the script and leaves its
 # input in build-fuzz/.
+#   scripts/fuzz.sh [SECONDS]               build, then run
+#   scripts/fuzz.sh --build-only            only build (the test command builds alongside its own build)
+#   scripts/fuzz.sh --run-only [SECONDS]    only run what was built
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=1 run=1
+case "${1:-}" in
+  --build-only) run=0; shift ;;
+  --run-only) build=0; shift ;;
+esac
 seconds=${1:-45}
-scripts/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKB_FUZZ=ON -DKB_SANITIZE=ON -DKB_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target bmp_fuzz items_fuzz roster_fuzz settings_fuzz font_fuzz
+if [ "$build" = 1 ]; then
+  scripts/install-deps.sh build
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKB_FUZZ=ON -DKB_SANITIZE=ON -DKB_TESTS=OFF "${launcher[@]}" >/dev/null
+  cmake --build build-fuzz -j"$(nproc)" --target bmp_fuzz items_fuzz roster_fuzz settings_fuzz font_fuzz
+fi
+[ "$run" = 1 ] || exit 0
 run_target() {
   # Absolute paths: some targets change the working folder once they run.
   local target=$1 seconds=$2 corpus=$PWD/build-fuzz/corpus-$1 result

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Installs what the game needs on Debian, skipping what is there.
 #   scripts/install-deps.sh play   building and playing only (compiler, CMake, SDL2)
+#   scripts/install-deps.sh build  also what building the tests, the benchmarks and the fuzz
+#                                  targets needs (test libraries, clang)
 #   scripts/install-deps.sh        also everything the tests, the fuzzing, the benchmarks and
 #                                  the package checks need (test libraries, clang, Xvfb and
 #                                  the X tools, ImageMagick, lintian, desktop-file-utils, AppStream)
+# The test command installs the build set first, and the rest while it builds.
 set -euo pipefail
 play=(cmake g++ make pkg-config libsdl2-dev
       # online matches: the NATS C client and OpenSSL; the server for playing with friends
       libnats-dev libssl-dev nats-server)
-test=(googletest libgtest-dev libbenchmark-dev clang python3 xvfb xdotool openbox wmctrl
-      libxtst-dev x11-utils x11-apps imagemagick bc dpkg-dev lintian desktop-file-utils appstream
+build=(googletest libgtest-dev libbenchmark-dev libxtst-dev clang python3)
+test=(xvfb xdotool openbox wmctrl x11-utils x11-apps imagemagick bc dpkg-dev lintian desktop-file-utils appstream
       # the web page (scripts/web.sh) and its test in headless Chromium
       emscripten node-acorn chromium python3-websocket)
 case "${1:-test}" in
   play) packages=("${play[@]}") ;;
-  test) packages=("${play[@]}" "${test[@]}") ;;
-  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+  build) packages=("${play[@]}" "${build[@]}") ;;
+  test) packages=("${play[@]}" "${build[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 [play|build|test]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
@@ -28,5 +32,9 @@ if [ "${1:-test}" = test ] && ! command -v npm >/dev/null; then missing+=(npm); 
 echo "Installing: ${missing[*]}"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-"${as_root[@]}" apt-get update -q
+# The package lists are read again unless they were, in the last hour (the test command
+# installs in two steps).
+if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*_Packages*' -mmin -60 2>/dev/null | head -n1)" ]; then
+  "${as_root[@]}" apt-get update -q
+fi
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

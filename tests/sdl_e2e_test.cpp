@@ -1,21 +1,17 @@
 // The real game in a real X server: started as a player starts it, driven only with real
 // pointer moves, clicks and keys (xdotool), checked by screenshots and by the files it leaves.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "page_points.h"
+#include "real_process.h"
 #include "test_support.h"
 #include "x11_shots.h"
 
@@ -42,26 +38,13 @@ constexpr PagePoint kGalleryBackHere{100, 424};
 
 using test::sh;
 
-// One run of the real program in its own game folder.
+// One run of the real program in its own game folder, its window active.
 class Game {
   public:
-    explicit Game(const fs::path& folder) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(folder.c_str()) != 0) _exit(99);
-            const int devnull = ::open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            execl(KB_GAME_BINARY, KB_GAME_BINARY, "--ignored-argument", static_cast<char*>(nullptr));
-            _exit(98);
-        }
-        window_ = test::windowOf(pid_, "KELTA BOSKAN");
+    explicit Game(const fs::path& folder)
+        : process_({KB_GAME_BINARY, {"--ignored-argument"}, folder, {}, test::ErrorOutput::passedOn}) {
+        window_ = test::windowOf(process_.pid(), "KELTA BOSKAN");
         sh("xdotool windowactivate --sync " + window_ + " >/dev/null 2>&1");
-    }
-    ~Game() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
     }
 
     const std::string& window() const { return window_; }
@@ -104,21 +87,10 @@ class Game {
     }
 
     // Waits for the program to end; returns its exit status, or -1 when it did not end.
-    int exitStatus() {
-        for (int i = 0; i < 200; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return -1;
-    }
+    int exitStatus() { return process_.exitStatus(10s); }
 
   private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
+    test::RealProcess process_;
     std::string window_;
 };
 

@@ -1,7 +1,6 @@
 // Every way into and out of the real program: no display, a display that goes away, no game
 // folder, SIGTERM and SIGINT on the screens that do not take the close button, and a key held
 // while the pointer leaves the window.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 #include "page_points.h"
 #include "platform/platform.h"
 #include "program_run.h"
+#include "real_process.h"
 #include "roster/settings.h"
 #include "soak_driver.h"
 #include "test_support.h"
@@ -38,8 +38,7 @@ using test::run;
 using test::sh;
 using test::Shot;
 using namespace test::points;
-
-using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+using test::Environment;
 
 // A display number nobody uses, in the range kept for test servers.
 int freeDisplay() {
@@ -50,79 +49,6 @@ int freeDisplay() {
     }
     return -1;
 }
-
-// One start of a program, its standard error kept.
-class Process {
-  public:
-    Process(const std::string& binary, const fs::path& folder, const Environment& environment) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(folder.c_str()) != 0) _exit(99);
-            for (const auto& [name, value] : environment) {
-                if (value)
-                    setenv(name.c_str(), value->c_str(), 1);
-                else
-                    unsetenv(name.c_str());
-            }
-            const int devnull = ::open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(pipeEnds[1], 2);
-            close(pipeEnds[0]);
-            execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-            _exit(98);
-        }
-        close(pipeEnds[1]);
-        errors_ = pipeEnds[0];
-        fcntl(errors_, F_SETFL, O_NONBLOCK);
-    }
-    ~Process() {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (errors_ >= 0) close(errors_);
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    pid_t pid() const { return pid_; }
-
-    // The wait status once it has ended, or nothing when it is still running after `limit`.
-    std::optional<int> waitForEnd(std::chrono::milliseconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        do {
-            collect();
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                ended_ = true;
-                collect();
-                return status;
-            }
-            std::this_thread::sleep_for(20ms);
-        } while (std::chrono::steady_clock::now() < until);
-        return std::nullopt;
-    }
-    bool running() {
-        int status = 0;
-        return !ended_ && waitpid(pid_, &status, WNOHANG) == 0;
-    }
-    const std::string& errors() const { return errorText_; }
-
-  private:
-    void collect() {
-        char buffer[4096];
-        ssize_t n;
-        while (errors_ >= 0 && (n = read(errors_, buffer, sizeof buffer)) > 0)
-            errorText_.append(buffer, static_cast<std::size_t>(n));
-    }
-
-    pid_t pid_ = -1;
-    int errors_ = -1;
-    bool ended_ = false;
-    std::string errorText_;
-};
 
 // The messages of AddressSanitizer and the X libraries are not the game's; only its own line
 // is counted.
@@ -166,7 +92,7 @@ class RealProgram : public ::testing::Test {
         return false;
     }
     // The game's window, active, with the title screen on it; "" when it does not come.
-    std::string onTheMainMenu(const Process& game, const char* display) {
+    std::string onTheMainMenu(const test::RealProcess& game, const char* display) {
         const std::string window = test::windowOf(game.pid(), "KELTA BOSKAN", display);
         if (window.empty()) return "";
         sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
@@ -201,7 +127,7 @@ TEST_F(RealProgram, NoDisplayOrABogusOneIsSaidOnOneLineAndEndsWithAFailure) {
          {{"DISPLAY", ":" + std::to_string(freeDisplay())}, {"WAYLAND_DISPLAY", std::nullopt}}},
     };
     for (const auto& [name, environment] : cases) {
-        Process game(KB_GAME_BINARY, folder_.path(), environment);
+        test::RealProcess game({KB_GAME_BINARY, {}, folder_.path(), environment});
         const auto status = game.waitForEnd(30s);
         ASSERT_TRUE(status.has_value()) << name << ": the game runs on without a window";
         ASSERT_TRUE(WIFEXITED(*status)) << name;
@@ -219,8 +145,10 @@ TEST_F(RealProgram, NoGameFolderIsSaidOnOneLineAndEndsWithAFailure) {
     fs::copy_file(KB_GAME_BINARY, alone);
     fs::create_directories(folder_.path() / "home");
     fs::create_directories(folder_.path() / "elsewhere");
-    Process game(alone.string(), folder_.path() / "elsewhere",
-                 {{"HOME", (folder_.path() / "home").string()}, {"XDG_DATA_HOME", std::nullopt}});
+    test::RealProcess game({alone.string(),
+                            {},
+                            folder_.path() / "elsewhere",
+                            {{"HOME", (folder_.path() / "home").string()}, {"XDG_DATA_HOME", std::nullopt}}});
     const auto status = game.waitForEnd(30s);
     ASSERT_TRUE(status.has_value()) << "the game runs on without its folder";
     ASSERT_TRUE(WIFEXITED(*status));
@@ -238,15 +166,8 @@ TEST_F(RealProgram, AnXServerThatGoesAwayEndsTheGamePromptly) {
     const int number = freeDisplay();
     ASSERT_GT(number, 0);
     const std::string display = ":" + std::to_string(number);
-    const pid_t server = fork();
-    if (server == 0) {
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(98);
-    }
+    test::RealProcess server(
+        {"Xvfb", {display, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {}, {}, test::ErrorOutput::discarded});
     bool up = false;
     for (int i = 0; i < 100 && !up; ++i) {
         up = std::system(("DISPLAY=" + display + " xdpyinfo >/dev/null 2>&1").c_str()) == 0;
@@ -255,11 +176,11 @@ TEST_F(RealProgram, AnXServerThatGoesAwayEndsTheGamePromptly) {
     ASSERT_TRUE(up) << "no Xvfb on " << display;
     const std::string rosterBefore = folder_.read("data/kelta_boskan_card.dat");
     {
-        Process game(KB_GAME_BINARY, folder_.path(), {{"DISPLAY", display}});
+        test::RealProcess game({KB_GAME_BINARY, {}, folder_.path(), {{"DISPLAY", display}}});
         EXPECT_NE(test::windowOf(game.pid(), "KELTA BOSKAN", display), "");
         std::this_thread::sleep_for(500ms);
-        kill(server, SIGKILL);
-        waitpid(server, nullptr, 0);
+        kill(server.pid(), SIGKILL);
+        server.waitForEnd(5s);
         const auto status = game.waitForEnd(5s);
         EXPECT_TRUE(status.has_value()) << "the game runs on with no X server";
     }
@@ -288,7 +209,7 @@ TEST_F(RealProgram, SigtermAndSigintEndTheScreensWithoutACloseButtonWithStatusZe
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(display, nullptr);
     for (const Case& c : cases) {
-        Process game(KB_GAME_BINARY, folder_.path(), {});
+        test::RealProcess game({KB_GAME_BINARY, {}, folder_.path(), {}});
         const std::string window = test::windowOf(game.pid(), "KELTA BOSKAN", display);
         ASSERT_NE(window, "") << c.name;
         sh("xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
@@ -314,7 +235,7 @@ TEST_F(RealProgram, ARecordAddedToTheFileWhileTheGameRunsIsShownAndKept) {
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(display, nullptr);
     const std::string zed = "\"w01.bmp\",\"Zed\",54,1,1,1,\"6'0\",1\r\n";
-    Process game(KB_GAME_BINARY, folder_.path(), {});
+    test::RealProcess game({KB_GAME_BINARY, {}, folder_.path(), {}});
     const std::string window = onTheMainMenu(game, display);
     ASSERT_NE(window, "");
     const std::string shipped = folder_.read("data/kelta_boskan_card.dat");
@@ -361,7 +282,7 @@ bool catches(pid_t pid, int signal) {
 // there: the start-up runs to its end, and the game ends in order, never by the signal.
 TEST_F(RealProgram, EndRequestsDuringStartUpEndTheGameInOrder) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        Process game(KB_GAME_BINARY, folder_.path(), {});
+        test::RealProcess game({KB_GAME_BINARY, {}, folder_.path(), {}});
         const auto until = std::chrono::steady_clock::now() + 10s;
         while (!catches(game.pid(), signal) && game.running() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(100us);
@@ -380,7 +301,7 @@ TEST_F(RealProgram, EndRequestsDuringStartUpEndTheGameInOrder) {
 TEST_F(RealProgram, EscapeHeldInTheCreditsWhileThePointerLeavesLeavesOnlyTheCredits) {
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(display, nullptr);
-    Process game(KB_GAME_BINARY, folder_.path(), {});
+    test::RealProcess game({KB_GAME_BINARY, {}, folder_.path(), {}});
     const std::string window = onTheMainMenu(game, display);
     ASSERT_NE(window, "");
     click(window, kMenuCredits);

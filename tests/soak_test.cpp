@@ -3,12 +3,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "font/font.h"
+#include "look.h"
 #include "match/match_state.h"
 #include "page_points.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "program_run.h"
 #include "roster/records.h"
 #include "shell/startup.h"
 #include "soak_driver.h"
@@ -66,6 +71,62 @@ TEST(SoakDriver, TellsEveryScreenApart) {
     std::string got;
     for (Screen s : seen) got += std::string(soak::screenName(s)) + ", ";
     EXPECT_EQ(seen, expected) << got;
+}
+
+// Pages holding a few of the screens' texts: the texts that name a screen, and those under
+// which they name none (the closing lines over the add form; a match's counts or the title
+// block under another screen's title).
+TEST(SoakDriver, TellsScreensApartByTheirTexts) {
+    using test::Font;
+    using test::TextPlace;
+    const TextPlace formTitle{8, 8, "Add New Wrestler :"};
+    const TextPlace closingLine{1, 1, "Destroyed Images", Font::builtin};
+    const TextPlace gallery{150, 100, "GALLERY:", Font::title};
+    const TextPlace kelta{210, 40, "KELTA", Font::title};
+    const TextPlace cardsLeft1{20, 390, "Cards Left : 3"};
+    const TextPlace cardsLeft2{500, 390, "Cards Left : 4"};
+    const TextPlace resultLine{40, 400, "Left Click to go to Menu.."};
+    const TextPlace creditsTitle{250, 10, "CREDITS:"};
+    const TextPlace creditsLine{100, 80, "For creating C++ and keeping it well updated, standard after standard."};
+    const struct {
+        std::vector<TextPlace> texts;
+        Screen screen;
+    } cases[] = {
+        {{formTitle}, Screen::addForm},
+        {{formTitle, closingLine}, Screen::other},
+        {{gallery}, Screen::gallery},
+        {{gallery, cardsLeft1}, Screen::other},
+        {{gallery, kelta}, Screen::other},
+        {{resultLine}, Screen::result},
+        {{resultLine, cardsLeft2}, Screen::other},
+        {{creditsTitle, creditsLine}, Screen::credits},
+        {{creditsTitle, creditsLine, kelta}, Screen::other},
+        {{cardsLeft1, cardsLeft2}, Screen::singleMatch},
+    };
+    test::GameFolder folder;
+    folder.copyShipped();
+    soak::makeScreenLooks();
+    std::vector<std::vector<std::uint32_t>> pages;
+    test::withGameFonts([&] {
+        for (const auto& c : cases) {
+            clearPage();
+            for (const TextPlace& t : c.texts) {
+                if (t.font == Font::builtin)
+                    printAt(t.y, t.x, t.text);
+                else
+                    drawText(t.x, t.y, t.text, t.font == Font::title ? fontB1 : font1);
+            }
+            std::vector<std::uint32_t>& page = pages.emplace_back();
+            for (int y = 0; y < kPageHeight; ++y)
+                for (int x = 0; x < kPageWidth; ++x) page.push_back(readPixel(x, y));
+        }
+    });
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        std::string shown;
+        for (const TextPlace& t : cases[i].texts) shown += "\"" + t.text + "\" ";
+        EXPECT_EQ(soak::classifyPage(pages[i].data(), kRest.x, kRest.y, MatchMode::againstComputer), cases[i].screen)
+            << shown;
+    }
 }
 
 // A game folder made from the shipped one, outside the working folder (runSoak makes its

@@ -29,9 +29,11 @@ import tempfile
 import threading
 import time
 import urllib.request
-import zlib
 
 import websocket
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'scripts'))
+import web_site  # noqa: E402  (the page's own build script: its PNG decoder)
 
 PAGE_W, PAGE_H = 640, 480
 VIEW_W, VIEW_H = 1000, 600  # wider than 4:3, so the page has bars left and right
@@ -74,43 +76,10 @@ def read_bmp(path):
 
 
 def read_png(data):
-    """An 8-bit RGB or RGBA PNG (what Chromium's screenshots are) as rows of (r, g, b)."""
-    assert data[:8] == b'\x89PNG\r\n\x1a\n'
-    pos, idat = 8, b''
-    while pos < len(data):
-        length, kind = struct.unpack_from('>I4s', data, pos)
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b'IHDR':
-            width, height, depth, colour = struct.unpack_from('>IIBB', body)
-            assert depth == 8 and colour in (2, 6), (depth, colour)
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + length
-    channels = 4 if colour == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    previous = bytearray(stride)
-    rows = []
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return rows
+    """An 8-bit RGB or RGBA PNG (what Chromium's screenshots are) as rows of (r, g, b): the
+    site script's decoder, which the page's icons go through too."""
+    width, _, rows = web_site.read_png(data)
+    return [[tuple(row[x * 4:x * 4 + 3]) for x in range(width)] for row in rows]
 
 
 def lit(page, x1, y1, x2, y2):
@@ -1088,6 +1057,8 @@ def run_offline(url):
         browser.close()
 
 
+# The logo's first lit pixels, looked at in the page itself every few milliseconds; the time
+# is the page's own clock, from the start of the navigation.
 FIRST_FRAME = """new Promise(done => { const look = () => {
     const c = document.getElementById('canvas');
     if (c && c.width === 640) {
@@ -1155,18 +1126,6 @@ def measure_loads(site):
 
 def measure(browser, seconds, loads=5):
     """Prints the page's figures: load to the first menu frame and the browser's idle CPU."""
-    # The logo's first lit pixels, looked at in the page itself every few milliseconds; the
-    # time is the page's own clock, from the start of the navigation.
-    first_frame = """new Promise(done => { const look = () => {
-        const c = document.getElementById('canvas');
-        if (c && c.width === 640) {
-            const d = c.getContext('2d').getImageData(80, 30, 120, 180).data;
-            let n = 0;
-            for (let i = 0; i < d.length; i += 4) n += (d[i] | d[i + 1] | d[i + 2]) !== 0;
-            if (n > 2000) return done(performance.now());
-        }
-        setTimeout(look, 5);
-    }; look(); })"""
     times = []
     for n in range(loads):
         if n == 0:
@@ -1174,7 +1133,7 @@ def measure(browser, seconds, loads=5):
         else:
             browser.reload()
         time.sleep(0.05)
-        times.append(browser.evaluate(first_frame, wait=True) / 1000)
+        times.append(browser.evaluate(FIRST_FRAME, wait=True) / 1000)
     browser.move(450, 400)  # the pointer over the page, still, as in the desktop figure
     time.sleep(2)
     parents = {}

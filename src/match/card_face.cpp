@@ -145,4 +145,23 @@ void drawCardFace(int x, Player player) {
     drawCardStats(x, pileOf(player)[1]);
 }
 
+namespace {
+
+// The picture of a revealed card stands this far right of its text column.
+constexpr int kPictureOffsetFromFace = 150;
+
+}  // namespace
+
+void drawCardPicture(int x, int y, Player player) {
+    if (player == Player::none) return;
+    const auto& row = pileOf(player);
+    if (row.size() < 2) return;  // no match dealt yet: nothing in play
+    drawImage(x, y, row[1].picture, DrawMode::transparent);
+}
+
+void revealOpponentCard(int x) {
+    drawCardFace(x, Player::two);
+    drawCardPicture(x + kPictureOffsetFromFace, kCardPictureY, Player::two);
+}
+
 }  // namespace kb

@@ -1,4 +1,5 @@
-// The text column of a card (name and six statistics) and its coloured stat bars.
+// A card in play as the players see it: its text column (name and six statistics) with the
+// coloured stat bars, and its picture.
 #pragma once
 
 #include <array>
@@ -59,5 +60,21 @@ void resetStatBarPosition();
 
 // The card face's start-up values: colourBrightness 200, no height bar drawn yet.
 void resetCardFace();
+
+// Where the picture of each pile's card in play stands (top-left corner, 120 x 180).
+constexpr int kPile1PictureX = 20;
+constexpr int kPile2PictureX = 500;
+constexpr int kCardPictureY = 200;
+
+// Draws the picture of `player`'s card in play (column 1 of his pile) with its top-left
+// corner at (x, y), transparent; Player::none draws nothing. The card carries its own
+// picture, shared with the roster entry it was dealt from, so the right wrestler shows
+// whatever his rank and however the roster has changed; a card whose picture has been
+// released draws nothing.
+void drawCardPicture(int x, int y, Player player);
+
+// Shows player two's card in play: its card face with the text column at x, then its picture
+// at (x + 150, 200).
+void revealOpponentCard(int x);
 
 }  // namespace kb

@@ -1,4 +1,4 @@
-// Hovering, outlining and clicking the stat lines of a card, and revealing pile 2's card.
+// Hovering, outlining and clicking the stat lines of a card.
 #include "match/stat_selection.h"
 
 #include "match/card_face.h"
@@ -22,8 +22,6 @@ constexpr int kBandTop = 228;
 constexpr int kBandBottom = 240;
 constexpr int kBoxTop = 226;
 constexpr int kLinePitch = 30;
-
-constexpr int kPictureOffsetFromFace = 150;
 
 // A card's hot column, whatever the row.
 constexpr HitArea columnArea(int columnLeft) {
@@ -100,18 +98,6 @@ StatLine takeStatClick() {
     // The round is decided on the release, with the line that was under the press.
     waitUntilLeftButtonReleased();
     return match.hoveredStat;
-}
-
-void revealOpponentCard(int x) {
-    drawCardFace(x, Player::two);
-    drawCardPicture(x + kPictureOffsetFromFace, kCardPictureY, Player::two);
-}
-
-void drawCardPicture(int x, int y, Player player) {
-    if (player == Player::none) return;
-    const auto& row = pileOf(player);
-    if (row.size() < 2) return;  // no match dealt yet: nothing in play
-    drawImage(x, y, row[1].picture, DrawMode::transparent);
 }
 
 }  // namespace kb

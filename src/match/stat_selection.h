@@ -1,4 +1,4 @@
-// Picking a stat line of a card with the mouse, and turning over the card of pile 2.
+// Picking a stat line of a card with the mouse.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,6 @@ namespace kb {
 
 // The outline around a hovered or chosen stat line: opaque blue.
 constexpr std::uint32_t kStatHighlightColour = 0xFF0000FFu;
-
-// Where the picture of each pile's card in play stands (top-left corner, 120 x 180).
-constexpr int kPile1PictureX = 20;
-constexpr int kPile2PictureX = 500;
-constexpr int kCardPictureY = 200;
 
 // Sets match.hoveredStat from the mouse. In player 1's turn a pointer strictly inside
 // pile 1's column (145 < x < 285) on the band of statistic k (228 + 30(k-1) < y <
@@ -34,15 +29,5 @@ void drawStatHighlight();
 // button with no line hovered clears hoveredStat and chooses nothing. Any other button
 // state chooses nothing at once.
 StatLine takeStatClick();
-
-// Shows player two's card in play: its card face with the text column at x, then its picture
-// at (x + 150, 200).
-void revealOpponentCard(int x);
-
-// Draws the picture of `player`'s card in play (column 1 of his pile) with its top-left
-// corner at (x, y), transparent; Player::none draws nothing. The card carries its own picture, shared with the roster
-// entry it was dealt from, so the right wrestler shows whatever his rank and however the roster has changed; a card
-// whose picture has been released draws nothing.
-void drawCardPicture(int x, int y, Player player);
 
 }  // namespace kb

@@ -14,19 +14,10 @@ namespace {
 
 const std::string kPictureFolder = "sprites\\";
 const std::string kMissingImagePath = "sprites\\missingimage.bmp";
-const std::string kLogoPath = "sprites\\ulo.bmp";
-const std::string kPointerSheetPath = "sprites\\cursor.bmp";
 
 // Roster entries that can hold a picture, whatever rosterSize claims.
 std::int32_t entriesUpTo(std::int32_t n) {
     return std::clamp(n, 0, static_cast<std::int32_t>(roster.size()) - 1);
-}
-
-// A pointer-sheet cell: the 20 x 20 square whose left edge is at x on the top row.
-Image captureCell(int x) {
-    Image image = createImage(kPointerCell, kPointerCell);
-    captureImage(x, 0, x + kPointerCell - 1, kPointerCell - 1, image);
-    return image;
 }
 
 }  // namespace
@@ -53,30 +44,14 @@ void loadPictures() {
         if (!loaded) loadBitmapIntoImage(kMissingImagePath, entry.picture);
     }
 
-    logoImage = createFilledImage(kCardPictureWidth, kCardPictureHeight, kBlack);
-    loadBitmapIntoImage(kLogoPath, logoImage);
-
-    // The sheet is cut into cells on the work page; whatever a screen left there must not
-    // end up inside a cell the sheet does not cover.
-    clearPage();
-    // Cell 1 of the sheet is not used; cell 0 is the pressed pointer, cell 2 the normal one.
-    loadBitmap(kPointerSheetPath);
-    pointerImages[1] = captureCell(0 * kPointerCell);
-    pointerImages[0] = captureCell(2 * kPointerCell);
-    rightArrowImage = captureCell(3 * kPointerCell);
-    leftArrowImage = captureCell(4 * kPointerCell);
-    clearPage();
+    loadSharedImages();
 }
 
 void destroyImages(std::int32_t n) {
     const std::int32_t size = entriesUpTo(n);
     for (std::int32_t i = 1; i <= size; ++i) destroyImage(roster[static_cast<std::size_t>(i)].picture);
     if (n >= 1) clearPage();
-    destroyImage(logoImage);
-    destroyImage(pointerImages[0]);
-    destroyImage(pointerImages[1]);
-    destroyImage(rightArrowImage);
-    destroyImage(leftArrowImage);
+    destroySharedImages();
 }
 
 }  // namespace kb

@@ -4,16 +4,13 @@
 #include <cstdint>
 #include <string>
 
-namespace kb {
+#include "ui/images.h"
 
-constexpr int kCardPictureWidth = 120;
-constexpr int kCardPictureHeight = 180;
-constexpr int kPointerCell = 20;
+namespace kb {
 
 // Makes a new picture for roster entries 1 to settings.rosterSize (the top-left 120 x 180
 // pixels of "sprites\" + pictureFile, else of "sprites\missingimage.bmp", else opaque
-// black), then logoImage from "sprites\ulo.bmp" and the two pointer and two arrow images
-// from the cells of "sprites\cursor.bmp". Uses the work page as scratch and leaves it
+// black), then the logo, pointer and arrow images (loadSharedImages). Uses the work page as scratch and leaves it
 // cleared. Every handle it sets is new: release the old ones with destroyImages first.
 void loadPictures();
 

@@ -8,7 +8,6 @@
 #include "platform/platform.h"
 #include "roster/pictures.h"
 #include "roster/settings.h"
-#include "ui/images.h"
 
 namespace kb {
 
@@ -242,6 +241,8 @@ std::optional<std::vector<Wrestler>> readShippedRoster() {
     return shipped;
 }
 
+namespace {
+
 RosterChange replaceRoster(const std::vector<Wrestler>& wrestlers) {
     // Replacing the whole roster, an unreadable or oversized roster file is no reason to
     // refuse (this is the player's way out of a damaged file), and the records past the
@@ -250,6 +251,8 @@ RosterChange replaceRoster(const std::vector<Wrestler>& wrestlers) {
     if (!lock.held()) return RosterChange::writeFailed;
     return commitRoster(encodeRecords(wrestlers));
 }
+
+}  // namespace
 
 RosterChange restoreDefaults() {
     const std::optional<std::vector<Wrestler>> shipped = readShippedRoster();
@@ -292,10 +295,6 @@ void resetRosterState() {
     settings = Settings{};
     rosterFile = RosterFileState{};
     roster.assign(kMaxRosterSize + 1, Wrestler{});
-    logoImage = Image{};
-    pointerImages = {};
-    rightArrowImage = Image{};
-    leftArrowImage = Image{};
 }
 
 }  // namespace kb

@@ -78,12 +78,10 @@ RosterChange deleteWrestler(std::int32_t entry);
 // The first 53 records of the shipped copy "data\kelta_boskan_card_2.dat"; nothing when it
 // is missing or holds fewer than 53 complete records.
 std::optional<std::vector<Wrestler>> readShippedRoster();
-// Replaces the whole roster by `wrestlers`, rewritten record by record, even when the
-// roster file could not be read; writeFailed, with nothing changed, when it cannot be
-// written.
-RosterChange replaceRoster(const std::vector<Wrestler>& wrestlers);
-// readShippedRoster, then replaceRoster: rosterSize becomes 53. shippedUnusable, with
-// nothing changed, when the shipped copy is unusable.
+// readShippedRoster, then the whole roster replaced by it, rewritten record by record, even
+// when the roster file could not be read: rosterSize becomes 53. shippedUnusable, with
+// nothing changed, when the shipped copy is unusable; writeFailed, with nothing changed,
+// when the roster cannot be written.
 RosterChange restoreDefaults();
 
 // A new wrestler as the add-wrestler form collects him: the eight items of a roster record,
@@ -107,7 +105,7 @@ RosterChange appendWrestler(const AddedWrestler& added);
 // Removes what a save cut short (a crash, a kill) left beside the data files, under the data lock.
 void removeInterruptedSaves();
 
-// Puts settings, every roster entry and the logo, pointer and arrow handles back to their
+// Puts settings and every roster entry (picture handles included) back to their
 // start-up values. Handles are forgotten, not released: pair it with resetPlatformState.
 void resetRosterState();
 

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "font/font.h"
 #include "match/card_face.h"
@@ -101,16 +99,15 @@ void reportFailure(RosterChange change) {
     pause(2000);
 }
 
-// The screen goes blank while a usable shipped copy replaces the roster.
+// The shipped roster back (restoreDefaults); the screen goes blank once a usable shipped
+// copy has replaced the roster or failed to, and the failure is said over it.
 void restoreShippedRoster() {
-    const std::optional<std::vector<Wrestler>> shipped = readShippedRoster();
-    if (!shipped) {
-        reportFailure(RosterChange::shippedUnusable);
-        return;
+    const RosterChange change = restoreDefaults();
+    if (change != RosterChange::shippedUnusable) {
+        clearPage();
+        copyPage();
     }
-    clearPage();
-    copyPage();
-    reportFailure(replaceRoster(*shipped));
+    reportFailure(change);
 }
 
 // Where the gallery stands: the wrestler shown and the slide-in of picture and text.

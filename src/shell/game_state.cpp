@@ -6,6 +6,7 @@
 #include "match/match_state.h"
 #include "platform/platform.h"
 #include "roster/roster.h"
+#include "ui/images.h"
 #include "ui/item_list.h"
 
 namespace kb {
@@ -13,6 +14,7 @@ namespace kb {
 void resetGameState() {
     resetPlatformState();
     resetRosterState();
+    resetSharedImages();
     resetFonts();
     resetMatchState();
     resetCardFace();

@@ -1,4 +1,5 @@
-// A scratch game folder for tests, the soak and the benchmarks, and the exit status of a run.
+// A scratch game folder for tests, the soak and the benchmarks, the game started in it on the
+// headless backend, and the exit status of a run.
 #include "scratch_game.h"
 
 #include <stdlib.h>  // mkdtemp
@@ -13,6 +14,8 @@
 #include "platform/platform.h"
 #include "roster/records.h"
 #include "roster/settings.h"
+#include "shell/game_state.h"
+#include "shell/startup.h"
 
 namespace kb::test {
 
@@ -79,6 +82,13 @@ std::string GameFolder::read(const std::string& relative) const {
 
 bool GameFolder::exists(const std::string& relative) const {
     return fs::exists(path_ / relative);
+}
+
+HeadlessBackend& startHeadlessGame() {
+    HeadlessBackend& headless = installHeadless();
+    resetGameState();
+    loadGame(LoadFor::tools);
+    return headless;
 }
 
 std::optional<int> exitStatusOf(const std::function<void()>& body) {

@@ -1,4 +1,5 @@
-// A scratch game folder for tests, the soak and the benchmarks, and the exit status of a run.
+// A scratch game folder for tests, the soak and the benchmarks, the game started in it on the
+// headless backend, and the exit status of a run.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
 #include "roster/roster.h"
 
 namespace kb::test {
@@ -41,6 +43,12 @@ class GameFolder {
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// Everything start-up does before the main menu, on the headless backend, in the current
+// working folder (use a GameFolder, usually with copyShipped): a reset of every program-wide
+// value, settings, card table, screen (work page 1), roster, pictures and fonts. The
+// loading line is not printed. Returns the backend, ready for a script.
+HeadlessBackend& startHeadlessGame();
 
 // The status the program ended with while `body` ran (endProgram on the headless double
 // throws ProgramExit), or nothing when `body` returned without ending it. Any other

@@ -47,23 +47,6 @@ constexpr std::size_t kFailuresKept = 40;
 
 // ---------------------------------------------------------------- telling screens apart
 
-struct Rect {
-    int x1, y1, x2, y2;
-};
-
-// Lit pixels (neither opaque black nor 0) of the rectangle, the pointer's square left out.
-int litCount(const std::uint32_t* page, Rect r, int pointerX, int pointerY) {
-    int n = 0;
-    for (int y = r.y1; y <= r.y2; ++y) {
-        for (int x = r.x1; x <= r.x2; ++x) {
-            if (x >= pointerX && x < pointerX + kPointerCell && y >= pointerY && y < pointerY + kPointerCell) continue;
-            const std::uint32_t c = page[static_cast<std::size_t>(y) * kPageWidth + x];
-            if (c != kBlack && c != 0) ++n;
-        }
-    }
-    return n;
-}
-
 // The texts that tell the screens apart.
 struct ScreenLooks {
     test::Look title;         // "KELTA" of the main menu's and the options' title block
@@ -74,6 +57,7 @@ struct ScreenLooks {
     test::Look resultLine;    // "Left Click to go to Menu.."
     test::Look cardsLeft1;    // "Cards Left : " under each pile of a match
     test::Look cardsLeft2;
+    test::Look shutdownLine;  // "Destroyed Images", the first of the lines the game ends with
     // The first main menu item and the options' last two, each as drawn and as lit.
     std::array<test::Look, 2> singlePlayer;
     std::array<test::Look, 2> addWrestler;
@@ -101,11 +85,6 @@ int formFieldShown(const std::uint32_t* page, int pointerX, int pointerY) {
     }
     return field;
 }
-
-// Places judged by how much is lit there rather than by a text: the top rows, where the
-// shutdown lines stand and the add form draws nothing, and the logo every match frame shows.
-constexpr Rect kTopRows{0, 0, 639, 6};       // the shutdown lines; the add form has nothing
-constexpr Rect kMatchLogo{60, 5, 179, 184};  // the logo of a match frame
 
 // ---------------------------------------------------------------- what the game holds
 
@@ -1028,6 +1007,8 @@ void makeScreenLooks() {
         l.resultLine = Look(40, 400, "Left Click to go to Menu..");
         l.cardsLeft1 = Look(20, 390, "Cards Left : ");
         l.cardsLeft2 = Look(500, 390, "Cards Left : ");
+        // The text cursor is at the top left of a page the game has cleared.
+        l.shutdownLine = Look::printed(1, 1, "Destroyed Images");
         l.singlePlayer = {Look(200, kSinglePlayerRow, "Single Player"), Look(200, kSinglePlayerRow, "SINGLE PLAYER")};
         l.addWrestler = {Look(200, kAddWrestlerRow, "Add New Wrestler"),
                          Look(200, kAddWrestlerRow, "ADD NEW WRESTLER")};
@@ -1044,16 +1025,17 @@ Screen classifyPage(const std::uint32_t* page, int pointerX, int pointerY, Match
     const ScreenLooks& l = screenLooks();
     const auto shown = [&](const test::Look& look) { return lookShown(look, page, pointerX, pointerY); };
     const auto either = [&](const std::array<test::Look, 2>& looks) { return shown(looks[0]) || shown(looks[1]); };
-    const auto lit = [&](Rect r) { return litCount(page, r, pointerX, pointerY); };
     const bool title = shown(l.title);
-    if (shown(l.addFormTitle) && lit(kTopRows) < 10) return Screen::addForm;
+    // The add form draws nothing where the shutdown lines stand.
+    if (shown(l.addFormTitle) && !shown(l.shutdownLine)) return Screen::addForm;
     if (shown(l.cardsLeft1) && shown(l.cardsLeft2)) {
         return matchMode == MatchMode::twoPlayers ? Screen::doubleMatch : Screen::singleMatch;
     }
-    if (lit(kMatchLogo) < 5000) {
-        if (shown(l.creditsTitle) && shown(l.creditsLine) && !title) return Screen::credits;
-        if (shown(l.resultLine) && !shown(l.cardsLeft2)) return Screen::result;
-        if (shown(l.galleryTitle) && !title) return Screen::gallery;
+    // A match frame or the title block under another screen's text is not that screen.
+    if (!shown(l.cardsLeft1) && !shown(l.cardsLeft2) && !title) {
+        if (shown(l.creditsTitle) && shown(l.creditsLine)) return Screen::credits;
+        if (shown(l.resultLine)) return Screen::result;
+        if (shown(l.galleryTitle)) return Screen::gallery;
     }
     if (title && either(l.addWrestler) && either(l.back)) return Screen::options;
     if (title && either(l.singlePlayer)) return Screen::mainMenu;

@@ -100,13 +100,6 @@ HeadlessBackend& freshScreen() {
     return headless;
 }
 
-HeadlessBackend& startHeadlessGame() {
-    HeadlessBackend& headless = installHeadless();
-    resetGameState();
-    loadGame(LoadFor::tools);
-    return headless;
-}
-
 int countColour(const std::uint32_t* page, int x1, int y1, int x2, int y2, std::uint32_t colour) {
     int n = 0;
     for (int y = y1; y <= y2; ++y)

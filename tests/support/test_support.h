@@ -28,12 +28,6 @@ std::vector<std::uint8_t> makeBmp(int width, int height, int bits, const std::fu
 // work page 1, visible page 0.
 HeadlessBackend& freshScreen();
 
-// Everything start-up does before the main menu, on the headless backend, in the current
-// working folder (use a GameFolder, usually with copyShipped): a reset of every program-wide
-// value, settings, card table, screen (work page 1), roster, pictures and fonts. The
-// loading line is not printed. Returns the backend, ready for a script.
-HeadlessBackend& startHeadlessGame();
-
 // Pixel of a presented or page buffer.
 inline std::uint32_t pixelAt(const std::vector<std::uint32_t>& page, int x, int y) {
     return page[static_cast<std::size_t>(y) * kPageWidth + x];

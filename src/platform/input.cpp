@@ -1,0 +1,74 @@
+// The mouse, the finger and the keys as the screens read them.
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/facility_state.h"
+#include "platform/platform.h"
+
+namespace kb {
+
+using namespace detail;
+
+// ---------------------------------------------------------------- mouse
+
+void readMouse() {
+    pump();
+    noteRead();
+    Facility& f = facility();
+    InputState& in = f.input;
+    const int buttons = in.takeButtons();
+    f.finger = in.finger;
+    f.fingerTouching = in.finger && (in.touching || buttons == kLeftButtonAlone);
+    f.fingerDownX = in.touchX;
+    f.fingerDownY = in.touchY;
+    const bool over = in.active && in.x >= 0 && in.y >= 0 && in.x < kPageWidth && in.y < kPageHeight;
+    if (!over) {
+        mouse = MouseState{};
+        return;
+    }
+    mouse.mouseX = in.x;
+    mouse.mouseY = in.y;
+    mouse.mouseButtons = buttons;
+}
+
+bool pointerIsFinger() {
+    return facility().finger;
+}
+
+bool fingerTouching() {
+    return facility().fingerTouching;
+}
+
+int fingerDownX() {
+    return facility().fingerDownX;
+}
+
+int fingerDownY() {
+    return facility().fingerDownY;
+}
+
+void setMouse(int x, int y, int visibility) {
+    if (hasBackend()) backend().setPointer(x, y, visibility == 0);
+}
+
+// ---------------------------------------------------------------- keys
+
+bool keyDown(int scanCode) {
+    pump();
+    noteRead();
+    return facility().input.takeKeyDown(scanCode);
+}
+
+std::string readKey() {
+    pump();
+    noteRead();
+    InputState& in = facility().input;
+    in.keyTyped = false;
+    if (in.keys.empty()) return "";
+    std::string key = std::move(in.keys.front());
+    in.keys.pop_front();
+    if (!in.keys.empty()) ++in.changes;  // the next read finds the next key
+    return key;
+}
+
+}  // namespace kb

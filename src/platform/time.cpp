@@ -1,0 +1,158 @@
+// Pauses, sleeping until input, the clocks and random numbers.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/facility_state.h"
+#include "platform/platform.h"
+
+namespace kb {
+
+namespace {
+
+// The longest the facility sleeps in one wait for events without looking round. The window
+// system wakes it for every event and for a request to end; this only bounds the harm of a
+// request that lands in the instant between the last look and the sleep.
+constexpr int kLongestSleepMs = 500;
+
+}  // namespace
+
+namespace detail {
+
+double clockMs() {
+    return hasBackend() ? backend().monotonicMs() : 0.0;
+}
+
+void sleepUntil(double at) {
+    const double left = at - clockMs();
+    if (left > 0 && hasBackend()) backend().sleepMs(static_cast<int>(std::ceil(left)));
+}
+
+void sleepUntilChangeSince(std::uint64_t mark, double until) {
+    InputState& in = facility().input;
+    while (hasBackend() && in.changes == mark) {
+        int ms = kLongestSleepMs;
+        if (until >= 0) {
+            const double left = until - clockMs();
+            if (left <= 0) break;
+            ms = std::min(ms, static_cast<int>(std::ceil(left)));
+        }
+        backend().waitEvents(in, ms);
+        takeInNews();
+    }
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+// ---------------------------------------------------------------- time and random
+
+void pauseFixed(int ms) {
+    if (ms > 0 && hasBackend()) backend().sleepMs(ms);
+    pump();
+}
+
+void wakeFromAnyThread() {
+    if (hasBackend()) backend().wake();
+}
+
+void pause(int ms) {
+    constexpr int kStep = 50;
+    if (ms < 100) {
+        pauseFixed(ms);
+        return;
+    }
+    if (!hasBackend()) return;
+    ++facility().waits;
+    // A typed key ends the pause at the next of its looks: when it begins and every 50 ms
+    // after, while more than 50 ms are left. Between two looks only a key can change what
+    // the next look finds, so the pause sleeps until input comes (or the last look) instead
+    // of waking for every look.
+    InputState& in = facility().input;
+    const double start = clockMs();
+    const int looks = (ms - 1) / kStep;
+    const double lastLook = start + kStep * (looks - 1);
+    auto look = [&in] {
+        if (!in.keyTyped) return false;
+        in.keyTyped = false;
+        return true;
+    };
+    pump();
+    if (look()) return;
+    while (clockMs() < lastLook) {
+        sleepUntilChangeSince(in.changes, lastLook);
+        if (in.keyTyped) {
+            const double now = clockMs();
+            sleepUntil(start + kStep * std::ceil((now - start) / kStep));
+            pump();
+            look();
+            return;
+        }
+    }
+    if (looks > 1) {
+        sleepUntil(lastLook);
+        pump();
+        if (look()) return;
+    }
+    sleepUntil(start + ms);
+    pump();
+}
+
+void waitForInput() {
+    Facility& f = facility();
+    if (f.readSinceWait) sleepUntilChangeSince(f.changesAtFirstRead, -1);
+    f.readSinceWait = false;
+    ++f.waits;
+}
+
+void waitForInputUntil(double atMs) {
+    Facility& f = facility();
+    if (f.readSinceWait) {
+        sleepUntilChangeSince(f.changesAtFirstRead, atMs);
+    } else {
+        sleepUntil(atMs);
+    }
+    pump();
+    f.readSinceWait = false;
+    ++f.waits;
+}
+
+double millisecondsNow() {
+    return clockMs();
+}
+
+void idleUntilInput() {
+    Facility& f = facility();
+    // Only a plain frame tells: one that waited for nothing else, read the input first and
+    // showed again the page it showed before. A frame that took a click or ran another
+    // screen shows what that left on the page; the next frame draws its own screen again.
+    const bool plainFrame = f.waits == f.waitsAtFrameEnd;
+    if (plainFrame && f.readSinceWait && !f.lastPageNew) sleepUntilChangeSince(f.changesAtFirstRead, -1);
+    f.readSinceWait = false;
+    f.waitsAtFrameEnd = ++f.waits;
+}
+
+double secondsNow() {
+    return hasBackend() ? backend().clockSeconds() : 0.0;
+}
+
+void seedRandom(double seed) {
+    const double whole = std::isfinite(seed) ? std::trunc(seed) : 0.0;
+    const auto bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::clamp(whole, -9.0e18, 9.0e18)));
+    facility().generator.seed(bits);
+}
+
+double randomUnit() {
+    // 53 random bits give every double of [0, 1) on a regular grid, never 1.
+    return static_cast<double>(facility().generator() >> 11) * 0x1.0p-53;
+}
+
+std::int32_t randomUpTo(std::int32_t n) {
+    if (n < 1) return 1;
+    const auto value = static_cast<std::int64_t>(std::floor(randomUnit() * n)) + 1;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(value, n));
+}
+
+}  // namespace kb
