@@ -59,5 +59,6 @@ echo "Online matches are served on this machine. Point the game at it with"
 echo "    KELTA_BOSKAN_SERVER=nats://player:$KB_PLAYER_PASSWORD@127.0.0.1:$port scripts/play.sh"
 echo "Browsers get the WebSocket port (no password, a user of their own):"
 echo "    ws://127.0.0.1:$((port + 1))"
+echo "    e.g. scripts/web.sh, then http://127.0.0.1:8640/?server=ws://127.0.0.1:$((port + 1))"
 echo "Ctrl+C stops the server and both match services."
 wait

@@ -3,7 +3,8 @@
 
     web_site.py STAGE OUT PAGE ICON
 
-STAGE holds kelta-boskan.js, .wasm and .data.gz (the packed pictures and data, gzip).
+STAGE holds kelta-boskan.js, .wasm and .data.gz (the packed pictures and data, gzip), and
+kelta-boskan-online.js (the NATS client, which the page loads only for an online match).
 Writes into OUT: the three under names that change with their content, index.html (PAGE
 with the list of files), manifest.webmanifest, the icons at 64, 192 and 512 pixels (the
 64-pixel ICON scaled by whole numbers) and sw.js, the service worker that keeps this
@@ -95,6 +96,10 @@ def main():
         shutil.copyfile(source, os.path.join(out, name))
         files[key] = {'name': name, 'size': os.path.getsize(source)}
     files['data']['packed'] = 'gzip'
+    source = os.path.join(stage, 'kelta-boskan-online.js')
+    name = content_name(source, 'kelta-boskan-online', 'js')
+    shutil.copyfile(source, os.path.join(out, name))
+    files['online'] = {'name': name, 'size': os.path.getsize(source)}
     files['data']['unpacked'] = os.path.getsize(os.path.join(stage, 'kelta-boskan.data'))
 
     width, height, rows = read_png(open(icon, 'rb').read())
@@ -130,7 +135,9 @@ def main():
 SERVICE_WORKER = """// Keeps one release of KELTA BOSKAN for offline play (made by scripts/web_site.py).
 // The game's files carry their content in their names, so they are taken from the cache;
 // the page itself is asked of the network first, so that a new release is found whenever
-// the network is up, and comes from the cache when it is not.
+// the network is up, and comes from the cache when it is not. The server setting beside the
+// page (server.txt) only ever comes from the network: without it, no server is set. The
+// client for online matches is not kept (it is of no use offline).
 var CACHE = 'kelta-boskan-@RELEASE@';
 var FILES = @FILES@;
 
@@ -151,6 +158,12 @@ self.addEventListener('fetch', function (event) {
   if (request.method !== 'GET') return;
   var url = new URL(request.url);
   if (url.origin !== location.origin) return;
+  if (/\\/server\\.txt$/.test(url.pathname)) {
+    event.respondWith(fetch(request, {cache: 'no-store'}).catch(function () {
+      return new Response('', {headers: {'Content-Type': 'text/plain'}});
+    }));
+    return;
+  }
   var page = request.mode === 'navigate' || /\\/(index\\.html)?$/.test(url.pathname);
   if (page) {
     event.respondWith(fetch(request).then(function (response) {

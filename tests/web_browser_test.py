@@ -98,13 +98,13 @@ def differences(page, golden):
 # ---------------------------------------------------------------- the browser
 
 class Browser:
-    def __init__(self, url, setup_script=None):
+    def __init__(self, url, setup_script=None, extra_args=()):
         self.profile = tempfile.mkdtemp(prefix='kb-chromium-')
         self.process = subprocess.Popen(
             ['/usr/bin/chromium', '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
              '--no-first-run', '--disable-background-networking', '--disable-component-update',
              '--disable-sync', '--user-data-dir=' + self.profile, '--remote-debugging-port=0',
-             '--window-size=%d,%d' % (VIEW_W, VIEW_H), 'about:blank'],
+             '--window-size=%d,%d' % (VIEW_W, VIEW_H)] + list(extra_args) + ['about:blank'],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         port_file = os.path.join(self.profile, 'DevToolsActivePort')
         for _ in range(300):
@@ -1224,7 +1224,385 @@ def main_thread_per_screen(browser, seconds):
     escape()
 
 
-PARTS = ('desktop', 'storage', 'tabs', 'portrait', 'landscape', 'loading', 'offline')
+# ---------------------------------------------------------------- online matches
+
+NATS_SERVER = shutil.which('nats-server') or ('/usr/sbin/nats-server' if os.path.exists('/usr/sbin/nats-server')
+                                              else None)
+MATCH_PASSWORD = 'web-test-match-password'
+PLAYER_PASSWORD = 'web-test-player-password'
+
+
+class Skipped(Exception):
+    pass
+
+
+def free_port_pair():
+    """A port p with p + 1 free as well (the server's client and WebSocket ports)."""
+    import socket
+    for _ in range(50):
+        with socket.socket() as a:
+            a.bind(('127.0.0.1', 0))
+            port = a.getsockname()[1]
+        if port > 65000:
+            continue
+        try:
+            with socket.socket() as b, socket.socket() as c:
+                b.bind(('127.0.0.1', port))
+                c.bind(('127.0.0.1', port + 1))
+            return port
+        except OSError:
+            continue
+    raise Failure('no two free ports next to each other')
+
+
+class Child:
+    """A process of the test whose output is collected as it comes."""
+
+    def __init__(self, name, args, env):
+        self.name = name
+        self.lines = []
+        self.process = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        stdin=subprocess.DEVNULL)
+        threading.Thread(target=self.read, daemon=True).start()
+
+    def read(self):
+        for line in self.process.stdout:
+            self.lines.append(line.decode(errors='replace').rstrip('\n'))
+
+    def output(self):
+        return '\n'.join(self.lines)
+
+    def said(self, prefix):
+        return next((line for line in self.lines if line.startswith(prefix)), None)
+
+    def wait_for(self, text, seconds):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if any(text in line for line in self.lines):
+                return
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.05)
+        raise Failure('%s did not say "%s" within %d s:\n%s' % (self.name, text, seconds, self.output()))
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+class OnlineServer:
+    """nats-server with the shipped configuration and one match service, on 127.0.0.1. The
+    service deals from four wrestlers, so that a match of blind clicks ends soon."""
+
+    def __init__(self, build):
+        if NATS_SERVER is None:
+            raise Skipped('nats-server is not installed (scripts/install-deps.sh)')
+        self.match = os.path.join(build or '', 'kelta-boskan-match')
+        self.player = os.path.join(build or '', 'tests', 'online', 'online_player')
+        for binary in (self.match, self.player):
+            if not build or not os.access(binary, os.X_OK):
+                raise Skipped('%s is not built (a build with KB_ONLINE=ON, given as --online-build)' % binary)
+        self.scratch = tempfile.mkdtemp(prefix='kb-web-online-')
+        self.port = free_port_pair()
+        self.ws_url = 'ws://127.0.0.1:%d' % (self.port + 1)
+        self.children = []
+        env = dict(os.environ, KB_NATS_HOST='127.0.0.1', KB_NATS_PORT=str(self.port),
+                   KB_WS_PORT=str(self.port + 1), KB_NATS_NAME='kb-web-test',
+                   KB_NATS_STORE=os.path.join(self.scratch, 'jetstream'), KB_PLAYER_PASSWORD=PLAYER_PASSWORD,
+                   KB_BROWSER_PASSWORD='web-test-browser-password', KB_MATCH_PASSWORD=MATCH_PASSWORD)
+        config = os.path.join(SOURCE, 'packaging', 'online', 'nats-server.conf')
+        self.spawn('nats-server', [NATS_SERVER, '-c', config], env).wait_for('Server is ready', 10)
+        service = self.spawn('match service', [self.match, '--server', 'nats://127.0.0.1:%d' % self.port,
+                                               '--game-folder', self.game_folder('service', 4)],
+                             dict(os.environ, KELTA_BOSKAN_MATCH_USER='match',
+                                  KELTA_BOSKAN_MATCH_PASSWORD=MATCH_PASSWORD))
+        service.wait_for('serving', 10)
+
+    def game_folder(self, name, wrestlers, turn_delay=0):
+        """A game folder whose roster is the first `wrestlers` shipped ones."""
+        folder = os.path.join(self.scratch, name)
+        os.makedirs(os.path.join(folder, 'data'))
+        shutil.copytree(os.path.join(SOURCE, 'game', 'sprites'), os.path.join(folder, 'sprites'))
+        shutil.copy(os.path.join(SOURCE, 'game', 'data', 'kelta_boskan_card_2.dat'), os.path.join(folder, 'data'))
+        lines = open(os.path.join(SOURCE, 'game', 'data', 'kelta_boskan_card.dat'), 'rb').read().split(b'\n')
+        open(os.path.join(folder, 'data', 'kelta_boskan_card.dat'), 'wb').write(
+            b''.join(line + b'\n' for line in lines[:wrestlers]))
+        open(os.path.join(folder, 'data', 'options.ini'), 'wb').write(b'0,0,%d,0,%d\r\n' % (wrestlers, turn_delay))
+        return folder
+
+    def spawn(self, name, args, env):
+        child = Child(name, args, env)
+        self.children.append(child)
+        return child
+
+    def desktop_player(self, name, how, shots):
+        env = dict(os.environ, KELTA_BOSKAN_SERVER='nats://player:%s@127.0.0.1:%d' % (PLAYER_PASSWORD, self.port),
+                   KB_PLAYER_SHOTS=shots)
+        return self.spawn(name, [self.player, self.game_folder(name, 10)] + how + ['--seconds', '240'], env)
+
+    def room_of_beats(self, seconds=15):
+        """The room whose device sends heartbeats, heard as any player can hear it (what the
+        heartbeats carry is sealed): the code of a room that waits for its second player."""
+        import re
+        import socket
+        sock = socket.create_connection(('127.0.0.1', self.port), timeout=seconds)
+        try:
+            sock.sendall(('CONNECT {"user":"player","pass":"%s","verbose":false}\r\n'
+                          'SUB kb.room.*.play 1\r\n' % PLAYER_PASSWORD).encode())
+            heard = b''
+            deadline = time.time() + seconds
+            while time.time() < deadline:
+                heard += sock.recv(65536)
+                found = re.search(rb'MSG kb\.room\.([0-9A-Z]{8})\.play ', heard)
+                if found:
+                    return found.group(1).decode()
+                if heard.endswith(b'PING\r\n'):
+                    sock.sendall(b'PONG\r\n')
+            raise Failure('no heartbeat of a room was heard within %d s' % seconds)
+        finally:
+            sock.close()
+
+    def close(self):
+        for child in reversed(self.children):
+            child.stop()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def outputs(self):
+        return '\n'.join('--- %s\n%s' % (c.name, c.output()) for c in self.children)
+
+
+def lit_in(browser, x1, y1, x2, y2):
+    """How many pixels of the canvas's rectangle (corners included) are not black."""
+    return browser.evaluate('''(() => { const c = document.getElementById('canvas');
+        if (!c || c.width !== 640) return -1;
+        const d = c.getContext('2d').getImageData(%d, %d, %d, %d).data; let n = 0;
+        for (let i = 0; i < d.length; i += 4) n += (d[i] | d[i + 1] | d[i + 2]) !== 0;
+        return n; })()''' % (x1, y1, x2 - x1 + 1, y2 - y1 + 1))
+
+
+def menu_with_online_match(page):
+    """The title screen with "Online Match" under "Double Player": the title block as on the
+    golden frame, and a sixth item's label (Quit, moved down one band)."""
+    return (same_as_golden(page, 'title_screen', 80, 30, 400, 205) and lit(page, 200, 214, 300, 226) > 10 and
+            lit(page, 200, 344, 260, 356) > 10)
+
+
+def online_menu(page):
+    # "ONLINE MATCH" over its four items, under the title block
+    return (same_as_golden(page, 'title_screen', 80, 30, 400, 185) and lit(page, 210, 190, 330, 200) > 20 and
+            lit(page, 200, 292, 250, 304) > 10 and lit(page, 200, 318, 330, 330) == 0)
+
+
+def read_ppm(path):
+    data = open(path, 'rb').read()
+    header, pixels = data.split(b'\n', 1)
+    width, height = int(header.split()[1]), int(header.split()[2])
+    return [[tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)] for y in range(height)]
+
+
+def in_match(browser):
+    # Player 2's count stands only on a match's page.
+    return lit_in(browser, 500, 388, 620, 402) > 10
+
+
+def shoot(browser, folder, name):
+    if folder:
+        open(os.path.join(folder, name + '.png'), 'wb').write(browser.screenshot())
+
+
+def hide_page(browser, desktop, seconds):
+    """The page behind another tab for longer than the silence limit: its heartbeats go on
+    (the browser slows the hidden page's own timers to one wake a minute after a grace time,
+    which the online part's browser shortens), and the match with them."""
+    before = browser.evaluate('KbOnline.beatsSentSoFar()')
+    other = browser.call('Target.createTarget', url='about:blank')['targetId']
+    check(browser.evaluate('document.hidden'), 'the page is hidden behind another tab')
+    time.sleep(seconds)
+    sent = browser.evaluate('KbOnline.beatsSentSoFar()') - before
+    browser.call('Page.bringToFront')
+    browser.call('Target.closeTarget', targetId=other)
+    check(not desktop.said('message'), 'after %d s hidden the other device still plays: %s' % (
+        seconds, desktop.said('message')))
+    check(sent >= seconds // 3 - 2, 'the hidden page sent %d heartbeats in %d s' % (sent, seconds))
+
+
+def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
+    """Clicks stat lines of both cards in turn while the page shows a match (only its own
+    card's, in its turn, count) until the desktop game has its result; then the page must
+    show the same result screen, and go back to its menu. With hide_for, the page is hidden
+    that long once the match shows."""
+    deadline = time.time() + 150 + hide_for
+    clicks = 0
+    seen_match = False
+    while time.time() < deadline and not desktop.said('result'):
+        if in_match(browser):
+            if not seen_match:
+                seen_match = True
+                passed('the page shows the online match (%s)' % tag)
+                shoot(browser, screenshot_dir, 'online-match-' + tag)
+                if hide_for:
+                    hide_page(browser, desktop, hide_for)
+            line = (clicks // 2) % 6
+            browser.click(200 if clicks % 2 == 0 else 400, 233 + 30 * line)
+            clicks += 1
+        else:
+            time.sleep(0.1)
+        if desktop.process.poll() is not None and not desktop.said('result'):
+            raise Failure('the desktop game ended without a result')
+    check(seen_match and desktop.said('result'), 'the desktop game has its result: %s' % desktop.said('result'))
+    expected = read_ppm(os.path.join(shots, 'result.ppm'))
+    browser.move(630, 5)
+    browser.wait_for(lambda p: region(p, 30, 90, 400, 140) == region(expected, 30, 90, 400, 140) and
+                     region(p, 30, 395, 300, 415) == region(expected, 30, 395, 300, 415),
+                     'the page\'s result screen, as the desktop game\'s', 20)
+    passed('the page shows the same result as the desktop game (%s, %d clicks)' % (tag, clicks))
+    shoot(browser, screenshot_dir, 'online-result-' + tag)
+    browser.click(320, 240)
+    browser.wait_for(menu_with_online_match, 'the main menu after the result')
+    passed('the page is back in its main menu')
+
+
+def wait_message(browser, what, seconds):
+    """Waits for a match message (fontB1, centred at y 200) on an otherwise empty page (the
+    pointer kept above it), looking at three rectangles only, so that the time is close."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if (lit_in(browser, 40, 195, 600, 230) > 200 and lit_in(browser, 80, 60, 560, 180) == 0 and
+                lit_in(browser, 0, 240, 639, 479) == 0):
+            return
+        time.sleep(0.05)
+    raise Failure('waited %d s for %s' % (seconds, what))
+
+
+def run_online_setting(site, server, screenshot_dir):
+    """server.txt beside the page, changed between visits, is what each visit takes, also once
+    the service worker controls the page; a server that never answers is given up within 5 s."""
+    copy = tempfile.mkdtemp(prefix='kb-web-setting-')
+    shutil.rmtree(copy)
+    shutil.copytree(site, copy)
+    setting = os.path.join(copy, 'server.txt')
+    http, url = serve_folder(copy)
+    import socket
+    silent = socket.socket()
+    silent.bind(('127.0.0.1', 0))
+    silent.listen(4)  # takes connections and never says a word
+    browser = Browser(url)
+    try:
+        open(setting, 'w').write('# the server\n%s\n' % server.ws_url)
+        browser.load()
+        browser.wait_for(menu_with_online_match, 'the main menu with "Online Match" from server.txt', 30)
+        check(browser.evaluate('navigator.serviceWorker.ready.then(() => true)', wait=True), 'the worker is ready')
+        for written, offered in ((None, False), (server.ws_url, True), ('http://127.0.0.1:1/', False)):
+            open(setting, 'w').write('# the server\n%s\n' % (written or ''))
+            browser.reload()
+            time.sleep(1)
+            browser.wait_for(title_screen, 'the main menu for server.txt holding %r' % written, 30)
+            # As on the golden frame: the pointer on Single Player.
+            browser.move(260, 220)
+            page = browser.wait_for(lambda p: menu_with_online_match(p) or differences(p, golden('title_screen')) == 0,
+                                    'the main menu for server.txt holding %r, at rest' % written)
+            check(browser.evaluate('navigator.serviceWorker.controller !== null'), 'the worker controls the page')
+            check(menu_with_online_match(page) if offered else differences(page, golden('title_screen')) == 0,
+                  'server.txt holding %r: "Online Match" %s' % (written, 'offered' if offered else
+                                                                'not offered, the title screen as its golden frame'))
+        silent_url = 'ws://127.0.0.1:%d' % silent.getsockname()[1]
+        open(setting, 'w').write(silent_url + '\n')
+        browser.reload()
+        browser.wait_for(menu_with_online_match, 'the main menu for a server that never answers', 30)
+        browser.click(250, 272)
+        browser.wait_for(online_menu, 'the "Online Match" screen')
+        browser.click(250, 220)
+        browser.move(630, 5)
+        started = time.time()
+        wait_message(browser, 'a message that the server cannot be reached', 10)
+        said_after = time.time() - started
+        shoot(browser, screenshot_dir, 'online-unreachable')
+        browser.wait_for(menu_with_online_match, 'the main menu after the message', 10)
+        check(4 <= said_after <= 7.5, 'a server that never answers is given up after %.1f s' % said_after)
+    finally:
+        browser.close()
+        http.shutdown()
+        silent.close()
+        shutil.rmtree(copy, ignore_errors=True)
+
+
+def run_online(site, url, build, screenshot_dir):
+    """Whole matches between the page (?server=) and a desktop game through nats-server with
+    the shipped configuration and a match service: a quick match, and a room hosted on the
+    page that the desktop joins with the code."""
+    server = OnlineServer(build)
+    try:
+        run_online_setting(site, server, screenshot_dir)
+        # Chromium slows the timers of a page hidden for 5 minutes to one wake a minute; here
+        # after 10 s, so that the hidden page's heartbeats are put to that test.
+        browser = Browser(url + '?server=' + server.ws_url,
+                          extra_args=['--enable-features=IntensiveWakeUpThrottling:grace_period_seconds/10'])
+        try:
+            browser.load()
+            browser.wait_for(menu_with_online_match, 'the main menu with "Online Match"', 30)
+            check(browser.evaluate('document.body.dataset.server') == server.ws_url,
+                  'the page takes the server from its address')
+            shoot(browser, screenshot_dir, 'online-menu')
+
+            shots = os.path.join(server.scratch, 'shots-quick')
+            os.makedirs(shots)
+            desktop = server.desktop_player('desktop-quick', ['quick'], shots)
+            browser.click(250, 272)
+            browser.wait_for(online_menu, 'the "Online Match" screen')
+            shoot(browser, screenshot_dir, 'online-screen')
+            browser.click(250, 220)
+            play_page_match(browser, desktop, shots, screenshot_dir, 'quick', hide_for=45)
+
+            browser.click(250, 272)
+            browser.wait_for(online_menu, 'the "Online Match" screen again')
+            browser.click(250, 246)
+            code = server.room_of_beats()
+            passed('the page hosts room %s' % code)
+            shoot(browser, screenshot_dir, 'online-room')
+            shots = os.path.join(server.scratch, 'shots-room')
+            os.makedirs(shots)
+            desktop = server.desktop_player('desktop-join', ['join', code.lower()], shots)
+            play_page_match(browser, desktop, shots, screenshot_dir, 'room')
+            check(not browser.errors, 'no errors in the page: %s' % browser.errors)
+
+            # The server gone in the middle of a match: the page says so, whoever's turn it is,
+            # and is back in its menu (the browser's words on the lost WebSocket
+            # are expected from here on).
+            desktop = server.desktop_player('desktop-lost', ['quick'], os.path.join(server.scratch, 'shots-room'))
+            browser.click(250, 272)
+            browser.wait_for(online_menu, 'the "Online Match" screen a third time')
+            browser.click(250, 220)
+            deadline = time.time() + 30
+            while time.time() < deadline and not in_match(browser):
+                time.sleep(0.1)
+            check(in_match(browser), 'a third match shows')
+            browser.move(630, 5)
+            started = time.time()
+            server.children[0].stop()
+            wait_message(browser, 'a message that the server cannot be reached', 15)
+            lost_after = time.time() - started
+            shoot(browser, screenshot_dir, 'online-server-lost')
+            browser.wait_for(menu_with_online_match, 'the main menu after the server went', 10)
+            # Within 5 s, and the page's own pause after a round (3 s as shipped) when the server
+            # went during one: the match looks at the connection between its pauses.
+            check(lost_after <= 9.5, 'the server gone mid-match is said after %.1f s' % lost_after)
+        finally:
+            if browser.errors:
+                print('errors in the page:', browser.errors)
+            browser.close()
+    except Failure:
+        print(server.outputs())
+        raise
+    finally:
+        server.close()
+
+
+PARTS = ('desktop', 'storage', 'tabs', 'portrait', 'landscape', 'loading', 'offline', 'online')
 
 
 def main():
@@ -1234,6 +1612,8 @@ def main():
     parser.add_argument('--screenshot')
     parser.add_argument('--phone-shots', help='a folder for screenshots of the phone cases')
     parser.add_argument('--only', action='append', choices=PARTS, help='run these parts only')
+    parser.add_argument('--online-build', help='a build folder with kelta-boskan-match and online_player')
+    parser.add_argument('--online-shots', help='a folder for screenshots of the online part')
     parser.add_argument('--measure', type=int, default=0)
     parser.add_argument('--measure-loads', action='store_true')
     args = parser.parse_args()
@@ -1252,6 +1632,7 @@ def main():
             browser.close()
             server.shutdown()
         return 0
+    skipped = []
     try:
         for part in parts:
             print('--', part, flush=True)
@@ -1273,6 +1654,15 @@ def main():
                 run_loading_failures(args.site)
             elif part == 'offline':
                 run_offline(url)
+            elif part == 'online':
+                try:
+                    run_online(args.site, url, args.online_build, args.online_shots)
+                except Skipped as why:
+                    print('SKIPPED: online:', why, flush=True)
+                    skipped.append(part)
+        if skipped and len(skipped) == len(parts):
+            print('SKIPPED')
+            return 77
         print('PASS')
     except Failure as failure:
         print('FAIL:', failure)

@@ -15,13 +15,15 @@
 #include <utility>
 
 #include "online/match_service.h"
-#include "online/nats_link.h"
 #include "online/secure_box.h"
 #include "roster/wrestler.h"
+#ifndef __EMSCRIPTEN__
+#include "online/nats_link.h"
 
 struct __natsConnection;
 struct __natsSubscription;
 struct __natsMsg;
+#endif
 
 namespace kb::online {
 
@@ -29,6 +31,8 @@ namespace kb::online {
 constexpr int kReachWithinMs = 5000;
 // A device says it is still there this often, also while nothing else happens.
 constexpr int kHeartbeatEveryMs = 3000;
+// Views that came and were not taken yet; the oldest go first beyond this.
+constexpr std::size_t kMaxWaitingViews = 64;
 
 // What the service told this player about the match, newest first by seq.
 struct View {
@@ -53,6 +57,27 @@ struct View {
 std::optional<View> viewFromText(std::string_view text);
 
 enum class JoinResult { joined, unreachable, versionMismatch, noRoom, refused };
+
+// The messages of a device, built and read here for both links (NATS's C client on the
+// desktop, its browser client in the page), so that only the transport differs.
+// The subject a join of `kind` goes to; nothing for a room code that cannot be one.
+std::optional<std::string> joinSubject(const std::string& kind, const std::string& code);
+// The join request: the protocol version, this device's public key, its inbox for views.
+std::string joinRequest(const KeyPair& keys, const std::string& inbox);
+struct JoinReply {
+    JoinResult result = JoinResult::refused;
+    std::string room;
+    Player player = Player::none;
+    SessionKey key;
+};
+// Reads the service's answer to a join strictly, and agrees the player's key with it.
+JoinReply readJoinReply(std::string_view text, const KeyPair& keys);
+// The view sealed in `body` for this player of this room; nothing for anything else.
+std::optional<View> openView(std::string_view body, const SessionKey& key, const std::string& room, Player player);
+// A device's act sealed for the service: its subject's room part is `room`.
+std::string sealedAct(const SessionKey& key, const std::string& room, Player player, std::int64_t seq,
+                      const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers);
+std::string playSubject(const std::string& room);
 
 class DeviceLink {
   public:
@@ -87,11 +112,18 @@ class DeviceLink {
   private:
     DeviceLink() = default;
     void send(const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers);
+#ifdef __EMSCRIPTEN__
+    // The page sends heartbeats on a timer of its own, also while the game's loop sleeps in a
+    // hidden tab: the link keeps it supplied with beats sealed ahead.
+    void supplyBeats();
+    std::int64_t beatsSealedSeen_ = -1;
+#else
     void heartbeats();
     static void onView(__natsConnection*, __natsSubscription*, __natsMsg* msg, void* closure);
 
     Connection nc_;
     __natsSubscription* sub_ = nullptr;
+#endif
     std::string inbox_;
     KeyPair keys_;
     SessionKey key_;
@@ -105,9 +137,11 @@ class DeviceLink {
     std::atomic<std::int64_t> refusedViews_{0};
     std::atomic<bool> joined_{false};
     double downSince_ = -1;  // seconds, while the connection is down
+#ifndef __EMSCRIPTEN__
     bool stopping_ = false;
     std::condition_variable wakeHeartbeat_;
     std::thread heartbeat_;
+#endif
 };
 
 }  // namespace kb::online

@@ -1,7 +1,8 @@
 # Online matches: the layer src/online/ (built into the game), the match service
-# kelta-boskan-match, and the game's hook (KB_ONLINE=1 on the game's library).
+# kelta-boskan-match, and the game's hook (KB_ONLINE=1 on the game's library). The *_web.cpp
+# files are the browser's own (scripts/web.sh).
 file(GLOB KB_ONLINE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/online/*.cpp)
-list(FILTER KB_ONLINE_SOURCES EXCLUDE REGEX "service_main\\.cpp$")
+list(FILTER KB_ONLINE_SOURCES EXCLUDE REGEX "(service_main|_web)\\.cpp$")
 target_sources(kb_game PRIVATE ${KB_ONLINE_SOURCES})
 target_link_libraries(kb_game PUBLIC PkgConfig::NATS PkgConfig::LIBCRYPTO)
 target_compile_definitions(kb_game PUBLIC KB_ONLINE=1)

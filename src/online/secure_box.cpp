@@ -14,7 +14,6 @@ namespace kb::online {
 namespace {
 
 constexpr char kCurve[] = "prime256v1";
-constexpr char kSalt[] = "kelta-boskan online 1";
 constexpr int kNonceBytes = 12;
 constexpr int kTagBytes = 16;
 
@@ -92,8 +91,8 @@ std::optional<SessionKey> KeyPair::agree(std::span<const std::uint8_t> peerPubli
     SessionKey session;
     std::size_t keyLength = session.bytes.size();
     if (!kdf || EVP_PKEY_derive_init(kdf.get()) <= 0 || EVP_PKEY_CTX_set_hkdf_md(kdf.get(), EVP_sha256()) <= 0 ||
-        EVP_PKEY_CTX_set1_hkdf_salt(kdf.get(), reinterpret_cast<const unsigned char*>(kSalt),
-                                    static_cast<int>(sizeof kSalt - 1)) <= 0 ||
+        EVP_PKEY_CTX_set1_hkdf_salt(kdf.get(), reinterpret_cast<const unsigned char*>(kKeySalt),
+                                    static_cast<int>(sizeof kKeySalt - 1)) <= 0 ||
         EVP_PKEY_CTX_set1_hkdf_key(kdf.get(), secret.data(), static_cast<int>(secret.size())) <= 0 ||
         EVP_PKEY_CTX_add1_hkdf_info(kdf.get(), reinterpret_cast<const unsigned char*>(context.data()),
                                     static_cast<int>(context.size())) <= 0 ||

@@ -20,7 +20,9 @@ struct SessionKey {
     bool operator==(const SessionKey&) const = default;
 };
 
-constexpr std::size_t kPublicKeyBytes = 65;    // an uncompressed P-256 point
+constexpr std::size_t kPublicKeyBytes = 65;  // an uncompressed P-256 point
+// The HKDF salt of every session key; the browser's WebCrypto uses the same.
+inline constexpr char kKeySalt[] = "kelta-boskan online 1";
 constexpr std::size_t kBoxOverhead = 12 + 16;  // nonce before, tag after the text
 
 // A fresh P-256 key pair; its private half never leaves the process.

@@ -1,8 +1,6 @@
 // Lines of key=value, cards as one value and base64, read strictly.
 #include "online/wire.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <charconv>
 #include <limits>
@@ -164,33 +162,54 @@ std::optional<std::int64_t> parseNumber(std::string_view text, std::int64_t low,
     return value;
 }
 
+namespace {
+
+constexpr std::string_view kBase64Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64Value(char c) {
+    const std::size_t at = kBase64Letters.find(c);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+}  // namespace
+
+// Written out here (not OpenSSL's) so that the browser's build, which has no OpenSSL, reads and
+// writes the same text.
 std::string toBase64(std::span<const std::uint8_t> bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int length =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(length));
+    std::string out;
+    out.reserve(4 * ((bytes.size() + 2) / 3));
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) |
+                                    (left > 1 ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
+                                    (left > 2 ? std::uint32_t{bytes[i + 2]} : 0);
+        out += kBase64Letters[(group >> 18) & 63];
+        out += kBase64Letters[(group >> 12) & 63];
+        out += left > 1 ? kBase64Letters[(group >> 6) & 63] : '=';
+        out += left > 2 ? kBase64Letters[group & 63] : '=';
+    }
     return out;
 }
 
 std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text, std::size_t maxBytes) {
     if (text.size() % 4 != 0 || text.size() / 4 * 3 > maxBytes + 2) return std::nullopt;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool letter =
-            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-        const bool padding = c == '=' && i + 2 >= text.size();
-        if (!letter && !padding) return std::nullopt;
-        if (c != '=' && i > 0 && text[i - 1] == '=') return std::nullopt;
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        const int padding = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
+        if (padding == 1 && text[i + 2] == '=') return std::nullopt;
+        std::uint32_t group = 0;
+        for (std::size_t j = 0; j < 4; ++j) {
+            const int value = j >= 4 - static_cast<std::size_t>(padding) ? 0 : base64Value(text[i + j]);
+            if (value < 0) return std::nullopt;
+            group = (group << 6) | static_cast<std::uint32_t>(value);
+        }
+        out.push_back(static_cast<std::uint8_t>(group >> 16));
+        if (padding < 2) out.push_back(static_cast<std::uint8_t>(group >> 8));
+        if (padding < 1) out.push_back(static_cast<std::uint8_t>(group));
     }
-    std::vector<std::uint8_t> out(text.size() / 4 * 3 + 1);
-    const int length =
-        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (length < 0) return std::nullopt;
-    std::size_t size = static_cast<std::size_t>(length);
-    // EVP_DecodeBlock counts the padding as zero bytes.
-    if (!text.empty() && text.back() == '=') --size;
-    if (text.size() >= 2 && text[text.size() - 2] == '=') --size;
-    out.resize(size);
+    // Only the canonical text of the bytes (no stray bits in the last letter) is taken.
     if (out.size() > maxBytes || toBase64(out) != text) return std::nullopt;
     return out;
 }

@@ -57,6 +57,27 @@ TEST(OnlineWire, Base64IsCanonical) {
     EXPECT_FALSE(fromBase64(toBase64(bytes), 4));  // longer than allowed
 }
 
+// The alphabet and padding of RFC 4648, both ways; stray bits in a last letter are refused.
+TEST(OnlineWire, Base64AsTheStandardWritesIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xfe\xfd", "//79"},
+        {"\xfb\xff", "+/8="},
+    };
+    for (const auto& [plain, coded] : cases) {
+        const std::vector<std::uint8_t> bytes(plain.begin(), plain.end());
+        EXPECT_EQ(toBase64(bytes), coded) << plain;
+        EXPECT_EQ(fromBase64(coded, 16), bytes) << coded;
+    }
+    for (const char* bad : {"Zh==", "Zm9=", "Z===", "Zg=A", "Zm 9"}) EXPECT_FALSE(fromBase64(bad, 16)) << bad;
+}
+
 TEST(OnlineWire, CardsRoundTripWhateverTheirTextsHold) {
     Wrestler w;
     w.pictureFile = "a,b/c%d.bmp";

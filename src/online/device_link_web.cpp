@@ -1,0 +1,206 @@
+// The device's side of an online match in the browser: the page's NATS client (KbOnline,
+// src/online/browser/online_link.js, loaded on demand) carries the bodies this builds and
+// reads (device_messages.cpp). The game waits for the client's promises as for a sleep.
+#include <emscripten.h>
+
+#include "online/device_link.h"
+#include "platform/platform.h"
+
+// Kept as written (the formatter does not know JavaScript).
+// clang-format off
+// Loads the client (the page knows its file) and connects, each within timeoutMs.
+EM_ASYNC_JS(int, kb_online_connect, (const char* url, int timeoutMs), {
+    var address = UTF8ToString(url);
+    try {
+        if (!Module.kbLoadOnline) return 0;
+        var timer = 0;
+        await Promise.race([Module.kbLoadOnline(), new Promise(function (resolve, reject) {
+            timer = setTimeout(function () { reject(new Error('the online client did not load in time')); }, timeoutMs);
+        })]);
+        clearTimeout(timer);
+        return (await KbOnline.connect(address, timeoutMs)) ? 1 : 0;
+    } catch (e) {
+        console.warn('KELTA BOSKAN: ' + (e && e.message ? e.message : e));
+        return 0;
+    }
+});
+
+// A fresh inbox name, written into out (at most size bytes with its end).
+EM_JS(int, kb_online_inbox, (char* out, int size), {
+    var name = KbOnline.inbox();
+    if (lengthBytesUTF8(name) + 1 > size) return 0;
+    stringToUTF8(name, out, size);
+    return 1;
+});
+
+// Every view for `subject` wakes the game's wait at once.
+EM_JS(int, kb_online_listen, (const char* subject), {
+    return KbOnline.listen(UTF8ToString(subject), function () { if (Module.kbWake) Module.kbWake(); }) ? 1 : 0;
+});
+
+// The answer's length, or -1 when none came within timeoutMs; kb_online_take_reply copies it.
+EM_ASYNC_JS(int, kb_online_request, (const char* subject, const char* body, int timeoutMs), {
+    var answer = await KbOnline.request(UTF8ToString(subject), UTF8ToString(body), timeoutMs);
+    return answer ? answer.length : -1;
+});
+
+EM_JS(void, kb_online_take_reply, (char* out), {
+    var answer = KbOnline.takeReply();
+    if (answer) HEAPU8.set(answer, out);
+});
+
+EM_JS(void, kb_online_publish, (const char* subject, const char* body), {
+    KbOnline.publish(UTF8ToString(subject), UTF8ToString(body));
+});
+
+EM_ASYNC_JS(int, kb_online_flush, (int timeoutMs), {
+    return (await KbOnline.flush(timeoutMs)) ? 1 : 0;
+});
+
+// The first view that came and was not taken: its length (-1 for none), then its bytes.
+EM_JS(int, kb_online_next_length, (), {
+    var next = KbOnline.nextArrived();
+    Module.kbOnlineNext = next;
+    return next ? next.length : -1;
+});
+
+EM_JS(void, kb_online_take_next, (char* out), {
+    if (Module.kbOnlineNext) HEAPU8.set(Module.kbOnlineNext, out);
+    Module.kbOnlineNext = null;
+});
+
+EM_JS(int, kb_online_connected, (), { return KbOnline.isConnected() ? 1 : 0; });
+
+EM_JS(void, kb_online_start_beats, (const char* subject, int everyMs), {
+    KbOnline.startBeats(UTF8ToString(subject), everyMs);
+});
+EM_JS(void, kb_online_clear_beats, (), { KbOnline.setBeats([]); });
+EM_JS(void, kb_online_add_beat, (const char* body), { KbOnline.addBeat(UTF8ToString(body)); });
+EM_JS(int, kb_online_beats_left, (), { return KbOnline.beatsLeft(); });
+
+// The link ends (its connection stays while it is up); drop closes the connection too.
+EM_JS(void, kb_online_end, (int drop), {
+    if (typeof KbOnline === 'undefined') return;
+    if (drop) KbOnline.drop();
+    else KbOnline.endLink();
+});
+// clang-format on
+
+namespace kb::online {
+
+namespace {
+
+// Beats sealed ahead: enough for two minutes, for a hidden tab whose game loop the browser
+// lets run only about once a minute; sealed again when fewer than one minute's are left.
+constexpr int kBeatsAhead = 40;
+constexpr int kBeatsLow = 20;
+constexpr std::size_t kLongestInbox = 128;
+
+}  // namespace
+
+std::unique_ptr<DeviceLink> DeviceLink::connect(const std::string& url) {
+    if (kb_online_connect(url.c_str(), kReachWithinMs) != 1) return nullptr;
+    std::unique_ptr<DeviceLink> link(new DeviceLink());
+    std::string inbox(kLongestInbox, '\0');
+    if (kb_online_inbox(inbox.data(), static_cast<int>(inbox.size())) != 1) return nullptr;
+    link->inbox_ = inbox.c_str();
+    // The flush also finds a connection kept from an earlier match that no longer reaches its server.
+    if (kb_online_listen((link->inbox_ + ".view").c_str()) != 1 || kb_online_flush(kReachWithinMs) != 1) {
+        kb_online_end(1);
+        return nullptr;
+    }
+    return link;
+}
+
+DeviceLink::~DeviceLink() {
+    kb_online_end(0);
+}
+
+JoinResult DeviceLink::join(const std::string& kind, const std::string& code) {
+    const std::optional<std::string> subject = joinSubject(kind, code);
+    if (!subject) return JoinResult::noRoom;
+    const int length = kb_online_request(subject->c_str(), joinRequest(keys_, inbox_).c_str(), kReachWithinMs);
+    if (length < 0) return JoinResult::unreachable;
+    std::string text(static_cast<std::size_t>(length), '\0');
+    kb_online_take_reply(text.data());
+    JoinReply answer = readJoinReply(text, keys_);
+    if (answer.result != JoinResult::joined) return answer.result;
+    room_ = answer.room;
+    player_ = answer.player;
+    key_ = answer.key;
+    joined_ = true;
+    kb_online_start_beats(playSubject(room_).c_str(), kHeartbeatEveryMs);
+    supplyBeats();
+    return JoinResult::joined;
+}
+
+std::optional<View> DeviceLink::takeView() {
+    if (!joined_) return std::nullopt;
+    std::optional<View> newest;
+    for (int length = kb_online_next_length(); length >= 0; length = kb_online_next_length()) {
+        std::string body(static_cast<std::size_t>(length), '\0');
+        kb_online_take_next(body.data());
+        std::optional<View> view = openView(body, key_, room_, player_);
+        if (!view) {
+            ++refusedViews_;
+            continue;
+        }
+        if (view->seq > newestTaken_ && (!newest || view->seq > newest->seq)) newest = std::move(view);
+    }
+    if (newest) {
+        newestTaken_ = newest->seq;
+        newestSeen_ = newest->seq;
+    }
+    supplyBeats();
+    return newest;
+}
+
+// The beats carry the newest view seen (the service sends it again to a device behind) and
+// numbers above every act sent so far: an act sent after them makes them replays, so they
+// are sealed again after each act and each new view.
+void DeviceLink::supplyBeats() {
+    if (!joined_) return;
+    const bool stale = beatsSealedSeen_ != newestSeen_.load();
+    if (!stale && kb_online_beats_left() >= kBeatsLow) return;
+    kb_online_clear_beats();
+    for (int i = 0; i < kBeatsAhead; ++i) {
+        kb_online_add_beat(sealedAct(key_, room_, player_, ++seq_, "beat", {{"seen", newestSeen_.load()}}).c_str());
+    }
+    beatsSealedSeen_ = newestSeen_.load();
+}
+
+void DeviceLink::send(const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers) {
+    if (!joined_) return;
+    kb_online_publish(playSubject(room_).c_str(), sealedAct(key_, room_, player_, ++seq_, act, numbers).c_str());
+    beatsSealedSeen_ = -1;
+    supplyBeats();
+}
+
+void DeviceLink::choose(std::int32_t stat, std::int64_t round) {
+    // The round it is for keeps a choice sent again from counting twice.
+    send("choose", {{"stat", stat}, {"round", round}});
+}
+
+void DeviceLink::beat() {
+    send("beat", {{"seen", newestSeen_.load()}});
+}
+
+void DeviceLink::leave() {
+    if (!joined_) return;
+    kb_online_clear_beats();
+    kb_online_publish(playSubject(room_).c_str(), sealedAct(key_, room_, player_, ++seq_, "leave", {}).c_str());
+    // Without a server the message cannot go; the service's silence limit tells the other.
+    if (kb_online_connected() == 1) kb_online_flush(kReachWithinMs);
+}
+
+bool DeviceLink::serverLost() {
+    const double now = secondsNow();
+    if (kb_online_connected() == 1) {
+        downSince_ = -1;
+        return false;
+    }
+    if (downSince_ < 0) downSince_ = now;
+    return now - downSince_ > kReachWithinMs / 1000.0;
+}
+
+}  // namespace kb::online

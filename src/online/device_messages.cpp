@@ -1,0 +1,132 @@
+// The messages of a device, for both links: what a join sends and gets back, a view opened,
+// an act sealed.
+#include <utility>
+
+#include "online/device_link.h"
+#include "online/room_code.h"
+#include "online/wire.h"
+
+namespace kb::online {
+
+namespace {
+
+constexpr std::size_t kMaxViewBytes = 8192;
+constexpr std::int64_t kMaxSeq = std::int64_t{1} << 53;
+
+}  // namespace
+
+std::optional<View> viewFromText(std::string_view text) {
+    const std::optional<Fields> f = Fields::decode(text, kMaxViewBytes, 32);
+    if (!f || f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) return std::nullopt;
+    View v;
+    const auto seq = f->number("seq", 0, kMaxSeq);
+    const auto you = f->number("you", 1, 2);
+    const auto phase = f->number("phase", 1, 5);
+    const auto turn = f->number("turn", 1, 2);
+    const auto first = f->number("first", 1, 2);
+    const auto c1 = f->number("c1", 0, 2 * kMaxRosterSize);
+    const auto c2 = f->number("c2", 0, 2 * kMaxRosterSize);
+    const auto rounds = f->number("rounds", 0, kMaxSeq);
+    const auto winner = f->number("winner", 0, 2);
+    const auto leaver = f->number("leaver", 0, 2);
+    if (!seq || !you || !phase || !turn || !first || !c1 || !c2 || !rounds || !winner || !leaver) return std::nullopt;
+    v.seq = *seq;
+    v.you = playerNumbered(*you);
+    v.phase = static_cast<Phase>(*phase);
+    v.turn = playerNumbered(*turn);
+    v.firstPlayer = playerNumbered(*first);
+    v.cards1 = static_cast<std::int32_t>(*c1);
+    v.cards2 = static_cast<std::int32_t>(*c2);
+    v.rounds = *rounds;
+    v.winner = playerNumbered(*winner);
+    v.leaver = playerNumbered(*leaver);
+    if (f->has("card")) {
+        v.card = cardFromText(*f->text("card"));
+        if (!v.card) return std::nullopt;
+    }
+    if (v.phase == Phase::playing && !v.card) return std::nullopt;
+    if (v.rounds > 0) {
+        const auto rs = f->number("rs", 1, 6);
+        const auto ro = f->number("ro", 1, 4);
+        const auto rc = f->number("rc", 1, 2);
+        const auto r1 = cardFromText(f->text("r1").value_or(""));
+        const auto r2 = cardFromText(f->text("r2").value_or(""));
+        if (!rs || !ro || !rc || !r1 || !r2) return std::nullopt;
+        v.lastStat = static_cast<std::int32_t>(*rs);
+        v.lastOutcome = static_cast<RoundOutcome>(*ro);
+        v.lastChooser = playerNumbered(*rc);
+        v.last1 = *r1;
+        v.last2 = *r2;
+    }
+    return v;
+}
+
+std::optional<std::string> joinSubject(const std::string& kind, const std::string& code) {
+    if (kind == "join") {
+        const std::optional<std::string> normal = normalRoomCode(code);
+        if (!normal) return std::nullopt;
+        return "kb.room." + *normal + ".join";
+    }
+    return kind == "host" ? std::string(kHostSubject) : std::string(kQuickSubject);
+}
+
+std::string joinRequest(const KeyPair& keys, const std::string& inbox) {
+    Fields request;
+    request.set("v", kProtocolVersion);
+    request.set("pub", toBase64(keys.publicKey()));
+    request.set("inbox", inbox);
+    return request.encode();
+}
+
+JoinReply readJoinReply(std::string_view text, const KeyPair& keys) {
+    JoinReply answer;
+    const std::optional<Fields> f = Fields::decode(text, kMaxClientMessage, 8);
+    if (!f) return answer;
+    if (f->text("why") == "version" || f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) {
+        answer.result = JoinResult::versionMismatch;
+        return answer;
+    }
+    if (f->text("k") != "joined") {
+        if (f->text("why") == "noroom") answer.result = JoinResult::noRoom;
+        return answer;
+    }
+    const auto room = normalRoomCode(f->text("room").value_or(""));
+    const auto player = f->number("p", 1, 2);
+    const auto servicePub = fromBase64(f->text("pub").value_or(""), kPublicKeyBytes);
+    if (!room || !player || !servicePub) return answer;
+    const auto key = keys.agree(*servicePub, boundTo(*room, playerNumbered(*player), "key"));
+    if (!key) return answer;
+    answer.result = JoinResult::joined;
+    answer.room = *room;
+    answer.player = playerNumbered(*player);
+    answer.key = *key;
+    return answer;
+}
+
+std::optional<View> openView(std::string_view body, const SessionKey& key, const std::string& room, Player player) {
+    const std::optional<Fields> f = Fields::decode(body, kMaxViewBytes, 4);
+    const auto box = f ? fromBase64(f->text("box").value_or(""), kMaxViewBytes) : std::nullopt;
+    const auto text = box ? openBox(key, boundTo(room, player, "down"), *box) : std::nullopt;
+    std::optional<View> view = text ? viewFromText(*text) : std::nullopt;
+    if (!view || view->you != player) return std::nullopt;
+    return view;
+}
+
+std::string sealedAct(const SessionKey& key, const std::string& room, Player player, std::int64_t seq,
+                      const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers) {
+    Fields inner;
+    inner.set("seq", seq);
+    inner.set("act", act);
+    for (const auto& [name, value] : numbers) inner.set(name, value);
+    Fields outer;
+    outer.set("v", kProtocolVersion);
+    outer.set("p", playerNumber(player));
+    outer.set("box", toBase64(seal(key, boundTo(room, player, "up"), inner.encode())));
+    return outer.encode();
+}
+
+std::string playSubject(const std::string& room) {
+    return "kb.room." + room + ".play";
+}
+
+}  // namespace kb::online
