@@ -294,8 +294,11 @@ TEST(Sleeping, WaitForInputUntilSleepsUntilInputOrItsTime) {
         double moveAt;  // after the wait began; never when 0
         bool readFirst;
         double endsAt;
+        bool newsFirst = false;  // a message from the network came before the wait
     };
+    // The message's case comes first: the case after it shows that a message ends one wait only.
     const Case cases[] = {
+        {"a message from the network came: at once", 0, true, 0, true},
         {"nothing comes: its time", 0, true, 800},
         {"the pointer moves first", 300, true, 300},
         {"the pointer moves after its time", 900, true, 800},
@@ -308,6 +311,7 @@ TEST(Sleeping, WaitForInputUntilSleepsUntilInputOrItsTime) {
         const double start = headless.nowMs();
         EXPECT_EQ(millisecondsNow(), start);
         if (c.moveAt > 0) headless.moveTo(start + c.moveAt, 10, 10);
+        if (c.newsFirst) wakeFromAnyThread();
         waitForInputUntil(start + 800);
         EXPECT_NEAR(headless.nowMs() - start, c.endsAt, 1.0) << c.what;
     }

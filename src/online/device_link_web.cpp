@@ -35,7 +35,10 @@ EM_JS(int, kb_online_inbox, (char* out, int size), {
 
 // Every view for `subject` wakes the game's wait at once.
 EM_JS(int, kb_online_listen, (const char* subject), {
-    return KbOnline.listen(UTF8ToString(subject), function () { if (Module.kbWake) Module.kbWake(); }) ? 1 : 0;
+    return KbOnline.listen(UTF8ToString(subject), function () {
+        Module.kbNews = true;
+        if (Module.kbWake) Module.kbWake();
+    }) ? 1 : 0;
 });
 
 // The answer's length, or -1 when none came within timeoutMs; kb_online_take_reply copies it.

@@ -34,9 +34,17 @@ using online::Phase;
 using online::View;
 
 constexpr int kFramePauseMs = 10;
+// Between frames the match sleeps until input or a message from the service comes, and looks
+// again at least this often for its time limits (an answer that does not come, a server gone).
+constexpr int kLookAgainMs = 250;
 constexpr int kStartMessageMs = 2000;
 constexpr double kResendAfterSeconds = 1.5;
 constexpr double kAnswerWithinSeconds = 5.0;
+
+void waitForInputOrNews() {
+    pauseFixed(kFramePauseMs);
+    waitForInputUntil(millisecondsNow() + kLookAgainMs);
+}
 
 enum OnlineItem { quickMatchItem = 1, hostRoomItem, joinRoomItem, backItem };
 
@@ -185,7 +193,7 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
         drawPointer();
         copyPage();
         if (closeAsked()) return leaveWith(link, ScreenEnd::closeRequested);
-        pauseFixed(kFramePauseMs);
+        waitForInputOrNews();
         if (keyDown(kScanEscape)) return leaveWith(link, ScreenEnd::left);
     }
 }
@@ -213,7 +221,7 @@ std::optional<View> waitForMatch(DeviceLink& link, const std::array<std::string,
             end = leaveWith(link, ScreenEnd::closeRequested);
             return std::nullopt;
         }
-        pauseFixed(kFramePauseMs);
+        waitForInputOrNews();
         if (keyDown(kScanEscape)) {
             end = leaveWith(link, ScreenEnd::left);
             return std::nullopt;
@@ -296,6 +304,8 @@ ScreenEnd showOnlineMatch() {
         if (closeAsked()) return ScreenEnd::closeRequested;
         copyPage();
         pauseFixed(kFramePauseMs);
+        // This screen changes only with the pointer, a button or a key.
+        idleUntilInput();
         if (keyDown(kScanEscape)) return ScreenEnd::left;
     }
 }

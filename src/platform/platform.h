@@ -192,8 +192,8 @@ double randomUnit();  // [0, 1)
 // 1 to n, each equally likely; one generator value per call. n must be 1 or more.
 std::int32_t randomUpTo(std::int32_t n);
 
-// Safe from any thread: a message from the network has arrived, so a wait for input on the
-// game's thread should look again now rather than at its next step.
+// Safe from any thread: a message from the network has arrived, so the game's thread stops
+// waiting for input now (or, when it is not waiting, does not start its next wait) and looks.
 void wakeFromAnyThread();
 
 // ---------------------------------------------------------------- 7. files, ending

@@ -1,5 +1,6 @@
 // Pauses, sleeping until input, the clocks and random numbers.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -15,6 +16,10 @@ namespace {
 // system wakes it for every event and for a request to end; this only bounds the harm of a
 // request that lands in the instant between the last look and the sleep.
 constexpr int kLongestSleepMs = 500;
+
+// Set from any thread when a message from the network has come; the next wait for input on
+// the game's thread ends at once (and takes it down) so that the screen looks at it.
+std::atomic<bool> newsArrived{false};
 
 }  // namespace
 
@@ -38,6 +43,7 @@ void sleepUntilChangeSince(std::uint64_t mark, double until) {
             if (left <= 0) break;
             ms = std::min(ms, static_cast<int>(std::ceil(left)));
         }
+        if (newsArrived.exchange(false)) break;
         backend().waitEvents(in, ms);
         takeInNews();
     }
@@ -55,6 +61,7 @@ void pauseFixed(int ms) {
 }
 
 void wakeFromAnyThread() {
+    newsArrived = true;
     if (hasBackend()) backend().wake();
 }
 

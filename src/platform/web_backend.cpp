@@ -121,6 +121,13 @@ EM_ASYNC_JS(void, kb_sleep_until_input, (int ms), {
     });
 });
 
+// A message from the network sets Module.kbNews (and ends the sleep); this takes it down.
+EM_JS(int, kb_take_news, (), {
+    var news = Module.kbNews ? 1 : 0;
+    Module.kbNews = false;
+    return news;
+});
+
 EM_JS(void, kb_set_cursor, (int hidden), {
     if (Module.kbPage) Module.kbPage.canvas.style.cursor = hidden ? 'none' : 'default';
 });
@@ -427,7 +434,14 @@ class WebBackend : public Backend {
     void sleepMs(int ms) override { giveTurn(ms); }
 
     void waitEvents(InputState& in, int ms) override {
-        kb_sleep_until_input(std::max(ms, 0));
+        // A message from the network, come meanwhile or while sleeping, ends the game's wait
+        // as input does.
+        bool news = kb_take_news() != 0;
+        if (!news) {
+            kb_sleep_until_input(std::max(ms, 0));
+            news = kb_take_news() != 0;
+        }
+        if (news) wakeFromAnyThread();
         lastTurnMs_ = emscripten_get_now();
         in.active = active_;
     }
