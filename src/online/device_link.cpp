@@ -87,17 +87,9 @@ std::optional<View> DeviceLink::takeView() {
     }
     std::optional<View> newest;
     for (const std::string& body : arrived) {
-        std::optional<View> view = openView(body, key_, room_, player_);
-        if (!view) {
-            ++refusedViews_;
-            continue;
-        }
-        if (view->seq > newestTaken_ && (!newest || view->seq > newest->seq)) newest = std::move(view);
+        consider(body, newest);
     }
-    if (newest) {
-        newestTaken_ = newest->seq;
-        newestSeen_ = newest->seq;
-    }
+    take(newest);
     return newest;
 }
 

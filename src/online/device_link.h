@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -111,6 +112,11 @@ class DeviceLink {
 
   private:
     DeviceLink() = default;
+    // A view's body that came: opened, counted when refused, and kept in `newest` when it is
+    // newer than `newest` and than every view taken.
+    void consider(std::string_view body, std::optional<View>& newest);
+    // `newest` is taken: only newer views count from now on, and the heartbeats say it was seen.
+    void take(const std::optional<View>& newest);
     void send(const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers);
 #ifdef __EMSCRIPTEN__
     // The page sends heartbeats on a timer of its own, also while the game's loop sleeps in a

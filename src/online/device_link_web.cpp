@@ -143,17 +143,9 @@ std::optional<View> DeviceLink::takeView() {
     for (int length = kb_online_next_length(); length >= 0; length = kb_online_next_length()) {
         std::string body(static_cast<std::size_t>(length), '\0');
         kb_online_take_next(body.data());
-        std::optional<View> view = openView(body, key_, room_, player_);
-        if (!view) {
-            ++refusedViews_;
-            continue;
-        }
-        if (view->seq > newestTaken_ && (!newest || view->seq > newest->seq)) newest = std::move(view);
+        consider(body, newest);
     }
-    if (newest) {
-        newestTaken_ = newest->seq;
-        newestSeen_ = newest->seq;
-    }
+    take(newest);
     supplyBeats();
     return newest;
 }

@@ -112,6 +112,21 @@ std::optional<View> openView(std::string_view body, const SessionKey& key, const
     return view;
 }
 
+void DeviceLink::consider(std::string_view body, std::optional<View>& newest) {
+    std::optional<View> view = openView(body, key_, room_, player_);
+    if (!view) {
+        ++refusedViews_;
+        return;
+    }
+    if (view->seq > newestTaken_ && (!newest || view->seq > newest->seq)) newest = std::move(view);
+}
+
+void DeviceLink::take(const std::optional<View>& newest) {
+    if (!newest) return;
+    newestTaken_ = newest->seq;
+    newestSeen_ = newest->seq;
+}
+
 std::string sealedAct(const SessionKey& key, const std::string& room, Player player, std::int64_t seq,
                       const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers) {
     Fields inner;
