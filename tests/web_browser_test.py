@@ -1447,6 +1447,9 @@ def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
                 shoot(browser, screenshot_dir, 'online-match-' + tag)
                 if hide_for:
                     hide_page(browser, desktop, hide_for)
+                    # The match may have ended meanwhile, the page showing (or about to show)
+                    # its result: look again before clicking, never click it away unseen.
+                    continue
             line = (clicks // 2) % 6
             browser.click(200 if clicks % 2 == 0 else 400, 233 + 30 * line)
             clicks += 1
@@ -1457,9 +1460,13 @@ def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
     check(seen_match and desktop.said('result'), 'the desktop game has its result: %s' % desktop.said('result'))
     expected = read_ppm(os.path.join(shots, 'result.ppm'))
     browser.move(630, 5)
-    browser.wait_for(lambda p: region(p, 30, 90, 400, 140) == region(expected, 30, 90, 400, 140) and
-                     region(p, 30, 395, 300, 415) == region(expected, 30, 395, 300, 415),
-                     'the page\'s result screen, as the desktop game\'s', 20)
+    try:
+        browser.wait_for(lambda p: region(p, 30, 90, 400, 140) == region(expected, 30, 90, 400, 140) and
+                         region(p, 30, 395, 300, 415) == region(expected, 30, 395, 300, 415),
+                         'the page\'s result screen, as the desktop game\'s', 20)
+    except Failure:
+        shoot(browser, screenshot_dir, 'online-no-result-' + tag)
+        raise
     passed('the page shows the same result as the desktop game (%s, %d clicks)' % (tag, clicks))
     shoot(browser, screenshot_dir, 'online-result-' + tag)
     browser.click(320, 240)
