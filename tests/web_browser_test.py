@@ -1460,9 +1460,12 @@ def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
     check(seen_match and desktop.said('result'), 'the desktop game has its result: %s' % desktop.said('result'))
     expected = read_ppm(os.path.join(shots, 'result.ppm'))
     browser.move(630, 5)
+    # The winner's line, and the start of the line under it: left of x 180, because the
+    # desktop's own pointer stays where it last clicked (x 200 or 400, down to y 383) and
+    # is in its screenshot.
     try:
         browser.wait_for(lambda p: region(p, 30, 90, 400, 140) == region(expected, 30, 90, 400, 140) and
-                         region(p, 30, 395, 300, 415) == region(expected, 30, 395, 300, 415),
+                         region(p, 30, 395, 180, 415) == region(expected, 30, 395, 180, 415),
                          'the page\'s result screen, as the desktop game\'s', 20)
     except Failure:
         shoot(browser, screenshot_dir, 'online-no-result-' + tag)
