@@ -21,7 +21,9 @@ cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DKB_TESTS=OFF -DKB_ONLINE=O
 cmake --build build-play -j"$(nproc)" --target kelta-boskan-match
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelta-boskan-server.XXXXXX")
-random() { head -c 18 /dev/urandom | base64 | tr '+/' '-_'; }
+# nats-server reads a variable's value as a number when it starts with a digit (and then
+# refuses to start), so every password made here starts with letters.
+random() { printf 'kb%s' "$(head -c 18 /dev/urandom | base64 | tr '+/' '-_')"; }
 export KB_NATS_HOST=127.0.0.1
 export KB_NATS_PORT=$port
 export KB_WS_PORT=$((port + 1))
