@@ -26,11 +26,18 @@
 
 namespace kb {
 
+// turnDelay comes from the settings file as any 32-bit number; in milliseconds it must
+// not overflow.
+int turnDelayMs() {
+    constexpr std::int64_t kMillisPerSecond = 1000;
+    const std::int64_t ms = std::int64_t{settings.turnDelay} * kMillisPerSecond;
+    return static_cast<int>(std::clamp<std::int64_t>(ms, 0, INT_MAX));
+}
+
 namespace {
 
 constexpr int kStartMessageMs = 2000;
 constexpr int kFramePauseMs = 10;
-constexpr int kMillisPerSecond = 1000;
 
 constexpr int kTurnLineSpacing = 10;
 constexpr int kMatchMessageY = 200;
@@ -39,12 +46,6 @@ void drawRoundMessage(const std::string& text) {
     drawText(200, 20, text, fontB1);
 }
 
-// turnDelay comes from the settings file as any 32-bit number; in milliseconds it must
-// not overflow.
-int turnDelayMs() {
-    const std::int64_t ms = std::int64_t{settings.turnDelay} * kMillisPerSecond;
-    return static_cast<int>(std::clamp<std::int64_t>(ms, 0, INT_MAX));
-}
 
 // Shows the decided round for turnDelay seconds (a key cuts it short). The page is then
 // cleared, so the frame shown next holds only the pointer; the cards move after it.
@@ -152,7 +153,7 @@ void drawTurnLineCountsAndLogo() {
     drawImage(60, 5, logoImage, DrawMode::transparent);
 }
 
-RoundOutcome showRoundOutcome(RoundOutcome outcome, const char* pile1Wins, const char* pile2Wins) {
+void drawRoundOutcome(RoundOutcome outcome, const char* pile1Wins, const char* pile2Wins) {
     switch (outcome) {
         case RoundOutcome::pile1Wins:
             drawRoundMessage(pile1Wins);
@@ -167,6 +168,10 @@ RoundOutcome showRoundOutcome(RoundOutcome outcome, const char* pile1Wins, const
         case RoundOutcome::none:
             break;
     }
+}
+
+RoundOutcome showRoundOutcome(RoundOutcome outcome, const char* pile1Wins, const char* pile2Wins) {
+    drawRoundOutcome(outcome, pile1Wins, pile2Wins);
     holdRoundOnScreen();
     return outcome;
 }

@@ -27,8 +27,12 @@ constexpr int kPile2FaceX = 350;
 void drawTurnLineCountsAndLogo();
 // A player's card in play, face up: its picture in his pile's place, its text column at faceX.
 void showCard(Player player, int faceX);
-// The message of `outcome` ("DRAW~!" for a draw) shown for the pause after each turn; the
-// page is cleared afterwards and no stat line stays hovered. Returns the outcome.
+// The pause after each turn, in milliseconds: the settings' turnDelay seconds, never negative.
+int turnDelayMs();
+// The message of `outcome` ("DRAW~!" for a draw) drawn on the page, not yet shown.
+void drawRoundOutcome(RoundOutcome outcome, const char* pile1Wins, const char* pile2Wins);
+// The message of `outcome` shown for the pause after each turn; the page is cleared
+// afterwards and no stat line stays hovered. Returns the outcome.
 RoundOutcome showRoundOutcome(RoundOutcome outcome, const char* pile1Wins, const char* pile2Wins);
 // A message in the big font, centred, for two seconds or until a key or a click begun while
 // it is shown (a button held from before does not end it); then the page is cleared, nothing

@@ -2,6 +2,7 @@
 // as the two-player match draws it.
 #include "online/online_screens.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -107,7 +108,7 @@ void takeCounts(const View& view) {
 
 // The round just decided, as the two-player match shows it: the chooser's card, the other
 // turned over, the chosen line outlined, the outcome held for this device's own pause.
-void showRound(const View& view, CardPictures& pictures) {
+void showRound(DeviceLink& link, const View& view, CardPictures& pictures) {
     putCard(Player::one, view.last1, pictures);
     putCard(Player::two, view.last2, pictures);
     match.turn = view.lastChooser;
@@ -122,7 +123,18 @@ void showRound(const View& view, CardPictures& pictures) {
     }
     match.hoveredStat = {view.lastChooser, static_cast<StatKind>(view.lastStat)};
     drawStatHighlight();
-    showRoundOutcome(view.lastOutcome, "P 1 WON~!", "P 2 WON~!");
+    drawRoundOutcome(view.lastOutcome, "P 1 WON~!", "P 2 WON~!");
+    copyPage();
+    // Held for this device's pause after each turn, as the same-screen match holds it (a key
+    // cuts it short), but in short steps: a server gone for good is said within its time
+    // limit, not after a pause the player may have set long.
+    const double holdUntil = millisecondsNow() + turnDelayMs();
+    while (!link.serverLost()) {
+        const double left = holdUntil - millisecondsNow();
+        if (left <= 0 || pause(static_cast<int>(std::min(left, double{kLookAgainMs})))) break;
+    }
+    clearPage();
+    match.hoveredStat = kNoStatLine;
 }
 
 ScreenEnd leaveWith(DeviceLink& link, ScreenEnd end) {
@@ -152,7 +164,7 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
         if (view.rounds > shownRounds) {
             shownRounds = view.rounds;
             chosen = false;
-            showRound(view, pictures);
+            showRound(link, view, pictures);
             continue;
         }
         if (view.phase == Phase::over) {

@@ -151,8 +151,8 @@ std::string readKey();
 
 // ---------------------------------------------------------------- 6. time and random
 // Waits ms milliseconds. From 100 ms on, a key typed before or during the wait cuts it
-// short (checked every 50 ms); the key stays in the buffer.
-void pause(int ms);
+// short (checked every 50 ms); the key stays in the buffer. True when a key cut it short.
+bool pause(int ms);
 // Waits exactly ms milliseconds; keys are not looked at.
 void pauseFixed(int ms);
 

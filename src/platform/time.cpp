@@ -65,13 +65,13 @@ void wakeFromAnyThread() {
     if (hasBackend()) backend().wake();
 }
 
-void pause(int ms) {
+bool pause(int ms) {
     constexpr int kStep = 50;
     if (ms < 100) {
         pauseFixed(ms);
-        return;
+        return false;
     }
-    if (!hasBackend()) return;
+    if (!hasBackend()) return false;
     ++facility().waits;
     // A typed key ends the pause at the next of its looks: when it begins and every 50 ms
     // after, while more than 50 ms are left. Between two looks only a key can change what
@@ -87,7 +87,7 @@ void pause(int ms) {
         return true;
     };
     pump();
-    if (look()) return;
+    if (look()) return true;
     while (clockMs() < lastLook) {
         sleepUntilChangeSince(in.changes, lastLook);
         if (in.keyTyped) {
@@ -95,16 +95,17 @@ void pause(int ms) {
             sleepUntil(start + kStep * std::ceil((now - start) / kStep));
             pump();
             look();
-            return;
+            return true;
         }
     }
     if (looks > 1) {
         sleepUntil(lastLook);
         pump();
-        if (look()) return;
+        if (look()) return true;
     }
     sleepUntil(start + ms);
     pump();
+    return false;
 }
 
 void waitForInput() {

@@ -3,14 +3,19 @@
 // by the test, and every wait has a limit.
 #pragma once
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +115,9 @@ class Child {
 
 class NatsProcesses : public ::testing::Test {
   protected:
+    ~NatsProcesses() override {
+        if (portsLock_ >= 0) close(portsLock_);
+    }
     void SetUp() override {
         char pattern[] = "/tmp/kb-online-XXXXXX";
         scratch_ = mkdtemp(pattern);
@@ -117,7 +125,9 @@ class NatsProcesses : public ::testing::Test {
         // side by side are given bases of their own (KB_TEST_PORT_BASE) by the test list.
         static int tests = 0;
         const char* base = std::getenv("KB_TEST_PORT_BASE");
-        basePort_ = (base != nullptr ? std::atoi(base) : 20000 + static_cast<int>(getpid() % 200) * 100) + 10 * tests++;
+        basePort_ = reservePorts((base != nullptr ? std::atoi(base) : 20000 + static_cast<int>(getpid() % 200) * 100) +
+                                 kPortsPerTest * tests++);
+        ASSERT_GT(basePort_, 0) << "no free ports";
     }
     void TearDown() override {
         // A failed test shows what every process of it said.
@@ -128,6 +138,43 @@ class NatsProcesses : public ::testing::Test {
         children_.clear();
         std::error_code ignored;
         fs::remove_all(scratch_, ignored);
+        if (portsLock_ >= 0) close(portsLock_);
+        portsLock_ = -1;
+    }
+
+    // A test's ports (basePort_ and the nine after it): from `from` on, the first base that
+    // no other run of these tests holds (a lock file, kept until the end of the test; another
+    // copy of the suite, started at the same time, goes on to the next base) and whose ports
+    // nothing else listens on now.
+    int reservePorts(int from) {
+        const fs::path locks = fs::temp_directory_path() / "kb-test-ports";
+        std::error_code ignored;
+        fs::create_directories(locks, ignored);
+        for (int tried = 0, base = from; tried < 2000; ++tried, base += kPortsPerTest) {
+            if (base < 1024 || base + kPortsPerTest > 65535) base = 20000;
+            const int fd = open((locks / std::to_string(base)).c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0 && portsFree(base)) {
+                portsLock_ = fd;
+                return base;
+            }
+            close(fd);
+        }
+        return 0;
+    }
+
+    static bool portsFree(int base) {
+        for (int port = base; port < base + kPortsPerTest; ++port) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool free = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            if (fd >= 0) close(fd);
+            if (!free) return false;
+        }
+        return true;
     }
 
     Child& spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
@@ -218,7 +265,9 @@ class NatsProcesses : public ::testing::Test {
     }
 
     fs::path scratch_;
+    static constexpr int kPortsPerTest = 10;
     int basePort_ = 0;
+    int portsLock_ = -1;
     std::vector<std::unique_ptr<Child>> children_;
 };
 

@@ -82,23 +82,23 @@ TEST_F(OnlineNats, AServerThatGoesAwayMidMatchEndsItOnBothDevicesAndTheServiceEn
     const int port = basePort_;
     Child& server = startServer("nats", port);
     Child& service = startService("service", port, gameFolder("service", 10));
-    // Long pauses after each round: most of the time neither device waits for an answer.
-    Child& p1 = startPlayer("p1", port, {"quick", "--seconds", "100"}, 3);
-    Child& p2 = startPlayer("p2", port, {"quick", "--seconds", "100"}, 3);
-    ASSERT_TRUE(p1.waitFor("screen match", 30s)) << p1.output();
-    ASSERT_TRUE(p2.waitFor("screen match", 30s)) << p2.output();
-    std::this_thread::sleep_for(2s);
+    // Pauses after each round longer than the time limit: the server goes while both
+    // devices hold the first round on screen, waiting for no answer.
+    Child& p1 = startPlayer("p1", port, {"quick", "--seconds", "100"}, 8);
+    Child& p2 = startPlayer("p2", port, {"quick", "--seconds", "100"}, 8);
+    ASSERT_TRUE(p1.waitFor("round shown", 60s)) << p1.output();
     server.kill(SIGKILL);
     const auto gone = std::chrono::steady_clock::now();
-    // Each device notices within 5 s whose ever turn it is, says so and goes back to the menu
-    // (the test player then tries once more, which fails at once, and quits).
+    // Each device says so within the 5 s limit (and a little for a loaded machine), in the
+    // middle of its pause, and goes back to the menu (the test player then tries once
+    // more, which fails at once, and quits).
+    for (Child* p : {&p1, &p2}) {
+        EXPECT_TRUE(p->waitFor("message Server Not Reachable!", 8s)) << p->output();
+        EXPECT_LT(std::chrono::steady_clock::now() - gone, 8s) << p->output();
+    }
     EXPECT_EQ(p1.wait(25s), 0) << p1.output();
     EXPECT_EQ(p2.wait(25s), 0) << p2.output();
-    EXPECT_LT(std::chrono::steady_clock::now() - gone, 25s);
-    for (const Child* p : {&p1, &p2}) {
-        EXPECT_TRUE(p->said("message Server Not Reachable!")) << p->output();
-        EXPECT_FALSE(p->said("result PLAYER")) << p->output();
-    }
+    for (const Child* p : {&p1, &p2}) EXPECT_FALSE(p->said("result PLAYER")) << p->output();
     const auto asked = std::chrono::steady_clock::now();
     service.kill(SIGTERM);
     EXPECT_EQ(service.wait(5s), 0) << service.output();
@@ -159,6 +159,28 @@ TEST_F(OnlineNats, AClusterOfTwoServersCarriesAMatchBetweenAPlayerOnEach) {
     EXPECT_EQ(onA.wait(90s), 0) << onA.output();
     EXPECT_EQ(onB.wait(90s), 0) << onB.output();
     expectSameWinner(onA, onB);
+}
+
+// Two runs of these suites at once on one machine: a test's ports are its own.
+TEST_F(OnlineNats, PortsHeldByAnotherRunOrInUseArePassedOver) {
+    struct OtherRun : NatsProcesses {
+        void TestBody() override {}
+        using NatsProcesses::reservePorts;
+    };
+    OtherRun other;
+    const int second = other.reservePorts(basePort_);
+    EXPECT_GT(second, basePort_) << "the ports this test holds";
+    // Something that is not one of these tests listens on a port of the next base.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(second + 13));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    OtherRun third;
+    EXPECT_GT(third.reservePorts(second + 10), second + 10) << "a port in use";
+    close(listener);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 //   online_player GAME_FOLDER quick|host|join [CODE] [--quit-after-clicks N] [--seconds S]
 //
 // Runs with KELTA_BOSKAN_SERVER set. Prints what it saw, one line each ("result PLAYER 1
-// WON!!!", "message Opponent Left!", "room ABCD2345", "clicks 12"), and ends as the game
+// WON!!!", "message Opponent Left!", "round shown at 8.2 s", "clicks 12"), and ends as the game
 // ends. --quit-after-clicks kills the process after N stat-line clicks, as a device that
 // dies mid-match.
 #include <unistd.h>
@@ -49,6 +49,7 @@ struct Looks {
     Look resultLine{40, 400, "Left Click to go to Menu.."};
     std::vector<Look> results;
     std::vector<Look> messages;
+    std::vector<Look> rounds;  // the outcome of a round, held for the pause after it
 };
 
 double nowSeconds() {
@@ -161,6 +162,12 @@ class PlayerBackend : public kb::Backend {
             std::printf("screen %s at %.1f s\n", screen, nowSeconds() - start_);
             std::fflush(stdout);
         }
+        const bool roundShown = std::any_of(l.rounds.begin(), l.rounds.end(), [this](const Look& r) { return shown(r); });
+        if (roundShown && !roundShown_) {
+            std::printf("round shown at %.1f s\n", nowSeconds() - start_);
+            std::fflush(stdout);
+        }
+        roundShown_ = roundShown;
         for (const Look& result : l.results) {
             if (shown(result)) say("result " + result.text);
         }
@@ -222,6 +229,7 @@ class PlayerBackend : public kb::Backend {
     double nextActionAt_ = 0;
     bool releasePending_ = false;
     bool finished_ = false;
+    bool roundShown_ = false;
     bool typed_ = false;
     bool enterHeld_ = false;
     bool escapeHeld_ = false;
@@ -264,6 +272,8 @@ int main(int argc, char** argv) {
         const int x = std::max(0, (kb::kPageWidth - kb::textWidth(text, kb::fontB1)) / 2);
         looks->messages.emplace_back(x, 200, text, kb::fontB1);
     }
+    for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"})
+        looks->rounds.emplace_back(200, 20, text, kb::fontB1);
     player.setLooks(std::move(looks));
     kb::startGame();
 }
