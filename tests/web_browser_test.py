@@ -1417,25 +1417,76 @@ def shoot(browser, folder, name):
 
 def hide_page(browser, desktop, seconds):
     """The page behind another tab for longer than the silence limit: its heartbeats go on
-    (the browser slows the hidden page's own timers to one wake a minute after a grace time,
-    which the online part's browser shortens), and the match with them."""
+    (the browser slows the hidden page's own timers: once a second here; Chrome's once a
+    minute after five minutes hidden could not be brought on in headless Chromium, the
+    IntensiveWakeUpThrottling grace-period switch leaving the page's timers at once a second),
+    and the match with them."""
     before = browser.evaluate('KbOnline.beatsSentSoFar()')
+    # A chain of 100 ms timers of the page's own, counted: how often the browser still wakes
+    # the hidden page itself.
+    browser.evaluate('''(() => { window.kbTestWakes = 0; const again = () => { window.kbTestWakes++;
+        setTimeout(again, 100); }; again(); })()''')
     other = browser.call('Target.createTarget', url='about:blank')['targetId']
     check(browser.evaluate('document.hidden'), 'the page is hidden behind another tab')
     time.sleep(seconds)
     sent = browser.evaluate('KbOnline.beatsSentSoFar()') - before
+    wakes = browser.evaluate('window.kbTestWakes')
     browser.call('Page.bringToFront')
     browser.call('Target.closeTarget', targetId=other)
     check(not desktop.said('message'), 'after %d s hidden the other device still plays: %s' % (
         seconds, desktop.said('message')))
     check(sent >= seconds // 3 - 2, 'the hidden page sent %d heartbeats in %d s' % (sent, seconds))
+    # The browser slowed the hidden page's own timers (at most once a second; 450 wakes
+    # unslowed), while the heartbeats went on from the worker.
+    check(wakes <= seconds + 5, "meanwhile the page's own timers woke %d times in %d s" % (wakes, seconds))
+
+
+def page_card_sides(browser):
+    """Which of the two card faces the page shows (left, right), read in one go so that the
+    page cannot draw in between. One alone: the page waits for a choice; both: a round shown."""
+    return browser.evaluate('''(() => { const c = document.getElementById('canvas');
+        if (!c || c.width !== 640) return [false, false];
+        const lit = (x, y, w, h) => { const d = c.getContext('2d').getImageData(x, y, w, h).data;
+            let n = 0; for (let i = 0; i < d.length; i += 4) n += (d[i] | d[i + 1] | d[i + 2]) !== 0;
+            return n; };
+        return [lit(150, 225, 150, 175) > 50, lit(350, 225, 140, 175) > 50]; })()''')
+
+
+def stat_outlined(browser, x1, y1, x2, y2):
+    """Whether the stat line's outline (pure blue) is drawn in the rectangle: the page
+    outlines the line under the pointer only in its own turn, before it has chosen."""
+    return browser.evaluate('''(() => { const c = document.getElementById('canvas');
+        if (!c || c.width !== 640) return false;
+        const d = c.getContext('2d').getImageData(%d, %d, %d, %d).data;
+        for (let i = 0; i < d.length; i += 4) if (d[i] === 0 && d[i + 1] === 0 && d[i + 2] === 255) return true;
+        return false; })()''' % (x1, y1, x2 - x1 + 1, y2 - y1 + 1))
+
+
+def choose_on_page(browser, line):
+    """Clicks the stat line (0 to 5) of the page's own card if the page waits for its choice
+    (its card alone on the page, and the line outlined under the pointer). True if it did."""
+    browser.move(630, 5)  # the page's own pointer is drawn on its canvas
+    left, right = page_card_sides(browser)
+    if left == right:
+        return False
+    x, column = (200, 145) if left else (400, 345)
+    y = 233 + 30 * line
+    browser.move(x, y)
+    if not stat_outlined(browser, column, y - 8, column + 140, y + 8):
+        return False
+    browser.click(x, y)
+    return True
 
 
 def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
-    """Clicks stat lines of both cards in turn while the page shows a match (only its own
-    card's, in its turn, count) until the desktop game has its result; then the page must
-    show the same result screen, and go back to its menu. With hide_for, the page is hidden
-    that long once the match shows."""
+    """Plays the page's side while the page shows a match, until the desktop game has its
+    result; then the page must show the same result screen, and go back to its menu. With
+    hide_for, the page is hidden that long once the match shows.
+
+    The page is clicked only when it waits for its own choice: its card alone on the page
+    and the line under the pointer outlined. Nothing but that click moves the page on from
+    there, so no click can fall on a round being shown or on the result screen (which a
+    click leaves), however the two devices' pauses fall."""
     deadline = time.time() + 150 + hide_for
     clicks = 0
     seen_match = False
@@ -1447,14 +1498,11 @@ def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
                 shoot(browser, screenshot_dir, 'online-match-' + tag)
                 if hide_for:
                     hide_page(browser, desktop, hide_for)
-                    # The match may have ended meanwhile, the page showing (or about to show)
-                    # its result: look again before clicking, never click it away unseen.
                     continue
-            line = (clicks // 2) % 6
-            browser.click(200 if clicks % 2 == 0 else 400, 233 + 30 * line)
-            clicks += 1
-        else:
-            time.sleep(0.1)
+            if choose_on_page(browser, clicks % 6):
+                clicks += 1
+                continue
+        time.sleep(0.1)
         if desktop.process.poll() is not None and not desktop.said('result'):
             raise Failure('the desktop game ended without a result')
     check(seen_match and desktop.said('result'), 'the desktop game has its result: %s' % desktop.said('result'))
@@ -1548,10 +1596,7 @@ def run_online(site, url, build, screenshot_dir):
     server = OnlineServer(build)
     try:
         run_online_setting(site, server, screenshot_dir)
-        # Chromium slows the timers of a page hidden for 5 minutes to one wake a minute; here
-        # after 10 s, so that the hidden page's heartbeats are put to that test.
-        browser = Browser(url + '?server=' + server.ws_url,
-                          extra_args=['--enable-features=IntensiveWakeUpThrottling:grace_period_seconds/10'])
+        browser = Browser(url + '?server=' + server.ws_url)
         try:
             browser.load()
             browser.wait_for(menu_with_online_match, 'the main menu with "Online Match"', 30)
@@ -1591,6 +1636,14 @@ def run_online(site, url, build, screenshot_dir):
             while time.time() < deadline and not in_match(browser):
                 time.sleep(0.1)
             check(in_match(browser), 'a third match shows')
+            # The server goes while the page holds a round on screen (its pause after each
+            # round, 3 s as shipped): the message must still come within the 5 s limit, not
+            # after the pause and then the limit.
+            deadline = time.time() + 60
+            while time.time() < deadline and lit_in(browser, 200, 20, 420, 50) == 0:
+                if not choose_on_page(browser, 0):
+                    time.sleep(0.05)
+            check(lit_in(browser, 200, 20, 420, 50) > 0, 'the page shows a round of the third match')
             browser.move(630, 5)
             started = time.time()
             server.children[0].stop()
@@ -1598,9 +1651,7 @@ def run_online(site, url, build, screenshot_dir):
             lost_after = time.time() - started
             shoot(browser, screenshot_dir, 'online-server-lost')
             browser.wait_for(menu_with_online_match, 'the main menu after the server went', 10)
-            # Within 5 s, and the page's own pause after a round (3 s as shipped) when the server
-            # went during one: the match looks at the connection between its pauses.
-            check(lost_after <= 9.5, 'the server gone mid-match is said after %.1f s' % lost_after)
+            check(lost_after <= 7, 'the server gone mid-match is said after %.1f s' % lost_after)
         finally:
             if browser.errors:
                 print('errors in the page:', browser.errors)
