@@ -5,7 +5,10 @@
 # input in build-fuzz/.
 #   scripts/fuzz.sh [SECONDS]               build, then run
 #   scripts/fuzz.sh --build-only            only build (the test command builds alongside its own build)
-#   scripts/fuzz.sh --run-only [SECONDS]    only run what was built
+#   scripts/fuzz.sh --run-only [SECONDS [TARGET...]]
+#                                           only run what was built (all targets, or those
+#                                           named: bmp items roster settings font); the test
+#                                           command runs each as a test of its own
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=1 run=1
@@ -14,14 +17,18 @@ case "${1:-}" in
   --run-only) build=0; shift ;;
 esac
 seconds=${1:-45}
+[ $# -gt 0 ] && shift
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(bmp items roster settings font)
 if [ "$build" = 1 ]; then
-  scripts/install-deps.sh build
+  scripts/install-deps.sh fuzz
   launcher=()
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   fi
+  # Line tables only (-g1): a crash's stack still names file and line.
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKB_FUZZ=ON -DKB_SANITIZE=ON -DKB_TESTS=OFF "${launcher[@]}" >/dev/null
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DKB_FUZZ=ON -DKB_SANITIZE=ON -DKB_TESTS=OFF "${launcher[@]}" >/dev/null
   cmake --build build-fuzz -j"$(nproc)" --target bmp_fuzz items_fuzz roster_fuzz settings_fuzz font_fuzz
 fi
 [ "$run" = 1 ] || exit 0
@@ -43,5 +50,5 @@ run_target() {
   [ "$result" = ok ] || { tail -n 30 "build-fuzz/$target.log"; return 1; }
 }
 export -f run_target
-# Two targets at a time, one per core.
-printf '%s\n' bmp items roster settings font | xargs -P "$(nproc)" -I{} bash -c "run_target {} $seconds"
+# As many targets at a time as there are cores.
+printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c "run_target {} $seconds"

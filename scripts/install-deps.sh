@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # Installs what the game needs on Debian, skipping what is there.
 #   scripts/install-deps.sh play   building and playing only (compiler, CMake, SDL2)
-#   scripts/install-deps.sh build  also what building the tests, the benchmarks and the fuzz
-#                                  targets needs (test libraries, clang)
+#   scripts/install-deps.sh build  also what building the tests and the benchmarks needs
+#                                  (test libraries)
+#   scripts/install-deps.sh fuzz   also clang, for the fuzz targets
 #   scripts/install-deps.sh        also everything the tests, the fuzzing, the benchmarks and
 #                                  the package checks need (test libraries, clang, Xvfb and
 #                                  the X tools, ImageMagick, lintian, desktop-file-utils, AppStream)
-# The test command installs the build set first, and the rest while it builds.
+# The test command installs the build set first, then clang and the rest while it builds.
 set -euo pipefail
 play=(cmake g++ make pkg-config libsdl2-dev
       # online matches: the NATS C client and OpenSSL; the server for playing with friends
       libnats-dev libssl-dev nats-server)
-build=(googletest libgtest-dev libbenchmark-dev libxtst-dev clang python3)
+build=(googletest libgtest-dev libbenchmark-dev libxtst-dev python3)
+fuzz=(clang)
 test=(xvfb xdotool openbox wmctrl x11-utils x11-apps imagemagick bc dpkg-dev lintian desktop-file-utils appstream
       # the web page (scripts/web.sh) and its test in headless Chromium
       emscripten node-acorn chromium python3-websocket)
 case "${1:-test}" in
   play) packages=("${play[@]}") ;;
   build) packages=("${play[@]}" "${build[@]}") ;;
-  test) packages=("${play[@]}" "${build[@]}" "${test[@]}") ;;
-  *) echo "usage: $0 [play|build|test]" >&2; exit 2 ;;
+  fuzz) packages=("${play[@]}" "${build[@]}" "${fuzz[@]}") ;;
+  test) packages=("${play[@]}" "${build[@]}" "${fuzz[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 [play|build|fuzz|test]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

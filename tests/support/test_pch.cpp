@@ -1,0 +1,1 @@
+// Compiles GoogleTest's header once for every test program (tests/CMakeLists.txt).
