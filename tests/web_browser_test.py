@@ -1299,7 +1299,7 @@ class OnlineServer:
     """nats-server with the shipped configuration and one match service, on 127.0.0.1. The
     service deals from four wrestlers, so that a match of blind clicks ends soon."""
 
-    def __init__(self, build):
+    def __init__(self, build, service=True):
         if NATS_SERVER is None:
             raise Skipped('nats-server is not installed (scripts/install-deps.sh)')
         self.match = os.path.join(build or '', 'kelta-boskan-match')
@@ -1317,6 +1317,8 @@ class OnlineServer:
                    KB_BROWSER_PASSWORD='web-test-browser-password', KB_MATCH_PASSWORD=MATCH_PASSWORD)
         config = os.path.join(SOURCE, 'packaging', 'online', 'nats-server.conf')
         self.spawn('nats-server', [NATS_SERVER, '-c', config], env).wait_for('Server is ready', 10)
+        if not service:
+            return
         service = self.spawn('match service', [self.match, '--server', 'nats://127.0.0.1:%d' % self.port,
                                                '--game-folder', self.game_folder('service', 4)],
                              dict(os.environ, KELTA_BOSKAN_MATCH_USER='match',
@@ -1589,6 +1591,93 @@ def run_online_setting(site, server, screenshot_dir):
         shutil.rmtree(copy, ignore_errors=True)
 
 
+def message_left(browser):
+    """The leftmost lit column of the band of a match message, or -1."""
+    return browser.evaluate('''(() => { const c = document.getElementById('canvas');
+        if (!c || c.width !== 640) return -1;
+        const d = c.getContext('2d').getImageData(0, 195, 640, 40).data;
+        for (let x = 0; x < 640; ++x) for (let y = 0; y < 40; ++y) {
+            const i = (y * 640 + x) * 4; if (d[i] | d[i + 1] | d[i + 2]) return x; }
+        return -1; })()''')
+
+
+def message_x(build, text):
+    """Where the game starts `text` in its big font, centred on the page, from the glyph widths
+    the build's asset probe reads off the shipped font sheet."""
+    probe = subprocess.run([os.path.join(build, 'asset_probe'), 'fonts', os.path.join(SOURCE, 'game')],
+                           capture_output=True, text=True, check=True).stdout
+    widths = {}
+    for line in probe.splitlines():
+        parts = line.split()
+        if parts[:2] == ['fontB1', 'glyph']:
+            widths[int(parts[2])] = int(parts[4])
+    return max(0, (PAGE_W - sum(widths.get(ord(c), 0) + 1 for c in text)) // 2)
+
+
+def run_online_version(url, build, screenshot_dir):
+    """A service of a newer protocol (a page kept by the service worker, a service updated
+    since) refuses the page's join: the page says so in plain words, not that the server
+    cannot be reached, and goes back to its menu."""
+    import socket
+    import threading
+    server = OnlineServer(build, service=False)
+    newer = socket.create_connection(('127.0.0.1', server.port), timeout=30)
+    answered = []
+
+    def answer_as_newer_service():
+        # NATS's own text protocol: the refusal a service of version 2 sends to a join.
+        newer.sendall(('CONNECT {"user":"match","pass":"%s","verbose":false}\r\n'
+                       'SUB kb.room.lobby.quick 1\r\nPING\r\n' % MATCH_PASSWORD).encode())
+        heard = b''
+        try:
+            while True:
+                data = newer.recv(65536)
+                if not data:
+                    return
+                heard += data
+                while b'\r\n' in heard:
+                    line, rest = heard.split(b'\r\n', 1)
+                    words = line.split()
+                    if words[:1] == [b'PING']:
+                        newer.sendall(b'PONG\r\n')
+                    if words[:1] == [b'MSG'] and len(words) == 5:
+                        size = int(words[4])
+                        if len(rest) < size + 2:
+                            break
+                        rest = rest[size + 2:]
+                        refusal = b'k=error\nv=2\nwhy=version\n'
+                        newer.sendall(b'PUB %s %d\r\n%s\r\n' % (words[3], len(refusal), refusal))
+                        answered.append(True)
+                    heard = rest
+        except OSError:
+            return
+
+    threading.Thread(target=answer_as_newer_service, daemon=True).start()
+    browser = Browser(url + '?server=' + server.ws_url)
+    try:
+        browser.load()
+        browser.wait_for(menu_with_online_match, 'the main menu with "Online Match"', 30)
+        browser.click(250, 272)
+        browser.wait_for(online_menu, 'the "Online Match" screen')
+        browser.click(250, 220)
+        browser.move(630, 5)
+        wait_message(browser, 'a message that the versions differ', 10)
+        shoot(browser, screenshot_dir, 'online-versions-differ')
+        left = message_left(browser)
+        expected = message_x(build, 'Game And Server Versions Differ!')
+        check(answered and abs(left - expected) <= 3 and abs(left - message_x(build, 'Server Not Reachable!')) > 3,
+              'a newer service: the page says "Game And Server Versions Differ!" (message from x %d, %d expected)'
+              % (left, expected))
+        browser.wait_for(menu_with_online_match, 'the main menu after the message', 10)
+    except Failure:
+        print(server.outputs())
+        raise
+    finally:
+        browser.close()
+        newer.close()
+        server.close()
+
+
 def run_online(site, url, build, screenshot_dir):
     """Whole matches between the page (?server=) and a desktop game through nats-server with
     the shipped configuration and a match service: a quick match, and a room hosted on the
@@ -1717,6 +1806,7 @@ def main():
                 run_offline(url)
             elif part == 'online':
                 try:
+                    run_online_version(url, args.online_build, args.online_shots)
                     run_online(args.site, url, args.online_build, args.online_shots)
                 except Skipped as why:
                     print('SKIPPED: online:', why, flush=True)
