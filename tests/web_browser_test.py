@@ -1480,10 +1480,25 @@ def choose_on_page(browser, line):
     return True
 
 
+def page_shows_result(browser):
+    """A result screen on the page: a winner's line and the line under it, no match counts."""
+    return (not in_match(browser) and lit_in(browser, 40, 95, 300, 135) > 20 and
+            lit_in(browser, 40, 398, 180, 412) > 20)
+
+
+def describe_page(browser):
+    """What the page shows, in words, for a failed wait."""
+    return ('match counts %s, card faces %s, stat outline %s, round line lit %d, message band lit %d, '
+            'winner line lit %d, bottom line lit %d, errors %s' % (
+                in_match(browser), page_card_sides(browser), stat_outlined(browser, 140, 220, 500, 400),
+                lit_in(browser, 200, 20, 420, 50), lit_in(browser, 40, 195, 600, 230),
+                lit_in(browser, 40, 95, 300, 135), lit_in(browser, 40, 398, 180, 412), browser.errors[-3:]))
+
+
 def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
     """Plays the page's side while the page shows a match, until the desktop game has its
-    result; then the page must show the same result screen, and go back to its menu. With
-    hide_for, the page is hidden that long once the match shows.
+    result and the page shows a result screen; the page's must be the desktop's, and go back
+    to its menu. With hide_for, the page is hidden that long once the match shows.
 
     The page is clicked only when it waits for its own choice: its card alone on the page
     and the line under the pointer outlined. Nothing but that click moves the page on from
@@ -1492,7 +1507,7 @@ def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
     deadline = time.time() + 150 + hide_for
     clicks = 0
     seen_match = False
-    while time.time() < deadline and not desktop.said('result'):
+    while time.time() < deadline and not (desktop.said('result') and page_shows_result(browser)):
         if in_match(browser):
             if not seen_match:
                 seen_match = True
@@ -1507,20 +1522,20 @@ def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
         time.sleep(0.1)
         if desktop.process.poll() is not None and not desktop.said('result'):
             raise Failure('the desktop game ended without a result')
-    check(seen_match and desktop.said('result'), 'the desktop game has its result: %s' % desktop.said('result'))
+    if not (seen_match and desktop.said('result') and page_shows_result(browser)):
+        shoot(browser, screenshot_dir or tempfile.gettempdir(), 'online-no-result-' + tag)
+        raise Failure('the page and the desktop game have their results: desktop %s; page: %s' % (
+            desktop.said('result'), describe_page(browser)))
+    passed('the desktop game has its result: %s' % desktop.said('result'))
     expected = read_ppm(os.path.join(shots, 'result.ppm'))
     browser.move(630, 5)
     # The winner's line, and the start of the line under it: left of x 180, because the
     # desktop's own pointer stays where it last clicked (x 200 or 400, down to y 383) and
     # is in its screenshot.
-    try:
-        browser.wait_for(lambda p: region(p, 30, 90, 400, 140) == region(expected, 30, 90, 400, 140) and
-                         region(p, 30, 395, 180, 415) == region(expected, 30, 395, 180, 415),
-                         'the page\'s result screen, as the desktop game\'s', 20)
-    except Failure:
-        shoot(browser, screenshot_dir, 'online-no-result-' + tag)
-        raise
-    passed('the page shows the same result as the desktop game (%s, %d clicks)' % (tag, clicks))
+    page = browser.canvas()
+    check(page is not None and region(page, 30, 90, 400, 140) == region(expected, 30, 90, 400, 140) and
+          region(page, 30, 395, 180, 415) == region(expected, 30, 395, 180, 415),
+          'the page shows the same result as the desktop game (%s, %d clicks)' % (tag, clicks))
     shoot(browser, screenshot_dir, 'online-result-' + tag)
     browser.click(320, 240)
     browser.wait_for(menu_with_online_match, 'the main menu after the result')
