@@ -46,7 +46,6 @@ void drawRoundMessage(const std::string& text) {
     drawText(200, 20, text, fontB1);
 }
 
-
 // Shows the decided round for turnDelay seconds (a key cuts it short). The page is then
 // cleared, so the frame shown next holds only the pointer; the cards move after it.
 void holdRoundOnScreen() {

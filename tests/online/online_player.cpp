@@ -162,7 +162,8 @@ class PlayerBackend : public kb::Backend {
             std::printf("screen %s at %.1f s\n", screen, nowSeconds() - start_);
             std::fflush(stdout);
         }
-        const bool roundShown = std::any_of(l.rounds.begin(), l.rounds.end(), [this](const Look& r) { return shown(r); });
+        const bool roundShown =
+            std::any_of(l.rounds.begin(), l.rounds.end(), [this](const Look& r) { return shown(r); });
         if (roundShown && !roundShown_) {
             std::printf("round shown at %.1f s\n", nowSeconds() - start_);
             std::fflush(stdout);
@@ -272,8 +273,7 @@ int main(int argc, char** argv) {
         const int x = std::max(0, (kb::kPageWidth - kb::textWidth(text, kb::fontB1)) / 2);
         looks->messages.emplace_back(x, 200, text, kb::fontB1);
     }
-    for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"})
-        looks->rounds.emplace_back(200, 20, text, kb::fontB1);
+    for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"}) looks->rounds.emplace_back(200, 20, text, kb::fontB1);
     player.setLooks(std::move(looks));
     kb::startGame();
 }
