@@ -1554,6 +1554,16 @@ def wait_message(browser, what, seconds):
     raise Failure('waited %d s for %s' % (seconds, what))
 
 
+def quick_match_from_menu(browser, menu):
+    """From the main menu (`menu` says which, for a failed wait): "Online Match", then "Quick
+    Match", the page's pointer then moved above any message."""
+    browser.wait_for(menu_with_online_match, menu, 30)
+    browser.click(250, 272)
+    browser.wait_for(online_menu, 'the "Online Match" screen')
+    browser.click(250, 220)
+    browser.move(630, 5)
+
+
 def run_online_setting(site, server, screenshot_dir):
     """server.txt beside the page, changed between visits, is what each visit takes, also once
     the service worker controls the page; a server that never answers is given up within 5 s."""
@@ -1588,11 +1598,7 @@ def run_online_setting(site, server, screenshot_dir):
         silent_url = 'ws://127.0.0.1:%d' % silent.getsockname()[1]
         open(setting, 'w').write(silent_url + '\n')
         browser.reload()
-        browser.wait_for(menu_with_online_match, 'the main menu for a server that never answers', 30)
-        browser.click(250, 272)
-        browser.wait_for(online_menu, 'the "Online Match" screen')
-        browser.click(250, 220)
-        browser.move(630, 5)
+        quick_match_from_menu(browser, 'the main menu for a server that never answers')
         started = time.time()
         wait_message(browser, 'a message that the server cannot be reached', 10)
         said_after = time.time() - started
@@ -1671,11 +1677,7 @@ def run_online_version(url, build, screenshot_dir):
     browser = Browser(url + '?server=' + server.ws_url)
     try:
         browser.load()
-        browser.wait_for(menu_with_online_match, 'the main menu with "Online Match"', 30)
-        browser.click(250, 272)
-        browser.wait_for(online_menu, 'the "Online Match" screen')
-        browser.click(250, 220)
-        browser.move(630, 5)
+        quick_match_from_menu(browser, 'the main menu with "Online Match"')
         wait_message(browser, 'a message that the versions differ', 10)
         shoot(browser, screenshot_dir, 'online-versions-differ')
         left = message_left(browser)
