@@ -161,6 +161,11 @@ class OnlineService : public ::testing::Test {
             [this] { return clockMs; });
     }
     // Host and join: the two devices of one match, dealt.
+    // Of a match's two devices, the one whose turn the view says it is, and the other.
+    static Device& inTurn(const View& v, Device& host, Device& guest) { return v.turn == Player::one ? host : guest; }
+    static Device& notInTurn(const View& v, Device& host, Device& guest) {
+        return v.turn == Player::one ? guest : host;
+    }
     void startHostedMatch(MatchService& service, Device& host, Device& guest) {
         ASSERT_TRUE(host.joined(service.handle("kb.room.lobby.host", host.joinBody())));
         ASSERT_EQ(host.player, Player::one);
@@ -249,7 +254,7 @@ TEST_F(OnlineService, AServiceTakesOverAMatchFromTheStoreAndTheOneWithAnOldCopyR
     startHostedMatch(one, host, guest);
     const auto choose = [&](MatchService& service) {
         const View v = *host.view(net);
-        Device& chooser = v.turn == Player::one ? host : guest;
+        Device& chooser = inTurn(v, host, guest);
         service.handle(chooser.subject(), chooser.play("choose", {{"stat", 1 + v.rounds % 6}, {"round", v.rounds}}));
         return host.view(net)->rounds == v.rounds + 1;
     };
@@ -290,7 +295,7 @@ TEST_F(OnlineService, AMatchIsClaimedByRevisionSoAChoiceCountsOnceWhenAnotherSer
     Device guest("g");
     startHostedMatch(service, host, guest);
     const View v = *host.view(net);
-    Device& chooser = v.turn == Player::one ? host : guest;
+    Device& chooser = inTurn(v, host, guest);
     store.interfereOnce = true;
     const std::uint64_t before = store.revision;
     service.handle(chooser.subject(), chooser.play("choose", {{"stat", 1}, {"round", 0}}));
@@ -368,8 +373,8 @@ TEST_F(OnlineService, HostileMessagesNeverChangeAMatchAndAreCounted) {
     Device guest("g");
     startHostedMatch(service, host, guest);
     const View v = *host.view(net);
-    Device& chooser = v.turn == Player::one ? host : guest;
-    Device& waiter = v.turn == Player::one ? guest : host;
+    Device& chooser = inTurn(v, host, guest);
+    Device& waiter = notInTurn(v, host, guest);
     Device stranger("s");
     stranger.room = host.room;
     stranger.player = chooser.player;
@@ -472,7 +477,7 @@ TEST_F(OnlineService, TheThreadsTakeEachMatchsMessagesInOrderAndWriteDifferentMa
         Device& host = *devices[2 * m];
         Device& guest = *devices[2 * m + 1];
         const View v = *host.view(net);
-        Device& chooser = v.turn == Player::one ? host : guest;
+        Device& chooser = inTurn(v, host, guest);
         messages[m].emplace_back(chooser.subject(), chooser.play("choose", {{"stat", 1}, {"round", 0}}));
         for (int beat = 0; beat < kBeats; ++beat) {
             Device& d = beat % 2 == 0 ? host : guest;
@@ -512,8 +517,8 @@ TEST_F(OnlineService, AServiceWhoseWriteIsInFlightWhileAnotherTakesTheMatchOverN
     Device guest("g");
     startHostedMatch(one, host, guest);
     const View v = *host.view(net);
-    Device& chooser = v.turn == Player::one ? host : guest;
-    Device& waiter = v.turn == Player::one ? guest : host;
+    Device& chooser = inTurn(v, host, guest);
+    Device& waiter = notInTurn(v, host, guest);
     // Service one's write of the choice is held on its way until service two has written the
     // match (the waiter's heartbeat, taken by two meanwhile).
     std::mutex gate;

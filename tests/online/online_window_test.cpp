@@ -13,9 +13,11 @@
 #include <tuple>
 #include <vector>
 
+#include "match/card_face.h"
 #include "nats_processes.h"
 #include "page_points.h"
 #include "program_run.h"
+#include "ui/images.h"
 #include "x11_shots.h"
 
 namespace kb::online {
@@ -33,9 +35,6 @@ constexpr int kStatLineY = 233;
 constexpr int kStatLineStep = 30;
 constexpr int kPlayer1CardX = 200;
 constexpr int kPlayer2CardX = 400;
-// The left edges of the two cards' pictures (120 x 180 from y 200).
-constexpr int kPlayer1PictureLeft = 20;
-constexpr int kPlayer2PictureLeft = 500;
 // Where the pointer rests while a screenshot is judged: off every text looked for.
 constexpr test::points::PagePoint kRest{630, 470};
 
@@ -183,13 +182,15 @@ TEST_F(OnlineWindows, TwoRealWindowsPlayAHostedMatchToTheResultOnBoth) {
     host.keep("match");
     guest.keep("match");
     // Each shows its own card where its player's card stands, the opponent's picture not yet.
-    const auto picture = [](const Shot& shot, int left) { return shot.lit(left, 200, left + 119, 379); };
+    const auto picture = [](const Shot& shot, int left) {
+        return shot.lit(left, kCardPictureY, left + kCardPictureWidth - 1, kCardPictureY + kCardPictureHeight - 1);
+    };
     const Shot hostShot = test::screenshot(host.id());
     const Shot guestShot = test::screenshot(guest.id());
-    EXPECT_GT(picture(hostShot, kPlayer1PictureLeft), 5000);
-    EXPECT_EQ(picture(hostShot, kPlayer2PictureLeft), 0) << "the host sees the guest's card";
-    EXPECT_EQ(picture(guestShot, kPlayer1PictureLeft), 0) << "the guest sees the host's card";
-    EXPECT_GT(picture(guestShot, kPlayer2PictureLeft), 5000);
+    EXPECT_GT(picture(hostShot, kPile1PictureX), 5000);
+    EXPECT_EQ(picture(hostShot, kPile2PictureX), 0) << "the host sees the guest's card";
+    EXPECT_EQ(picture(guestShot, kPile1PictureX), 0) << "the guest sees the host's card";
+    EXPECT_GT(picture(guestShot, kPile2PictureX), 5000);
 
     // Each player clicks a stat line of their own card in turn (one out of turn does nothing),
     // and a click ends each round's message, until both windows show the result. A window is
