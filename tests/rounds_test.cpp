@@ -381,8 +381,21 @@ class OwnMatch {
 };
 
 TEST_F(RoundsTest, MatchesPlayedInTurnsOnTheirOwnValuesGoAsEachAlone) {
-    std::vector<Wrestler> entries = spreadRoster();
-    for (Wrestler& w : entries) w.name = w.name.substr(1) + ",";
+    // Cards on which the computer's rules seldom fire, so that its choices draw from its
+    // generator as well as the deal and the first turn.
+    std::vector<Wrestler> entries;
+    for (int i = 1; i <= 40; ++i) {
+        Wrestler w;
+        w.name = std::to_string(i) + ",";
+        w.rank = 20 + i;
+        w.fightsFought = 50 + (i * 7) % 40;
+        w.fightsWon = 20 + (i * 11) % 45;
+        w.weight = 200 + (i * 13) % 100;
+        w.heightFeet = 5;
+        w.heightInches = (i * 5) % 12;
+        w.biceps = 20 + i % 11;
+        entries.push_back(w);
+    }
     // The game's own match and generator stand by; nothing here may touch them.
     setPiles("AB", "XY");
     match.turn = Player::two;
