@@ -53,6 +53,7 @@ void holdRoundOnScreen() {
     pause(turnDelayMs());
     clearPage();
     match.hoveredStat = kNoStatLine;
+    clearStatFocus();
 }
 
 // Who begins: by lot, announced alone on the screen for two seconds (a key cuts it
@@ -134,6 +135,7 @@ void openMatchScreen() {
         setPages(1, 0);
     }
     clearPage();
+    clearStatFocus();
 }
 
 }  // namespace
@@ -250,7 +252,7 @@ ScreenEnd runTwoPlayerMatch() {
         drawTurnLineCountsAndLogo();
         showCard(match.turn, match.turn == Player::one ? kPile1FaceX : kPile2FaceX);
 
-        updateHoveredStat();
+        updateHoveredStat(true);
         drawStatHighlight();
         match.clickedStat = takeStatClick();
         RoundOutcome decided = RoundOutcome::none;

@@ -27,7 +27,8 @@ void showMatchResult(Player winner) {
     drawText(40, 400, "Left Click to go to Menu..");
     copyPage();
 
-    waitUntilLeftButtonAlonePressed();
+    // Enter or Space stands for the click, so that a match can be played without a mouse.
+    waitUntilLeftButtonAloneOrActKey();
 
     menuHighlight = 0;
     match.matchOver = true;

@@ -36,6 +36,10 @@ class HeadlessBackend : public Backend {
     void keyRelease(double ms, int scanCode);
     // Press and release of one key: Escape, Enter, Backspace or a character.
     void tapKey(double ms, int scanCode, const std::string& key, double holdMs = 20);
+    // A gamepad (by its id) pressing and letting go of one control, or plugged in or out.
+    void padTap(double ms, long pad, PadControl control, double holdMs = 20);
+    void padStick(double ms, long pad, double x, double y);
+    void padConnected(double ms, long pad, bool connected);
     // Types each character of text, one every stepMs.
     void type(double ms, const std::string& text, double stepMs = 30);
     void closeRequest(double ms);

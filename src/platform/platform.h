@@ -138,6 +138,13 @@ void setMouse(int x, int y, int visibility);
 constexpr int kScanEscape = 1;
 constexpr int kScanBackspace = 14;
 constexpr int kScanEnter = 28;
+constexpr int kScanTab = 15;
+constexpr int kScanSpace = 57;
+// The cursor keys (and a gamepad's pad and stick, which stand for them).
+constexpr int kScanUp = 72;
+constexpr int kScanLeft = 75;
+constexpr int kScanRight = 77;
+constexpr int kScanDown = 80;
 constexpr int kKeyBufferSize = 15;
 // What readKey returns for the window's close button.
 inline const std::string closeKey = std::string("\xFF") + "k";
@@ -148,6 +155,14 @@ bool keyDown(int scanCode);
 // (8 Backspace, 13 Enter, 27 Escape); "\xFF" + code for a key without a character;
 // closeKey for the close button.
 std::string readKey();
+// Takes every copy of `key` out of the buffer, keeping the others in their order: a key
+// that has acted leaves no typed character (nor those of its auto-repeat) behind it.
+void dropTypedKey(const std::string& key);
+// Who pressed the key with this scan code last: 0 the keyboard, else a gamepad's place
+// among those connected now (1 the first connected, 2 the second).
+int keyPressedBy(int scanCode);
+// How many gamepads are connected now.
+int gamepadCount();
 
 // ---------------------------------------------------------------- 6. time and random
 // Waits ms milliseconds. From 100 ms on, a key typed before or during the wait cuts it

@@ -81,6 +81,8 @@ void runMatch(ScreenEnd (*matchScreen)()) {
 void act(std::int32_t item) {
     // Every screen the menu runs is left with Escape; the menu itself is not.
     if (item != quit) offerWayBack(true);
+    // Back from any screen, the menu opens again with nothing in focus.
+    itemFocus.clear();
     switch (item) {
         case singlePlayer:
             runMatch(runSinglePlayerMatch);
@@ -121,6 +123,7 @@ void act(std::int32_t item) {
 void runMainMenu() {
     clearPage();
     readSettings();
+    itemFocus.clear();
     while (true) {
         offerWayBack(false);
         clearPage();
@@ -132,6 +135,8 @@ void runMainMenu() {
             // Every action waits for the release first, wherever the pointer goes meanwhile.
             waitUntilLeftButtonReleased();
             act(actionOf(item));
+        } else if (const std::int32_t chosen = keyChosenItem(); chosen != 0) {
+            act(actionOf(chosen));
         }
         // After an action this frame shows the pointer alone on the cleared page.
         drawPointer();
