@@ -73,6 +73,11 @@ void HeadlessBackend::padConnected(double ms, long pad, bool connected) {
     });
 }
 
+void HeadlessBackend::wantTypedText(bool wanted) {
+    if (wanted != typingWanted_) typingChanges_.emplace_back(nowMs(), wanted);
+    typingWanted_ = wanted;
+}
+
 void HeadlessBackend::type(double ms, const std::string& text, double stepMs) {
     for (char c : text) {
         at(ms, [c](InputState& in) { in.pushKey(std::string(1, c)); });

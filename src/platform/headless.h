@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
@@ -61,6 +62,10 @@ class HeadlessBackend : public Backend {
     bool fullscreen() const { return fullscreen_; }
     int openCount() const { return openCount_; }
     bool pointerHidden() const { return pointerHidden_; }
+    // Whether the game wants typed text now (a field is open), and each change, in order,
+    // with its time.
+    bool typingWanted() const { return typingWanted_; }
+    const std::vector<std::pair<double, bool>>& typingChanges() const { return typingChanges_; }
 
     // --- Backend ---
     Display open(bool fullscreen) override;
@@ -72,6 +77,7 @@ class HeadlessBackend : public Backend {
     double clockSeconds() override { return 1000.0 + nowMs() / 1000.0; }
     void setPointer(int x, int y, bool hidden) override;
     [[noreturn]] void exitProgram(int status) override;
+    void wantTypedText(bool wanted) override;
 
   private:
     void advance(std::int64_t micros);
@@ -86,6 +92,8 @@ class HeadlessBackend : public Backend {
     bool fullscreen_ = false;
     bool pointerHidden_ = false;
     bool refuseDisplay_ = false;
+    bool typingWanted_ = false;
+    std::vector<std::pair<double, bool>> typingChanges_;
     InputState* input_ = nullptr;
 };
 

@@ -141,9 +141,7 @@ ScreenEnd addWrestler() {
     }
 
     drawText(8, 16, "Press Escape to cancel at any time.");
-    wantTypedText(true);
     const bool complete = askAllValues(added);
-    wantTypedText(false);
     if (!complete) {
         clearPage();
         return ScreenEnd::left;

@@ -20,7 +20,22 @@ bool isAccepted(char c, FieldKind kind) {
 
 }  // namespace
 
+namespace {
+
+// A phone's or a Steam Deck's keyboard stands on the screen only while a field is open, never
+// over the game's own pauses and messages between fields.
+class OnScreenKeyboard {
+  public:
+    OnScreenKeyboard() { wantTypedText(true); }
+    ~OnScreenKeyboard() { wantTypedText(false); }
+    OnScreenKeyboard(const OnScreenKeyboard&) = delete;
+    OnScreenKeyboard& operator=(const OnScreenKeyboard&) = delete;
+};
+
+}  // namespace
+
 std::optional<std::string> enterText(int x, int y, FieldKind kind) {
+    const OnScreenKeyboard keyboard;
     std::string text;
     // Keys typed before the field opened belong to whatever came before it.
     discardPendingKeys();
