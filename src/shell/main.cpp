@@ -15,17 +15,17 @@
 
 namespace {
 
-// The descriptors the game can hold at once: the three standard ones, the display's
-// connection and what the window library opens beside it, the data lock and a file being
-// read, and online play's connection. Fewer would end in a misleading complaint (no
-// display answers), so a limit that low is said as what it is.
-constexpr int kDescriptorsNeeded = 16;
+// Besides the three standard ones, the game needs a descriptor for the display's connection
+// and one for the file it reads or the data lock it holds (it runs with five in all). With
+// fewer the window library fails first and says no display answers, which would send the
+// player looking in the wrong place.
+constexpr int kFreeDescriptorsNeeded = 2;
 
 bool enoughDescriptors(std::string& problem) {
 #ifndef __EMSCRIPTEN__
     std::vector<int> taken;
     int error = 0;
-    while (taken.size() + 3 < static_cast<std::size_t>(kDescriptorsNeeded)) {
+    while (taken.size() < static_cast<std::size_t>(kFreeDescriptorsNeeded)) {
         const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             error = errno;
@@ -35,8 +35,8 @@ bool enoughDescriptors(std::string& problem) {
     }
     for (const int fd : taken) ::close(fd);
     if (error == EMFILE || error == ENFILE) {
-        problem = std::string("out of file descriptors (") + std::strerror(error) + "): the game needs " +
-                  std::to_string(kDescriptorsNeeded) + " open files at once; raise the limit (ulimit -n)";
+        problem = std::string("out of file descriptors (") + std::strerror(error) +
+                  "); raise the limit of open files (ulimit -n)";
         return false;
     }
 #else
