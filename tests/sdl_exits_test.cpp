@@ -361,7 +361,13 @@ TEST_F(RealProgram, ABrokenPipeNeverEndsTheGame) {
 // Too few file descriptors is said as such, not as a display that does not answer.
 TEST_F(RealProgram, OutOfFileDescriptorsIsSaidAsSuch) {
     test::RealProcess game(
-        {"/bin/sh", {"-c", std::string("ulimit -n 4 && exec '") + KB_GAME_BINARY + "'"}, folder_.path(), {}});
+        {"/bin/bash",  // Descriptors the shell was handed (by ctest, say) closed first, so that the
+                       // game has the standard three and one more, as in a terminal.
+         {"-c", std::string("for fd in $(ls /proc/$$/fd); do [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; "
+                            "done; ulimit -n 4 && exec '") +
+                    KB_GAME_BINARY + "'"},
+         folder_.path(),
+         {}});
     const auto status = game.waitForEnd(30s);
     ASSERT_TRUE(status.has_value());
     ASSERT_TRUE(WIFEXITED(*status)) << game.errors();
