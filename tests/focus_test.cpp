@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "test_support.h"
 

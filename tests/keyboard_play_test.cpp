@@ -10,6 +10,7 @@
 #include "match/stat_selection.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "program_run.h"
 #include "soak_driver.h"

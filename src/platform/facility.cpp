@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/facility_state.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace kb {
@@ -187,17 +188,8 @@ void InputState::padHold(Pad& pad, int scanCode, bool down) {
             ++place;
         }
         pressedBy[static_cast<std::size_t>(scanCode)] = place;
-        switch (scanCode) {
-            case kScanEnter:
-                pushKey("\x0D");
-                break;
-            case kScanEscape:
-                pushKey("\x1B");
-                break;
-            default:
-                pushKey(std::string(1, '\xFF') + static_cast<char>(scanCode));
-                break;
-        }
+        // Typed as the keyboard's key types it (27 for Escape, so that it cancels a field).
+        if (const GameKey* key = keyWithScanCode(scanCode)) pushKey(typedBy(*key));
     } else if (holds > 0 && --holds == 0) {
         releaseKey(scanCode);
     }

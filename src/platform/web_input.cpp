@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace kb::web {
@@ -117,16 +118,6 @@ constexpr KeyCode kSetOneCodes[] = {
     {"F12", 88},
 };
 
-// Keys that never type a character: the cursor block and the function keys.
-bool hasNoCharacter(std::string_view key) {
-    if (key.size() >= 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') return true;
-    for (std::string_view k :
-         {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End", "PageUp", "PageDown", "Insert", "Delete"}) {
-        if (key == k) return true;
-    }
-    return false;
-}
-
 // The code of a KeyboardEvent.key that is one character, or -1 for a named key ("Shift",
 // "Dead") or anything longer.
 long singleCharacter(std::string_view key) {
@@ -173,14 +164,13 @@ bool keyDown(InputState& in, const KeyEvent& e) {
     if (e.key == "Unidentified" || e.key == "Process") return false;
     const int code = scanCodeOf(e.code);
     if (code > 0) in.pressKey(code);
-    if (e.key == "Backspace") {
-        in.pushKey("\x08");
-    } else if (e.key == "Enter") {
-        in.pushKey("\x0D");
-    } else if (e.key == "Escape") {
-        in.pushKey("\x1B");
-    } else if (hasNoCharacter(e.key)) {
-        if (code > 0) in.pushKey(std::string("\xFF") + static_cast<char>(code));
+    // What is typed goes by the key's meaning (KeyboardEvent.key), from the game's one table
+    // of keys: a keypad key without Num Lock means an arrow.
+    const GameKey* meant = keyAtBrowserCode(e.key);
+    if (meant && (meant->control != 0 || meant->named)) {
+        in.pushKey(typedBy(*meant));
+    } else if (e.key.size() >= 2 && e.key[0] == 'F' && e.key[1] >= '1' && e.key[1] <= '9') {
+        // A function key the game does not know (F13 and on) types nothing.
     } else if (!e.ctrl && !e.meta) {
         // Characters U+0020 to U+00FF keep their code, the rest go, as on the desktop.
         in.pushCharacter(singleCharacter(e.key));

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace kb {
@@ -13,17 +14,24 @@ namespace {
 struct FocusKeyBinding {
     int scanCode;
     FocusKey key;
-    const char* typed;  // its character in the key buffer; none: "\xFF" and its scan code
 };
 
 const std::array<FocusKeyBinding, 6> kFocusKeys{{
-    {kScanUp, FocusKey::up, nullptr},
-    {kScanDown, FocusKey::down, nullptr},
-    {kScanLeft, FocusKey::left, nullptr},
-    {kScanRight, FocusKey::right, nullptr},
-    {kScanEnter, FocusKey::act, "\x0D"},
-    {kScanSpace, FocusKey::act, " "},
+    {kScanUp, FocusKey::up},
+    {kScanDown, FocusKey::down},
+    {kScanLeft, FocusKey::left},
+    {kScanRight, FocusKey::right},
+    {kScanEnter, FocusKey::act},
+    {kScanSpace, FocusKey::act},
 }};
+
+// What a press of the key put into the buffer, by the game's table of keys; the space bar
+// types its character as text does.
+std::string typedByKey(int scanCode) {
+    if (scanCode == kScanSpace) return " ";
+    const GameKey* key = keyWithScanCode(scanCode);
+    return key ? typedBy(*key) : "";
+}
 
 constexpr int kReleasePollMs = 2;
 
@@ -39,8 +47,7 @@ FocusKey takeFocusKey(int player) {
             pause(kReleasePollMs);
             waitForInput();
         }
-        dropTypedKey(binding.typed ? std::string(binding.typed)
-                                   : std::string(1, '\xFF') + static_cast<char>(binding.scanCode));
+        dropTypedKey(typedByKey(binding.scanCode));
         if (player != 0 && pad != 0 && pad != player && gamepadCount() >= 2) return FocusKey::none;
         return binding.key;
     }
