@@ -1,4 +1,4 @@
-// The settings file "data\options.ini": one record of five integers.
+// The settings file "data\options.ini": one record of six integers.
 #include "roster/settings.h"
 
 #include <string>
@@ -11,6 +11,14 @@
 
 namespace kb {
 
+namespace {
+
+constexpr std::int32_t kEasyLevel = 1;
+constexpr std::int32_t kNormalLevel = 2;
+constexpr std::int32_t kExpertLevel = 4;
+
+}  // namespace
+
 Settings settings;
 
 Settings decodeSettings(std::string_view bytes) {
@@ -22,6 +30,8 @@ Settings decodeSettings(std::string_view bytes) {
     decoded.rosterSize = reader.readIntItem();
     decoded.cheaterMode = reader.readIntItem();
     decoded.turnDelay = reader.readIntItem();
+    const std::int32_t level = reader.readIntItem();
+    decoded.computerLevel = level >= kEasyLevel && level <= kExpertLevel ? level : kNormalLevel;
     return decoded;
 }
 
