@@ -870,7 +870,7 @@ TEST_P(Unwritable, OperationChangesNothingAndSaysSo) {
         const std::vector<Look> looks = looksOf({
             {30, 25, "Could Not Save Roster!", Font::builtin},
             {100, 120, "Could Not Save Wrestler!"},
-            {200, 410, "Could Not Save Settings!"},
+            {200, 436, "Could Not Save Settings!"},
             {252, 100, "DONE!"},
             {80, 170, "No of wrestlers : " + std::to_string(start.size())},
         });

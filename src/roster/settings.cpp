@@ -41,7 +41,8 @@ std::string encodeSettings(const Settings& values) {
     writeIntItem(out, values.fullscreen, false);
     writeIntItem(out, values.rosterSize, false);
     writeIntItem(out, values.cheaterMode, false);
-    writeIntItem(out, values.turnDelay, true);
+    writeIntItem(out, values.turnDelay, false);
+    writeIntItem(out, values.computerLevel, true);
     return out;
 }
 
@@ -84,6 +85,7 @@ bool writeSettings() {
         saved.fullscreen = settings.fullscreen;
         saved.cheaterMode = settings.cheaterMode;
         saved.turnDelay = settings.turnDelay;
+        saved.computerLevel = settings.computerLevel;
     });
 }
 
