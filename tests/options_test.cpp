@@ -211,6 +211,22 @@ TEST_F(Options, BackWritesAndLeavesWithoutAnotherFrame) {
     }
 }
 
+TEST_F(Options, TheLevelsLineShowsItsOwnRecord) {
+    folder_.write("data/record.ini", std::string("1,1,0,0,2,2,0,0,0,0,0,0,3,7,0,2\r\n"));
+    begin("0,0,53,0,3,4\r\n");
+    shotAt(150);
+    clickItem(200, 8);  // to Easy
+    shotAt(400);
+    clickItem(500, 8);  // to Normal
+    shotAt(700);
+    escapeAt(800);
+    showOptions();
+    EXPECT_TRUE(Look(200, 398, "Computer : Expert   Won 3 Lost 7").shownIn(shot(150)));
+    EXPECT_TRUE(Look(200, 398, "Computer : Easy   Won 1 Lost 1").shownIn(shot(400)));
+    EXPECT_TRUE(Look(200, 398, "Computer : Normal   Won 2 Lost 2").shownIn(shot(700)));
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,3,2\r\n");
+}
+
 TEST_F(Options, APointerEnteringTheColumnBetweenBandsLightsTheLastItem) {
     // The last item is now the computer's level: the click steps it and the screen stays.
     begin("0,0,53,0,7\r\n");
