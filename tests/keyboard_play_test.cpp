@@ -214,8 +214,10 @@ const std::vector<PlayRow>& playRows() {
          then(kToOptions, {Act::down, Act::down, Act::down, Act::down, Act::enterHeld}),
          Screen::options,
          {{200, 294, "TIME TO WAIT AFTER EACH TURN : 4"}}},
-        {"options", "", then(kToOptions, {Act::up}), Screen::options, {{200, 370, "BACK"}}},
-        {"options", "", then(kToOptions, {Act::up, Act::enter}), Screen::mainMenu, {}, kNoMenuItemLit},
+        {"options", "", then(kToOptions, {Act::up}), Screen::options, {{200, 398, "COMPUTER : NORMAL"}}},
+        {"options", "", then(kToOptions, {Act::up, Act::enter}), Screen::options, {{200, 398, "COMPUTER : HARD"}}},
+        {"options", "", then(kToOptions, {Act::up, Act::up}), Screen::options, {{200, 370, "BACK"}}},
+        {"options", "", then(kToOptions, {Act::up, Act::up, Act::enter}), Screen::mainMenu, {}, kNoMenuItemLit},
         {"options", "", then(kToOptions, {Act::escape}), Screen::mainMenu},
         {"gallery", "", kToGallery, Screen::gallery, {{300, 200, "Grendal Stoke"}}},
         {"gallery", "", then(kToGallery, {Act::right}), Screen::gallery, {{300, 200, "Magnus Ferrow"}}},
@@ -316,6 +318,7 @@ std::vector<PlayCase> playCases() {
     cases.push_back({&playRows()[1], Device::stick, 1});
     cases.push_back({&playRows()[4], Device::stick, 4});
     cases.push_back({&playRows()[22], Device::stick, 22});
+    cases.push_back({&playRows()[23], Device::stick, 23});
     return cases;
 }
 
