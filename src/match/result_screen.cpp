@@ -27,8 +27,12 @@ ScreenEnd showMatchResult(Player winner) {
     drawText(40, 400, "Left Click to go to Menu..");
     copyPage();
 
-    // Enter or Space stands for the click, so that a match can be played without a mouse.
+    // Escape does nothing here; a page's Back control stands for the click instead, and
+    // Enter or Space as well, so that a match can be played without a mouse.
+    const WayBack before = offeredWayBack();
+    offerWayBack(WayBack::leftClick);
     waitUntilLeftButtonAloneOrActKey();
+    offerWayBack(before);
 
     menuHighlight = 0;
     match.matchOver = true;

@@ -94,7 +94,6 @@ class HeadlessBackend : public Backend {
     bool refuseDisplay_ = false;
     bool typingWanted_ = false;
     std::vector<std::pair<double, bool>> typingChanges_;
-    InputState* input_ = nullptr;
 };
 
 // Installs a fresh headless backend (after resetPlatformState) and returns it.
