@@ -599,11 +599,11 @@ def run_test(browser, source, screenshot_path):
     # A save that fails says so on the screen, as on the desktop, and keeps the stored file.
     stored_options = browser.stored('options.ini')
     check(stored_options == shipped_options.replace(b',53,', b',54,') and
-          lit(options, 200, 405, 450, 425) == 0, 'the settings count 54, no message yet')
+          lit(options, 200, 432, 450, 450) == 0, 'the settings count 54, no message yet')
     browser.evaluate('FS.chmod(%s, 0o555)' % json.dumps(DATA))  # the folder takes no new file
     browser.click(250, 220)  # Always Start First
     browser.click(250, 376)  # Back saves the settings
-    browser.wait_for(lambda p: lit(p, 200, 405, 450, 425) > 50, '"Could Not Save Settings!"')
+    browser.wait_for(lambda p: lit(p, 200, 432, 450, 450) > 50, '"Could Not Save Settings!"')
     passed('a failed save shows "Could Not Save Settings!"')
     browser.evaluate('FS.chmod(%s, 0o755)' % json.dumps(DATA))
     check(browser.stored('options.ini') == stored_options, 'the stored settings did not change')
@@ -626,6 +626,14 @@ def run_test(browser, source, screenshot_path):
     check(over, 'a single-player match played with pointer clicks reaches the result screen')
     browser.click(300, 300)
     wait_title(browser)
+    # The match is in the record against the computer at Normal, kept with the roster.
+    won = b'0,0,0,0,1,0,1,1,0,0,0,0,0,0,0,0\r\n'
+    lost = b'0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0\r\n'
+    deadline = time.time() + 10
+    while time.time() < deadline and browser.stored('record.ini') not in (won, lost):
+        time.sleep(0.1)
+    check(browser.stored('record.ini') in (won, lost),
+          'the match is kept in the record: %r' % browser.stored('record.ini'))
 
     # A finger is the left button: a tap on Credits.
     browser.tap(250, 298)
