@@ -162,6 +162,9 @@ class Backend {
     // What the way back does on the screen shown now; a page for fingers shows its back
     // control only while there is one.
     virtual void offerWayBack(WayBack /*way*/) {}
+    // What a screen reader says of the page shown now (see noteShownText); a backend without
+    // one has nothing to do.
+    virtual void speak(const std::string& /*line*/) {}
     // Whether the game waits for typed text; a page for phones brings up their keyboard.
     virtual void wantTypedText(bool /*wanted*/) {}
 };

@@ -66,6 +66,8 @@ class HeadlessBackend : public Backend {
     // with its time.
     bool typingWanted() const { return typingWanted_; }
     const std::vector<std::pair<double, bool>>& typingChanges() const { return typingChanges_; }
+    // Every line handed to a screen reader, in order, with its time.
+    const std::vector<std::pair<double, std::string>>& spoken() const { return spoken_; }
 
     // --- Backend ---
     Display open(bool fullscreen) override;
@@ -78,6 +80,7 @@ class HeadlessBackend : public Backend {
     void setPointer(int x, int y, bool hidden) override;
     [[noreturn]] void exitProgram(int status) override;
     void wantTypedText(bool wanted) override;
+    void speak(const std::string& line) override { spoken_.emplace_back(nowMs(), line); }
 
   private:
     void advance(std::int64_t micros);
@@ -94,6 +97,7 @@ class HeadlessBackend : public Backend {
     bool refuseDisplay_ = false;
     bool typingWanted_ = false;
     std::vector<std::pair<double, bool>> typingChanges_;
+    std::vector<std::pair<double, std::string>> spoken_;
 };
 
 // Installs a fresh headless backend (after resetPlatformState) and returns it.

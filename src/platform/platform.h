@@ -309,6 +309,18 @@ struct ProgramExit {
     int status;
 };
 
+// ---------------------------------------------------------------- 8. what the screen says
+// For a screen reader: every text drawn on the work page is noted (drawText does it), the
+// notes go with clearPage, and copyPage hands the line composed of them (spokenLine in
+// speech.h) to the backend whenever it is not the line handed over last, so that a screen
+// is said once when it comes and again only when its words change. A page with no text says
+// nothing, and the next page with words is said afresh.
+void noteShownText(int x, int y, const std::string& text);
+// While false, drawn texts are not noted: a field's typed text, which a reader echoes itself.
+void setTextSpoken(bool spoken);
+// The line handed over last ("" before the first).
+const std::string& lastSpokenLine();
+
 // Puts every piece of the facility's state back to its start-up values (pages, images,
 // text cursor, mouse, keys, generator). Keeps the installed backend.
 void resetPlatformState();

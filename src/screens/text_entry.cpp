@@ -57,7 +57,10 @@ std::optional<std::string> enterText(int x, int y, FieldKind kind) {
         } else if (c == ' ') {
             if (text.size() < kEntryLimit) text += c;
         }
+        // The typed text is no screen's words; a reader echoes the keys itself.
+        setTextSpoken(false);
         drawText(x, y, text);
+        setTextSpoken(true);
         pause(10);
         copyPage();
         // The field changes only with a typed key, and ends only with Enter.
