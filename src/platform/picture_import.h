@@ -48,11 +48,13 @@ class PictureFitter {
     // The fitted picture, width x height opaque pixels, row-major.
     std::vector<std::uint32_t> result() const;
 
-  private:
+    // One source pixel's part in one target pixel, along one side.
     struct Share {
         int target;
         double weight;
     };
+
+  private:
     void add(int u, int v, double r, double g, double b);
 
     int sourceWidth_, sourceHeight_, orientation_, width_, height_;
@@ -76,6 +78,8 @@ PictureRead fitRgbaPixels(std::span<const std::uint8_t> rgba, int sourceWidth, i
                           std::vector<std::uint32_t>& out);
 // True when the bytes begin as a PNG or a JPEG file does.
 bool looksLikePngOrJpeg(std::span<const std::uint8_t> firstBytes);
+// True when a regular file at this system path begins as a PNG or a JPEG file does.
+bool fileLooksLikePngOrJpeg(const std::string& systemPath);
 
 // A 24-bit bottom-up BMP with a 40-byte header of width x height pixels (0xAARRGGBB, alpha
 // dropped): the form every BMP reader takes.
