@@ -277,10 +277,11 @@ TEST_F(AddWrestler, GoldenFormAtThePictureStep) {
     escape();
     addWrestler();
     ASSERT_FALSE(shot.empty());
-    // The hint keeps all of its ink: the field opens on the line below it.
+    // The hints keep all of their ink: the field opens on the line below them.
     Look hint(8, 152, "Just Press Enter for default image.");
     EXPECT_TRUE(hint.inkShownIn(shot.data()));
-    EXPECT_TRUE(Look(8, 168, "w05.bmp").shownIn(shot.data()));
+    EXPECT_TRUE(Look(8, 168, "or type a path, or drop a picture").inkShownIn(shot.data()));
+    EXPECT_TRUE(Look(8, 184, "w05.bmp").shownIn(shot.data()));
     EXPECT_EQ(test::compareGolden("add_form", shot.data()), "");
 }
 

@@ -20,6 +20,8 @@ struct InputState {
     bool active = true;            // window has mouse and keyboard focus
     std::array<bool, 256> held{};  // by PC scan code
     std::deque<std::string> keys;  // typed keys, oldest first
+    // Files dropped on the window, oldest first, by their paths on this system.
+    std::deque<std::string> drops;
     bool keyTyped = false;
     // The system asked the program to end (SIGTERM, SIGINT, a logout). Unlike the close
     // button this is no key: every screen obeys it, see onTerminationRequest.
@@ -40,6 +42,8 @@ struct InputState {
 
     // Queues one key; the buffer keeps the newest kKeyBufferSize keys.
     void pushKey(const std::string& key);
+    // Queues a dropped file; a few are kept, the newest.
+    void pushDrop(const std::string& path);
     // Queues a typed character by its code point: U+0020 to U+00FF (but DEL) keep their
     // 8-bit code, as the game's text knows only those; anything else is dropped.
     void pushCharacter(long code);

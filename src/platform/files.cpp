@@ -208,6 +208,41 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
     return !hasBackend() || backend().filesChanged();
 }
 
+bool writeNewFile(const std::string& gamePath, std::span<const std::uint8_t> bytes) {
+    Facility& f = facility();
+    if (f.failingWrites > 0) {
+        --f.failingWrites;
+        return false;
+    }
+    const std::string target = mapPath(gamePath);
+    if (pathTaken(gamePath)) return false;
+    const std::string temporary = temporaryFor(target);
+    const int fd = createTemporary(temporary);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes);
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    // A hard link takes the name only when nothing has it, where a rename would replace.
+    if (ok && ::link(temporary.c_str(), target.c_str()) != 0) ok = false;
+    ::unlink(temporary.c_str());
+    if (!ok) return false;
+    syncFolderOf(target);
+    if (hasBackend() && !backend().filesChanged()) {
+        ::unlink(target.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool removeGameFile(const std::string& gamePath) {
+    const std::string path = mapPath(gamePath);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISREG(info.st_mode) || ::unlink(path.c_str()) != 0) return false;
+    syncFolderOf(path);
+    return !hasBackend() || backend().filesChanged();
+}
+
 void removeInterruptedWrite(const std::string& gamePath) {
     const std::string target = writeTarget(mapPath(gamePath));
     if (target.empty()) return;

@@ -221,8 +221,13 @@ RosterChange deleteWrestler(std::int32_t entry) {
         takeChangedRoster(contents);
         return RosterChange::alreadyGone;
     }
+    const std::string picture = gone->pictureFile;
     records.erase(gone);
-    return commitRoster(encodeRecords(records) + contents.overflow);
+    const RosterChange change = commitRoster(encodeRecords(records) + contents.overflow);
+    // The records past the thousandth are kept as bytes; one of them may name it too.
+    if (change == RosterChange::done && contents.overflow.find(picture) == std::string::npos)
+        removeOwnPictureUnlessNamed(picture, records);
+    return change;
 }
 
 std::optional<std::vector<Wrestler>> readShippedRoster() {
@@ -260,7 +265,7 @@ RosterChange restoreDefaults() {
     return replaceRoster(*shipped);
 }
 
-RosterChange appendWrestler(const AddedWrestler& added) {
+RosterChange appendWrestler(const AddedWrestler& added, const std::vector<std::uint32_t>& ownPicture) {
     if (rosterEntries() >= kMaxRosterSize) return RosterChange::rosterFull;
     const DataLock lock(kDataLockPath);
     if (!lock.held()) return RosterChange::writeFailed;
@@ -278,9 +283,17 @@ RosterChange appendWrestler(const AddedWrestler& added) {
     record.fightsWon = added.fightsWon;
     record.weight = added.weight;
     record.biceps = added.biceps;
+    if (!ownPicture.empty()) {
+        record.pictureFile = storeOwnPicture(ownPicture);
+        if (record.pictureFile.empty()) return RosterChange::writeFailed;
+    }
     std::string out = encodeRecords(contents.records);
     writeRosterRecord(out, record, added.heightText);  // the height stays as it was typed
-    return commitRoster(out);
+    const RosterChange change = commitRoster(out);
+    // A picture no record names would only take room.
+    if (change != RosterChange::done && !ownPicture.empty())
+        removeOwnPictureUnlessNamed(record.pictureFile, contents.records);
+    return change;
 }
 
 void removeInterruptedSaves() {

@@ -70,7 +70,8 @@ void splitHeight(const std::string& text, std::int32_t& feet, std::int32_t& inch
 
 // Removes the record of roster entry `entry` (1 to rosterSize) from the roster file as it is
 // now: the record at that place when it is still the one shown, otherwise the first record
-// equal to it in every item. notFound when there is no such entry; alreadyGone when the file
+// equal to it in every item. Its picture goes with it when it is one of the player's own
+// that no other record names. notFound when there is no such entry; alreadyGone when the file
 // holds no such record any more; writeFailed, with nothing changed, when the roster file
 // could not be read or written or another copy of the game kept the data lock.
 RosterChange deleteWrestler(std::int32_t entry);
@@ -97,10 +98,13 @@ struct AddedWrestler {
     std::int32_t biceps = 0;
 };
 
-// Appends `added` as the last roster entry; rosterSize grows by one. rosterFull when the
-// roster already holds kMaxRosterSize wrestlers; writeFailed, with nothing changed, when the
-// roster file could not be read or written.
-RosterChange appendWrestler(const AddedWrestler& added);
+// Appends `added` as the last roster entry; rosterSize grows by one. A picture of the player's
+// own (ownPicture, a card's pixels, when not empty) is kept first in "sprites\" under a new
+// name, under the same lock, and that name is the record's pictureFile.
+// rosterFull when the roster already holds kMaxRosterSize wrestlers; writeFailed, with
+// nothing changed (no picture kept either), when the picture or the roster file could not be
+// written or the roster file read.
+RosterChange appendWrestler(const AddedWrestler& added, const std::vector<std::uint32_t>& ownPicture = {});
 
 // Removes what a save cut short (a crash, a kill) left beside the data files, under the data lock.
 void removeInterruptedSaves();

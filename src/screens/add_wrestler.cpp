@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "font/font.h"
 #include "platform/platform.h"
 #include "roster/records.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
+#include "screens/picture_step.h"
 #include "screens/text_entry.h"
 #include "ui/waits.h"
 
@@ -82,7 +84,7 @@ std::optional<std::string> askChecked(const Step& step, Check accepted) {
 
 // The eight values in the form's order into `added`; false as soon as one of them is
 // cancelled. The labels stay on the page as the form goes on.
-bool askAllValues(AddedWrestler& added) {
+bool askAllValues(AddedWrestler& added, std::vector<std::uint32_t>& ownPicture) {
     const auto name = askChecked({"Name : ", 32, 64, "Name Already Exists!", 1000},
                                  [](const std::string& typed) { return !nameTaken(typed); });
     if (!name) return false;
@@ -108,13 +110,12 @@ bool askAllValues(AddedWrestler& added) {
     const auto biceps = askPlain({"Biceps : ", 128, 80});
     if (!biceps) return false;
     added.biceps = typedNumber(*biceps);
-    drawText(8, 144, "Image filename : (In filename.bmp format)");
-    drawText(8, 152, "Just Press Enter for default image.");
-    // The field gets a line of its own below the hint: opened on the hint's line, its black
+    // The field gets a line of its own below the hints: opened on the hint's line, its black
     // line would wipe the hint out before it could be read.
-    const auto picture = askValue(8, 168, FieldKind::fileName);
+    std::optional<PictureChoice> picture = askPicture();
     if (!picture) return false;
-    added.pictureFile = *picture;
+    added.pictureFile = std::move(picture->pictureFile);
+    ownPicture = std::move(picture->ownPicture);
     return true;
 }
 
@@ -130,6 +131,7 @@ void giveUp(const char* message) {
 
 ScreenEnd addWrestler() {
     AddedWrestler added;
+    std::vector<std::uint32_t> ownPicture;
     clearPage();
     setPages(1, 0);
     drawText(8, 8, "Add New Wrestler :");
@@ -142,7 +144,7 @@ ScreenEnd addWrestler() {
 
     drawText(8, 16, "Press Escape to cancel at any time.");
     wantTypedText(true);
-    const bool complete = askAllValues(added);
+    const bool complete = askAllValues(added, ownPicture);
     wantTypedText(false);
     if (!complete) {
         clearPage();
@@ -156,7 +158,7 @@ ScreenEnd addWrestler() {
     setPages(1, 0);
     drawText(100, 100, "Adding Wrestler...");
     copyPage();
-    const RosterChange change = appendWrestler(added);
+    const RosterChange change = appendWrestler(added, ownPicture);
     switch (change) {
         case RosterChange::done:
             clearPage();
