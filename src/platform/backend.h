@@ -128,6 +128,9 @@ class Backend {
     virtual void offerWayBack(bool /*offered*/) {}
     // Whether the game waits for typed text; a page for phones brings up their keyboard.
     virtual void wantTypedText(bool /*wanted*/) {}
+    // Whether the game takes a picture file now; a page offers its own way to choose one.
+    // The picture chosen comes as a dropped file (InputState::drops).
+    virtual void wantPicture(bool /*wanted*/) {}
 };
 
 // The facility's own input state, which backends update.

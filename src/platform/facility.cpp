@@ -222,6 +222,10 @@ void wantTypedText(bool wanted) {
     if (hasBackend()) backend().wantTypedText(wanted);
 }
 
+void wantPicture(bool wanted) {
+    if (hasBackend()) backend().wantPicture(wanted);
+}
+
 void onTerminationRequest(void (*handler)()) {
     facility().terminationHandler = handler;
 }

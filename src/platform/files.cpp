@@ -222,8 +222,11 @@ bool writeNewFile(const std::string& gamePath, std::span<const std::uint8_t> byt
     bool ok = writeAll(fd, bytes);
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
-    // A hard link takes the name only when nothing has it, where a rename would replace.
-    if (ok && ::link(temporary.c_str(), target.c_str()) != 0) ok = false;
+    // A hard link takes the name only when nothing has it, where a rename would replace. A
+    // file system without hard links (the page's own, in memory) has no other process to
+    // race with under the data lock: there the name is looked at again and renamed to.
+    if (ok && ::link(temporary.c_str(), target.c_str()) != 0)
+        ok = errno != EEXIST && !pathTaken(gamePath) && std::rename(temporary.c_str(), target.c_str()) == 0;
     ::unlink(temporary.c_str());
     if (!ok) return false;
     syncFolderOf(target);

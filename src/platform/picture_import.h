@@ -20,7 +20,7 @@ constexpr std::int64_t kMaxImportFileSize = std::int64_t{40} << 20;
 constexpr std::int64_t kMaxImportPixels = 50'000'000;
 // What the JPEG decoder may take for its own buffers (a progressive photo keeps all its
 // coefficients); past it the photo is refused instead of filling the memory.
-constexpr std::int64_t kMaxDecoderMemory = std::int64_t{40} << 20;
+constexpr std::int64_t kMaxDecoderMemory = std::int64_t{48} << 20;
 
 // The BMP decoder of loadBitmap, giving whole rows instead of drawing: width and height of
 // the picture, then sink(y, row) for each row wholly in the file (y counted from the top,

@@ -281,6 +281,9 @@ class DataLock {
 // text field waiting for typed keys. A window with a keyboard needs neither.
 void offerWayBack(bool offered);
 void wantTypedText(bool wanted);
+// The screen takes a picture file now (the add form's picture step): a page without a file
+// system of its own offers a control to choose one, whose choice comes as a dropped file.
+void wantPicture(bool wanted);
 
 // What runs when the system asks the program to end (SIGTERM, SIGINT, a logout). The
 // facility calls it from whichever poll of the input first sees the request (readMouse,

@@ -118,7 +118,9 @@ std::optional<PictureChoice> askPicture() {
         drawText(8, 144, "Image filename : (In filename.bmp format)");
         drawText(8, 152, "Just Press Enter for default image.");
         drawText(8, 168, "or type a path, or drop a picture");
+        wantPicture(true);
         const std::optional<std::string> typed = enterText(8, kFieldY, FieldKind::path);
+        wantPicture(false);
         waitWhileEnterHeld();
         if (!typed) return std::nullopt;
         PictureChoice choice;
