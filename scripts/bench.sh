@@ -9,6 +9,8 @@ cmake --build build-bench -j"$(nproc)"
 out=build-bench/results; mkdir -p "$out"
 build-bench/bench/frames_bench --benchmark_min_time=0.5 --benchmark_format=json >"$out/frames.json"
 build-bench/bench/loading_bench --benchmark_min_time=0.3 --benchmark_format=json >"$out/loading.json"
+# A player's own photo to its card picture; its figures are kept by hand in docs/performance.md.
+build-bench/bench/picture_bench --benchmark_min_time=1 --benchmark_format=json >"$out/pictures.json"
 tests/xvfb_run.sh build-bench/bench/sdl_compare_bench --benchmark_min_time=0.5 \
   --benchmark_format=json >"$out/sdl.json" 2>/dev/null
 tests/xvfb_run.sh build-bench/bench/sdl_latency_bench --benchmark_format=json >"$out/latency.json" 2>/dev/null
