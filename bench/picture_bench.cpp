@@ -97,10 +97,14 @@ BENCHMARK(BM_DecodePhotoAtFullSize)->Unit(benchmark::kMillisecond);
 // What the add form does with it: read, decode at the reduced scale, fit, keep as a 24-bit
 // BMP written safely into a sprites folder.
 void BM_PhotoToStoredCardPicture(benchmark::State& state) {
+    // A game folder of its own, the working folder as the game's is: the game writes only
+    // inside it.
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kb-photo-folder-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string stored = (folder / "own-00000000.bmp").string();
+    std::filesystem::create_directories(folder / "sprites");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const std::string stored = "sprites\\own-00000000.bmp";
     for (auto _ : state) {
         std::vector<std::uint32_t> fitted;
         if (fitPictureFile(photo(), kCardPictureWidth, kCardPictureHeight, fitted) != PictureRead::ok) {
@@ -113,9 +117,10 @@ void BM_PhotoToStoredCardPicture(benchmark::State& state) {
             break;
         }
         state.PauseTiming();
-        std::filesystem::remove(stored);
+        std::filesystem::remove(folder / "sprites" / "own-00000000.bmp");
         state.ResumeTiming();
     }
+    std::filesystem::current_path(before);
     std::filesystem::remove_all(folder);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);

@@ -181,6 +181,8 @@ TEST_F(Options, EscapeLeavesAfterItsReleaseAndWritesTheFileOnce) {
     failNextWrites(0);
     EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,3\r\n");
     EXPECT_GT(seenAt(told), 0);
+    // The message stands its second, as after Back: the Escape typed to leave does not end it.
+    EXPECT_GE(headless_->nowMs() - seenAt(told), 990);
     // Nothing was saved: memory holds what the file holds again.
     EXPECT_EQ(settings.alwaysStartFirst, 0);
 }

@@ -381,6 +381,25 @@ TEST_F(OwnPictureRoster, NewPicturesNeverReplaceAFile) {
     EXPECT_EQ(folder.read("sprites/own-00000000.bmp"), "the player's");
 }
 
+TEST_F(OwnPictureRoster, NothingIsWrittenOrRemovedOutsideTheGameFolder) {
+    const std::vector<std::uint32_t> red(static_cast<std::size_t>(kCardPictureWidth) * kCardPictureHeight, 0xFFFF0000u);
+    const std::string kept = add("Alpha", 1, red);
+    // The sprites folder swapped for a link to a folder elsewhere holding the same picture.
+    char name[] = "/tmp/kb-elsewhere-XXXXXX";
+    const std::filesystem::path elsewhere = ::mkdtemp(name);
+    std::filesystem::copy_file(folder.path() / "sprites" / kept, elsewhere / kept);
+    std::filesystem::rename(folder.path() / "sprites", folder.path() / "sprites-real");
+    std::filesystem::create_directory_symlink(elsewhere, folder.path() / "sprites");
+    EXPECT_EQ(appendWrestler({"null", "Bravo", 2, 1, 1, 1, "6'0", 1}, red), RosterChange::writeFailed);
+    EXPECT_EQ(test::deleteWrestlerNamed("Alpha", 1), RosterChange::done);
+    std::vector<std::string> there;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere)) there.push_back(entry.path().filename());
+    EXPECT_EQ(there, std::vector<std::string>{kept});  // nothing new, nothing removed
+    EXPECT_FALSE(writeNewFile("sprites\\own-12345678.bmp", std::vector<std::uint8_t>{1}));
+    EXPECT_FALSE(removeGameFile("sprites\\" + kept));
+    std::filesystem::remove_all(elsewhere);
+}
+
 // Two copies of the game adding wrestlers with pictures at once, as real processes on one
 // folder: every record of both is there, each with a picture file of its own.
 TEST_F(OwnPictureRoster, TwoCopiesAddingPicturesAtOnceLoseNothing) {

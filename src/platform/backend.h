@@ -86,6 +86,13 @@ class Backend {
     // Brings the input state up to date.
     virtual void pumpEvents(InputState& input) = 0;
     virtual void sleepMs(int ms) = 0;
+    // Whether the system has asked the program to end, looked at while the game waits for
+    // something other than input (another copy's data lock). The request stays in `input`
+    // for the next poll to obey.
+    virtual bool endAsked(InputState& input) {
+        pumpEvents(input);
+        return input.terminationAsked;
+    }
     // Sleeps until the window system has something for the input state, which it then
     // takes in as pumpEvents does, or until ms milliseconds have passed. It may come back
     // sooner, with or without news (the facility looks and waits again). A backend that

@@ -305,6 +305,13 @@ class SdlBackend : public Backend {
         noteFocus(in);
     }
 
+    bool endAsked(InputState& in) override {
+        // Before the window SDL is not there to ask; the signal is noted all the same.
+        if (!sdlTookEndSignals) return endAskedBeforeWindow != 0 || in.terminationAsked;
+        pumpEvents(in);
+        return in.terminationAsked;
+    }
+
     void waitEvents(InputState& in, int ms) override {
         // SDL sleeps in poll() on the X connection: woken by any event, by the close button's
         // message, by SIGTERM, SIGINT or SIGHUP (which interrupt the poll and come back as

@@ -29,18 +29,23 @@ Settings decodeSettings(std::string_view bytes);
 // The settings file's bytes for these values: one record of five integers ("1,0,53,0,3" CR LF).
 std::string encodeSettings(const Settings& values);
 
-// Reads the first record of "data\options.ini"; a missing file or missing items give 0.
-// rosterSize is always the number of records in the roster (at most 1000), whatever the
-// settings file says: the roster file is read again first when it changed on the disk
-// (refreshRoster), and where the settings file says otherwise its count is written again.
+// Reads the first record of "data\options.ini"; a missing file or missing items give 0. A
+// file that is there but cannot be read changes nothing: the settings stay what the file
+// last held (zeros before any read). rosterSize is always the number of records in the
+// roster (at most 1000), whatever the settings file says: the roster file is read again
+// first when it changed on the disk (refreshRoster), and where a settings file just read
+// (or missing) says otherwise its count is written again.
 void readSettings();
 // Saves the settings the player sets (all but rosterSize) to "data\options.ini", under the
-// data lock, with the count of the roster file as it is then. False when it could not be
-// written, in which case the file is unchanged.
+// data lock, into the file as it is then: only the items this copy changed since it last
+// read or wrote the file, with the count of the roster file as it is then. False, with the
+// file unchanged, when it could not be written or is there but cannot be read.
 bool writeSettings();
 // Brings only the count of "data\options.ini" in line with the roster file, under the data
 // lock, keeping the other four items the file holds (another copy of the game may have saved
-// them). False when it could not be written.
+// them). False when it could not be written, or the file is there but cannot be read.
 bool writeRosterCount();
+// Forgets what the settings file held (for resetRosterState).
+void forgetSettingsFile();
 
 }  // namespace kb

@@ -75,9 +75,12 @@ void switchScreenMode() {
     menuHighlight = 0;
 }
 
-// Writes the settings file; when that fails the player is told, over the last frame.
+// Writes the settings file; when that fails the player is told, over the last frame, for
+// a second that only a key typed meanwhile cuts short.
 void saveSettings() {
     if (writeSettings()) return;
+    // The Escape that left the screen would end the message before it was ever seen.
+    passOverTypedKeys();
     drawText(200, 410, "Could Not Save Settings!");
     copyPage();
     pause(1000);

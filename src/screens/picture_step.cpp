@@ -124,6 +124,7 @@ std::optional<PictureChoice> askPicture() {
         waitWhileEnterHeld();
         if (!typed) return std::nullopt;
         PictureChoice choice;
+        choice.typed = *typed;
         if (!fitChosen(*typed, choice)) {
             refuse();
             continue;

@@ -14,6 +14,7 @@ namespace kb {
 struct PictureChoice {
     std::string pictureFile;
     std::vector<std::uint32_t> ownPicture;
+    std::string typed;  // what the field held, to show the form again as the player left it
 };
 
 // Where a typed picture text leads.
