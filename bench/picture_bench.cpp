@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/picture_import.h"
 #include "platform/platform.h"
 #include "ui/images.h"
@@ -18,8 +19,9 @@
 namespace kb {
 namespace {
 
-constexpr int kPhotoWidth = 4000;
-constexpr int kPhotoHeight = 3000;
+// 12 megapixels; run once as a test of the test command, a smaller photo does.
+const int kPhotoWidth = bench::runOnce() ? 400 : 4000;
+const int kPhotoHeight = bench::runOnce() ? 300 : 3000;
 
 // A photo-like picture (smooth light, edges, fine grain) as a phone writes it: baseline
 // JPEG, quality 90, colour subsampled.

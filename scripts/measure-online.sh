@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures online matches on this machine: a nats-server with the project's configuration and
 # one match service on 127.0.0.1, and simulated devices (bench/online_load.cpp) playing more
-# and more matches at once. Writes the "Online matches" section of docs/performance.md.
+# and more matches at once. Writes the "Online matches" section of docs/performance.md, in its
+# place between its markers (<!-- kept: online -->, which scripts/bench.sh keeps as it is).
 #
 #   scripts/measure-online.sh [SECONDS]     (per step, default 20)
 #
@@ -83,7 +84,12 @@ cat "$scratch/section.md"
 python3 - "$root/docs/performance.md" "$scratch/section.md" <<'PY'
 import re, sys
 page, section = sys.argv[1], open(sys.argv[2]).read()
+section = "<!-- kept: online -->\n" + section.rstrip("\n") + "\n<!-- /kept -->\n"
 text = open(page).read()
-text = re.sub(r"\n## Online matches\n.*?(?=\n## |\Z)", "", text, flags=re.S).rstrip("\n")
-open(page, "w").write(text + "\n\n" + section)
+pattern = re.compile(r"<!-- kept: online -->\n.*?<!-- /kept -->\n?", re.S)
+if pattern.search(text):
+    text = pattern.sub(lambda m: section, text, count=1)
+else:
+    text = text.rstrip("\n") + "\n\n" + section
+open(page, "w").write(text)
 PY

@@ -12,7 +12,7 @@ section=$(
   echo "<!-- web: scripts/measure-web.sh -->"
   echo "## The web page in headless Chromium"
   echo
-  echo "(\`scripts/measure-web.sh\` measures these and puts this section back after \`scripts/bench.sh\`.)"
+  echo "(\`scripts/measure-web.sh\` measures these and writes this section in its place; \`scripts/bench.sh\` keeps it as it is.)"
   echo
   echo "Measured on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(nproc) cores, commit $commit,"
   echo "Emscripten $(emcc --version | head -n1 | grep -o '[0-9]*\.[0-9]*\.[0-9]*' | head -n1) at -O2, Chromium $(chromium --version 2>/dev/null | awk '{print $2}'),"

@@ -98,7 +98,8 @@ TEST_F(ResultScreenTest, AHeldButtonMustBeReleasedAndPressedAgain) {
     headless_->buttons(0, 1);    // still held from the last round's click
     headless_->buttons(300, 0);  // released
     headless_->click(600, 320, 240);
-    showMatchResult(Player::one);
+    // The match screen goes by what the result screen says, back to the menu.
+    EXPECT_EQ(showMatchResult(Player::one), ScreenEnd::left);
     // Nothing was shown until the release, and the held press did not count.
     ASSERT_EQ(presentedAt_.size(), 1u);
     EXPECT_GE(presentedAt_[0], 300);

@@ -75,8 +75,7 @@ std::optional<ScreenEnd> finishFrame(RoundOutcome decided) {
     drawPointer();
     copyPage();
     const Player winner = moveRoundCards(decided);
-    if (winner != Player::none) showMatchResult(winner);
-    if (match.matchOver) {
+    if (winner != Player::none && showMatchResult(winner) == ScreenEnd::left) {
         clearPage();
         menuHighlight = 0;
         // The click that ended the match must not act on the menu.

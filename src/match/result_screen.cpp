@@ -11,7 +11,7 @@
 
 namespace kb {
 
-void showMatchResult(Player winner) {
+ScreenEnd showMatchResult(Player winner) {
     // The click that decided the last round may still be held; it must not leave this
     // screen before the player has even seen it.
     waitUntilNoButtonDownOrPointerAway(FirstRead::pauseOnlyIfHeld);
@@ -31,6 +31,7 @@ void showMatchResult(Player winner) {
 
     menuHighlight = 0;
     match.matchOver = true;
+    return ScreenEnd::left;
 }
 
 }  // namespace kb
