@@ -1830,6 +1830,13 @@ def run_pictures(url, source):
               'the control covers nothing the game draws (page pixels %d,%d to %d,%d)' % (gx1, gy1, gx2, gy2))
         root = browser.call('DOM.getDocument')['root']['nodeId']
         node = browser.call('DOM.querySelector', nodeId=root, selector='#picture-file')['nodeId']
+        # A file the browser cannot decode is refused as on the desktop, and asked for again.
+        browser.call('DOM.setFileInputFiles', files=[os.path.join(source, 'tests', 'pictures', 'make_pictures.sh')],
+                     nodeId=node)
+        browser.wait_for(lambda p: lit(p, 20, 200, 250, 210) > 30, '"Could Not Read Picture!" for a file that is no picture')
+        browser.wait_for(lambda p: lit(p, 20, 200, 250, 210) == 0, 'the message gone and the picture asked again')
+        check(browser.shown('picture') and b'Pic Owner' not in (browser.stored('kelta_boskan_card.dat') or b''),
+              'after a file that is no picture the control is still there and nothing is stored')
         browser.call('DOM.setFileInputFiles', files=[picture], nodeId=node)
         browser.wait_for(lambda p: shows_wide_picture(p, 500, 230) and lit(p, 8, 232, 200, 242) > 30,
                          'the fitted picture at (500, 230) with the line that Enter keeps it')
