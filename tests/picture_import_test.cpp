@@ -297,6 +297,17 @@ std::vector<std::uint8_t> jpegClaiming(std::uint16_t width, std::uint16_t height
     return b;
 }
 
+// A 1-bit BMP whose header says width x height (its pixels need not all be there: the size
+// is refused before a pixel is decoded).
+std::vector<std::uint8_t> bmpOneBitClaiming(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> b = test::makeBmp(8, 8, 1, [](int, int) { return 0u; }, {0xFF000000u, 0xFFFFFFFFu});
+    for (int i = 0; i < 4; ++i) {
+        b[18 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(width >> (8 * i));
+        b[22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(height >> (8 * i));
+    }
+    return b;
+}
+
 TEST(PictureImport, BadFilesAreRefusedWithTheirReason) {
     Scratch scratch;
     struct Case {
@@ -332,6 +343,8 @@ TEST(PictureImport, BadFilesAreRefusedWithTheirReason) {
         {"JPEG signature only", scratch.write("sig.jpg", cutShort(jpeg, 3)), PictureRead::broken},
         {"BMP cut short", scratch.write("cut.bmp", cutShort(bmp, bmp.size() / 2)), PictureRead::broken},
         {"PNG of 60 megapixels", scratch.write("huge.png", pngClaiming(10000, 6000)), PictureRead::tooLarge},
+        {"1-bit BMP of 60 megapixels", scratch.write("huge.bmp", bmpOneBitClaiming(10000, 6000)),
+         PictureRead::tooLarge},
         {"JPEG of 60 megapixels", scratch.write("huge.jpg", jpegClaiming(10000, 6000)), PictureRead::tooLarge},
         {"file over 40 MiB", big, PictureRead::tooLarge},
         {"folder", scratch.dir.string(), PictureRead::notAFile},

@@ -220,6 +220,15 @@ int decodeBitmap(std::span<const std::uint8_t> bytes, std::uint32_t* page, int p
     });
 }
 
+int bitmapSize(std::span<const std::uint8_t> bytes, int& width, int& height) {
+    BitmapLayout layout;
+    width = height = 0;
+    if (const int r = readLayout(bytes, layout); r != bmpOk) return r;
+    width = static_cast<int>(layout.width);
+    height = static_cast<int>(layout.height);
+    return bmpOk;
+}
+
 int decodeBitmapRows(std::span<const std::uint8_t> bytes, int& width, int& height,
                      const std::function<void(int y, const std::uint32_t* row)>& sink) {
     BitmapLayout layout;

@@ -44,23 +44,16 @@ bool tooManyPixels(std::int64_t width, std::int64_t height) {
 }
 
 PictureRead fitBmp(std::span<const std::uint8_t> bytes, int width, int height, std::vector<std::uint32_t>& out) {
-    std::optional<PictureFitter> fitter;
-    bool tooLarge = false;
     int sourceWidth = 0;
     int sourceHeight = 0;
-    const int r = decodeBitmapRows(bytes, sourceWidth, sourceHeight, [&](int y, const std::uint32_t* row) {
-        if (tooLarge) return;
-        if (!fitter) {
-            if (tooManyPixels(sourceWidth, sourceHeight)) {
-                tooLarge = true;
-                return;
-            }
-            fitter.emplace(sourceWidth, sourceHeight, 1, width, height);
-        }
-        fitter->addRow(y, row);
-    });
-    if (tooLarge) return PictureRead::tooLarge;
-    if (r != 0 || !fitter) return PictureRead::broken;
+    if (bitmapSize(bytes, sourceWidth, sourceHeight) != 0) return PictureRead::broken;
+    // Checked before a pixel is decoded: a 1-bit picture packs eight pixels in a byte.
+    if (tooManyPixels(sourceWidth, sourceHeight)) return PictureRead::tooLarge;
+    std::optional<PictureFitter> fitter;
+    fitter.emplace(sourceWidth, sourceHeight, 1, width, height);
+    const int r = decodeBitmapRows(bytes, sourceWidth, sourceHeight,
+                                   [&](int y, const std::uint32_t* row) { fitter->addRow(y, row); });
+    if (r != 0) return PictureRead::broken;
     out = fitter->result();
     return PictureRead::ok;
 }

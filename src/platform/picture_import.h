@@ -28,6 +28,10 @@ constexpr std::int64_t kMaxDecoderMemory = std::int64_t{48} << 20;
 int decodeBitmapRows(std::span<const std::uint8_t> bytes, int& width, int& height,
                      const std::function<void(int y, const std::uint32_t* row)>& sink);
 
+// The size a BMP's header gives, without decoding a pixel; 0 when decodeBitmap would take the
+// header, else its refusal (width and height 0).
+int bitmapSize(std::span<const std::uint8_t> bytes, int& width, int& height);
+
 // The orientation a JPEG's EXIF block (the payload of its APP1 segment, "Exif\0\0" and a TIFF
 // header) gives, 1 to 8 as TIFF numbers them; 1 (as stored) when there is none or the block
 // cannot be read.
