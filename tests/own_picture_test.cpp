@@ -196,9 +196,13 @@ TEST_F(OwnPictureForm, AHomePathAndADroppedFileAreTakenTheSameWay) {
     ::setenv("HOME", (folder_.path() / "pics").c_str(), 1);
     values();
     field("~/tall_one-2.png");
+    std::vector<std::uint32_t> shown;
+    shotAt(t_ + 100, shown);
     t_ += 200;
     enter();
     addWrestler();
+    // The whole frame the player decides on, as the README shows it.
+    EXPECT_EQ(test::compareGolden("add_form_picture", shown.data()), "");
     ASSERT_EQ(settings.rosterSize, 4);
     const auto first = imagePixels(roster[4].picture);
     EXPECT_EQ(std::vector<std::uint32_t>(first.begin(), first.end()), fitted(pic("tall_one-2.png")));
