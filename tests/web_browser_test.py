@@ -1858,6 +1858,13 @@ def run_pictures(url, source):
         browser.reload()
         wait_title(browser)
         gallery_shows_last_picture(browser, 'after a reload')
+        other = browser.new_tab()
+        other.call('Page.bringToFront')
+        other.load()
+        wait_title(other)
+        gallery_shows_last_picture(other, 'in another tab')
+        other.call('Page.close')
+        browser.call('Page.bringToFront')
         browser.call('Network.enable')
         browser.call('Network.emulateNetworkConditions', offline=True, latency=0, downloadThroughput=-1,
                      uploadThroughput=-1)
