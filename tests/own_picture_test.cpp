@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/picture_import.h"
 #include "roster/pictures.h"
 #include "roster/records.h"
@@ -255,6 +256,38 @@ TEST_F(OwnPictureForm, BackspaceChoosesAnotherAndEscapeCancelsTheWholeForm) {
     EXPECT_EQ(folder_.read(kRosterPath), before);
     EXPECT_EQ(settings.rosterSize, 4);
     EXPECT_EQ(ownPictures(folder_).size(), 1u);
+}
+
+TEST_F(OwnPictureForm, TheArrowKeysMoveThePartShownAsFarAsThePictureReaches) {
+    // The wide picture covers the card 270 wide: 75 card pixels to spare on either side. Twelve
+    // steps of 10 to the right stop at the edge (75) without counting the steps past it, so
+    // that one step back is at 70; up and down have nothing to move.
+    values();
+    field(pic("wide.jpg").string());
+    t_ += 200;
+    const std::string right = std::string("\xFF") + static_cast<char>(kScanRight);
+    const std::string left = std::string("\xFF") + static_cast<char>(kScanLeft);
+    const std::string up = std::string("\xFF") + static_cast<char>(kScanUp);
+    std::vector<std::uint32_t> atTheEdge;
+    for (int i = 0; i < 12; ++i) tap(kScanRight, right);
+    tap(kScanUp, up);
+    shotAt(t_, atTheEdge);
+    t_ += 50;
+    tap(kScanLeft, left);
+    enter();
+    addWrestler();
+    std::vector<std::uint32_t> edge;
+    std::vector<std::uint32_t> back;
+    ASSERT_EQ(fitPictureFile(pic("wide.jpg").string(), kCardPictureWidth, kCardPictureHeight, 75, 0, edge),
+              PictureRead::ok);
+    ASSERT_EQ(fitPictureFile(pic("wide.jpg").string(), kCardPictureWidth, kCardPictureHeight, 70, 0, back),
+              PictureRead::ok);
+    EXPECT_NE(edge, fitted(pic("wide.jpg")));
+    EXPECT_EQ(pagePart(atTheEdge, kPicturePreviewX, kPicturePreviewY), edge);
+    EXPECT_TRUE(Look(8, 280, "Arrow Keys Move The Part Shown.").shownIn(atTheEdge));
+    ASSERT_EQ(settings.rosterSize, 4);
+    const auto card = imagePixels(roster[4].picture);
+    EXPECT_EQ(std::vector<std::uint32_t>(card.begin(), card.end()), back);
 }
 
 TEST_F(OwnPictureForm, APngOrJpegInSpritesIsFittedAndAPlainBmpNameKeepsItsMeaning) {

@@ -39,18 +39,26 @@ Kind kindOf(std::span<const std::uint8_t> first) {
     return Kind::other;
 }
 
+// The card a picture is fitted to: its size, and how far the player moved the crop.
+struct Target {
+    int width;
+    int height;
+    int shiftX = 0;
+    int shiftY = 0;
+};
+
 bool tooManyPixels(std::int64_t width, std::int64_t height) {
     return width <= 0 || height <= 0 || width * height > kMaxImportPixels;
 }
 
-PictureRead fitBmp(std::span<const std::uint8_t> bytes, int width, int height, std::vector<std::uint32_t>& out) {
+PictureRead fitBmp(std::span<const std::uint8_t> bytes, const Target& target, std::vector<std::uint32_t>& out) {
     int sourceWidth = 0;
     int sourceHeight = 0;
     if (bitmapSize(bytes, sourceWidth, sourceHeight) != 0) return PictureRead::broken;
     // Checked before a pixel is decoded: a 1-bit picture packs eight pixels in a byte.
     if (tooManyPixels(sourceWidth, sourceHeight)) return PictureRead::tooLarge;
     std::optional<PictureFitter> fitter;
-    fitter.emplace(sourceWidth, sourceHeight, 1, width, height);
+    fitter.emplace(sourceWidth, sourceHeight, 1, target.width, target.height, target.shiftX, target.shiftY);
     const int r = decodeBitmapRows(bytes, sourceWidth, sourceHeight,
                                    [&](int y, const std::uint32_t* row) { fitter->addRow(y, row); });
     if (r != 0) return PictureRead::broken;
@@ -86,8 +94,7 @@ struct JpegRun {
     std::optional<PictureFitter> fitter;
     std::vector<std::uint32_t> row;
     PictureRead failure = PictureRead::broken;
-    int width = 0;
-    int height = 0;
+    Target target{0, 0};
 };
 
 int orientationOf(jpeg_decompress_struct& info) {
@@ -128,13 +135,14 @@ bool runJpeg(JpegRun& run, std::FILE* file) {
     const int orientation = orientationOf(run.info);
     run.info.scale_num = static_cast<unsigned>(scaleInEighths(static_cast<int>(run.info.image_width),
                                                               static_cast<int>(run.info.image_height), orientation,
-                                                              run.width, run.height));
+                                                              run.target.width, run.target.height));
     run.info.scale_denom = 8;
     run.info.out_color_space = JCS_EXT_BGRA;  // one 0xAARRGGBB a pixel, as the fitter takes them
     jpeg_start_decompress(&run.info);
     const auto outWidth = static_cast<int>(run.info.output_width);
     const auto outHeight = static_cast<int>(run.info.output_height);
-    run.fitter.emplace(outWidth, outHeight, orientation, run.width, run.height);
+    run.fitter.emplace(outWidth, outHeight, orientation, run.target.width, run.target.height, run.target.shiftX,
+                       run.target.shiftY);
     run.row.resize(static_cast<std::size_t>(outWidth));
     while (run.info.output_scanline < run.info.output_height) {
         const int y = static_cast<int>(run.info.output_scanline);
@@ -146,10 +154,9 @@ bool runJpeg(JpegRun& run, std::FILE* file) {
     return !run.errors.endedEarly;
 }
 
-PictureRead fitJpeg(std::FILE* file, int width, int height, std::vector<std::uint32_t>& out) {
+PictureRead fitJpeg(std::FILE* file, const Target& target, std::vector<std::uint32_t>& out) {
     auto run = std::make_unique<JpegRun>();
-    run->width = width;
-    run->height = height;
+    run->target = target;
     const bool ok = runJpeg(*run, file);
     jpeg_destroy_decompress(&run->info);
     if (!ok) return run->failure;
@@ -166,8 +173,7 @@ struct PngRun {
     std::vector<std::uint32_t> pixels;
     std::vector<png_bytep> rows;
     PictureRead failure = PictureRead::broken;
-    int width = 0;
-    int height = 0;
+    Target target{0, 0};
 };
 
 [[noreturn]] void pngFailed(png_structp png, png_const_charp) {
@@ -202,7 +208,7 @@ bool runPng(PngRun& run, std::FILE* file) {
     if (png_get_rowbytes(run.png, run.info) != std::size_t{w} * 4) return false;
     const auto sw = static_cast<int>(w);
     const auto sh = static_cast<int>(h);
-    run.fitter.emplace(sw, sh, 1, run.width, run.height);
+    run.fitter.emplace(sw, sh, 1, run.target.width, run.target.height, run.target.shiftX, run.target.shiftY);
     if (passes == 1) {
         run.pixels.resize(w);
         for (int y = 0; y < sh; ++y) {
@@ -226,10 +232,9 @@ bool runPng(PngRun& run, std::FILE* file) {
     return true;
 }
 
-PictureRead fitPng(std::FILE* file, int width, int height, std::vector<std::uint32_t>& out) {
+PictureRead fitPng(std::FILE* file, const Target& target, std::vector<std::uint32_t>& out) {
     auto run = std::make_unique<PngRun>();
-    run->width = width;
-    run->height = height;
+    run->target = target;
     const bool ok = runPng(*run, file);
     png_destroy_read_struct(run->png ? &run->png : nullptr, run->info ? &run->info : nullptr, nullptr);
     if (!ok) return run->failure;
@@ -240,12 +245,12 @@ PictureRead fitPng(std::FILE* file, int width, int height, std::vector<std::uint
 #endif  // __EMSCRIPTEN__
 
 // The picture in an open stream, by the kind its first bytes gave.
-PictureRead fitStream(Kind kind, std::FILE* file, int width, int height, std::vector<std::uint32_t>& out) {
+PictureRead fitStream(Kind kind, std::FILE* file, const Target& target, std::vector<std::uint32_t>& out) {
 #ifndef __EMSCRIPTEN__
-    if (kind == Kind::jpeg) return fitJpeg(file, width, height, out);
-    if (kind == Kind::png) return fitPng(file, width, height, out);
+    if (kind == Kind::jpeg) return fitJpeg(file, target, out);
+    if (kind == Kind::png) return fitPng(file, target, out);
 #else
-    (void)kind, (void)file, (void)width, (void)height, (void)out;
+    (void)kind, (void)file, (void)target, (void)out;
 #endif
     return PictureRead::notAPicture;
 }
@@ -274,16 +279,22 @@ PictureRead fitPictureBytes(std::span<const std::uint8_t> bytes, int width, int 
     if (static_cast<std::int64_t>(bytes.size()) > kMaxImportFileSize) return PictureRead::tooLarge;
     const Kind kind = kindOf(bytes.first(std::min<std::size_t>(bytes.size(), 8)));
     if (kind == Kind::other) return PictureRead::notAPicture;
-    if (kind == Kind::bmp) return fitBmp(bytes, width, height, out);
+    if (kind == Kind::bmp) return fitBmp(bytes, Target{width, height}, out);
     std::FILE* file = ::fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb");
     if (!file) return PictureRead::broken;
-    const PictureRead r = fitStream(kind, file, width, height, out);
+    const PictureRead r = fitStream(kind, file, Target{width, height}, out);
     std::fclose(file);
     if (r != PictureRead::ok) out.clear();
     return r;
 }
 
 PictureRead fitPictureFile(const std::string& systemPath, int width, int height, std::vector<std::uint32_t>& out) {
+    return fitPictureFile(systemPath, width, height, 0, 0, out);
+}
+
+PictureRead fitPictureFile(const std::string& systemPath, int width, int height, int shiftX, int shiftY,
+                           std::vector<std::uint32_t>& out) {
+    const Target target{width, height, shiftX, shiftY};
     out.clear();
     // Non-blocking, so that a named pipe cannot hold the game up before fstat turns it away.
     const int fd = ::open(systemPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -316,7 +327,7 @@ PictureRead fitPictureFile(const std::string& systemPath, int width, int height,
         }
         ::close(fd);
         bytes.resize(done);
-        return fitBmp(bytes, width, height, out);
+        return fitBmp(bytes, target, out);
     }
     // PNG and JPEG stream from the file: the decoder holds a few rows, not the file.
     std::FILE* file = ::fdopen(fd, "rb");
@@ -324,7 +335,7 @@ PictureRead fitPictureFile(const std::string& systemPath, int width, int height,
         ::close(fd);
         return PictureRead::broken;
     }
-    const PictureRead r = fitStream(kind, file, width, height, out);
+    const PictureRead r = fitStream(kind, file, target, out);
     std::fclose(file);
     if (r != PictureRead::ok) out.clear();
     return r;

@@ -77,7 +77,8 @@ void shareOut(int source, int target, double scale, double start, std::vector<in
 
 }  // namespace
 
-PictureFitter::PictureFitter(int sourceWidth, int sourceHeight, int orientation, int width, int height)
+PictureFitter::PictureFitter(int sourceWidth, int sourceHeight, int orientation, int width, int height, int shiftX,
+                             int shiftY)
     : sourceWidth_(std::max(sourceWidth, 1)),
       sourceHeight_(std::max(sourceHeight, 1)),
       orientation_(orientation >= 1 && orientation <= 8 ? orientation : 1),
@@ -90,8 +91,11 @@ PictureFitter::PictureFitter(int sourceWidth, int sourceHeight, int orientation,
     // Cover: the larger of the two scales, so that the other side overflows and is cut evenly.
     const double scale =
         std::max(static_cast<double>(width_) / uprightWidth, static_cast<double>(height_) / uprightHeight);
-    const double startX = (uprightWidth - width_ / scale) / 2;
-    const double startY = (uprightHeight - height_ / scale) / 2;
+    // The crop's corner in source pixels: centred, moved by the shift, kept on the picture.
+    const double roomX = uprightWidth - width_ / scale;
+    const double roomY = uprightHeight - height_ / scale;
+    const double startX = std::clamp(roomX / 2 + shiftX / scale, 0.0, std::max(roomX, 0.0));
+    const double startY = std::clamp(roomY / 2 + shiftY / scale, 0.0, std::max(roomY, 0.0));
     shareOut(uprightWidth, width_, scale, startX, columnStart_, columnShares_);
     shareOut(uprightHeight, height_, scale, startY, rowStart_, rowShares_);
     sums_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0.0);

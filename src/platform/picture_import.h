@@ -39,12 +39,15 @@ int exifOrientation(std::span<const std::uint8_t> app1);
 
 // Scales a picture to cover width x height exactly and centres it (a wide picture loses its
 // sides, a tall one its top and bottom), averaging every source pixel by the area it covers.
+// The crop may be moved from the centre by shiftX, shiftY pixels of the result (a positive
+// shift shows more of the right or the bottom), as far as the picture reaches.
 // The source is given as stored, row by row in any order, and turned upright by an EXIF
 // orientation first. Transparent pixels are put over black. No pixel of the result is the
 // see-through key colour: one would be nudged to its neighbour (green 1).
 class PictureFitter {
   public:
-    PictureFitter(int sourceWidth, int sourceHeight, int orientation, int width, int height);
+    PictureFitter(int sourceWidth, int sourceHeight, int orientation, int width, int height, int shiftX = 0,
+                  int shiftY = 0);
     // Row y (0 at the top, as stored) of sourceWidth pixels 0xAARRGGBB.
     void addRow(int y, const std::uint32_t* row);
     // Rows of 8-bit red, green, blue and alpha bytes, as a browser hands them over.
@@ -74,6 +77,9 @@ enum class PictureRead { ok, notAFile, tooLarge, notAPicture, broken };
 // fitted to width x height into `out`. Only a regular file of at most kMaxImportFileSize is
 // read (a folder, a pipe or a device is refused without waiting on it).
 PictureRead fitPictureFile(const std::string& systemPath, int width, int height, std::vector<std::uint32_t>& out);
+// The same with the crop moved from the centre (see PictureFitter).
+PictureRead fitPictureFile(const std::string& systemPath, int width, int height, int shiftX, int shiftY,
+                           std::vector<std::uint32_t>& out);
 // The same from bytes in memory.
 PictureRead fitPictureBytes(std::span<const std::uint8_t> bytes, int width, int height,
                             std::vector<std::uint32_t>& out);
