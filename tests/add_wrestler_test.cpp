@@ -96,7 +96,7 @@ TEST_F(AddWrestler, AddsTheWrestlerLastAndBringsFilesAndPicturesInLine) {
         ++size;
         expectedRoster += c.line;
         EXPECT_EQ(folder_.read(kRosterPath), expectedRoster);
-        EXPECT_EQ(folder_.read(kSettingsPath), "1,0," + std::to_string(size) + ",0,4\r\n");
+        EXPECT_EQ(folder_.read(kSettingsPath), "1,0," + std::to_string(size) + ",0,4,2\r\n");
         ASSERT_EQ(settings.rosterSize, size);
         const Wrestler& added = roster[static_cast<std::size_t>(size)];
         EXPECT_EQ(added.name, c.typed[0]);
@@ -296,7 +296,7 @@ TEST_F(AddWrestler, AnEmptyRosterTakesAnyNameAndRankButStillChecksTheWins) {
     addWrestler();
     EXPECT_GT(seenAt(tooManyWins), 0);
     EXPECT_EQ(folder_.read(kRosterPath), "\"null\",\"\"0,1,1,0,\"\"0\r\n");
-    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,1,0,3\r\n");
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,1,0,3,2\r\n");
     EXPECT_EQ(settings.rosterSize, 1);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/facility_state.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "roster/computer_record.h"
 #include "roster/records.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
@@ -33,6 +34,7 @@ using test::GameFolder;
 const std::string kRoster = "data/kelta_boskan_card.dat";
 const std::string kSettings = "data/options.ini";
 const std::string kLock = "data/kelta_boskan.lock";
+const std::string kRecord = "data/record.ini";
 
 std::string record(int n) {
     return "\"w01.bmp\",\"Wrestler " + std::to_string(n) + "\"," + std::to_string(n) + ",10,5,200,\"6'1\",15\r\n";
@@ -87,6 +89,7 @@ class DataRules : public ::testing::Test {
         folder_.write(kRoster, records(1, 5));
         folder_.write(kSettings, std::string("1,0,5,1,4\r\n"));
         folder_.write("data/kelta_boskan_card_2.dat", records(1, 53));
+        folder_.write(kRecord, std::string("0,0,0,0,1,0,1,1,0,0,0,0,0,0,0,0\r\n"));
     }
     void TearDown() override { resetRosterState(); }
 
@@ -103,6 +106,7 @@ class DataRules : public ::testing::Test {
         EXPECT_EQ(deleteWrestler(1) == RosterChange::done, done) << why;
         EXPECT_EQ(appendWrestler({"null", "Added", 700, 1, 1, 1, "6'0", 1}) == RosterChange::done, done) << why;
         EXPECT_EQ(restoreDefaults() == RosterChange::done, done) << why;
+        EXPECT_EQ(recordComputerMatch(4, true), done) << why;
     }
 
     GameFolder folder_;
@@ -118,10 +122,9 @@ TEST_F(DataRules, ALinkLeadingOutOfTheGameFolderIsNeverWrittenThroughNorCleanedB
         bool absolute;
     };
     const std::vector<Case> cases{
-        {"settings, absolute link", kSettings, true},
-        {"settings, relative link", kSettings, false},
-        {"roster, absolute link", kRoster, true},
-        {"roster, relative link", kRoster, false},
+        {"settings, absolute link", kSettings, true}, {"settings, relative link", kSettings, false},
+        {"roster, absolute link", kRoster, true},     {"roster, relative link", kRoster, false},
+        {"record, absolute link", kRecord, true},     {"record, relative link", kRecord, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,6 +146,7 @@ TEST_F(DataRules, ALinkLeadingOutOfTheGameFolderIsNeverWrittenThroughNorCleanedB
             (void)deleteWrestler(1);
             (void)appendWrestler({"null", "Added", 700, 1, 1, 1, "6'0", 1});
             (void)restoreDefaults();
+            EXPECT_FALSE(recordComputerMatch(2, true) && c.dataFile == kRecord);
         }
         EXPECT_EQ(readFile(notes), "the player's notes\n");
         EXPECT_EQ(readFile(outside.path() / ("notes.txt." + std::to_string(::getpid()) + ".new")), "keep\n");
@@ -178,7 +182,7 @@ TEST_F(DataRules, LinksThatStayInsideTheRealGameFolderAreWrittenThrough) {
     startUp();
     settings.turnDelay = 9;
     EXPECT_TRUE(writeSettings());
-    EXPECT_EQ(readFile(folder_.path() / "keep/options.ini"), "1,0,5,1,9\r\n");
+    EXPECT_EQ(readFile(folder_.path() / "keep/options.ini"), "1,0,5,1,9,2\r\n");
     EXPECT_TRUE(fs::is_symlink(folder_.path() / kSettings));
 
     // data/ a link to another folder inside the game folder.
@@ -260,6 +264,7 @@ TEST_F(DataRules, NoLockToBeHadRefusesEveryChange) {
         expectEveryChange(false);
         EXPECT_EQ(readFile(folder_.path() / kRoster), records(1, 5));
         EXPECT_EQ(readFile(folder_.path() / kSettings), "1,0,5,1,4\r\n");
+        EXPECT_EQ(readFile(folder_.path() / kRecord), "0,0,0,0,1,0,1,1,0,0,0,0,0,0,0,0\r\n");
         EXPECT_TRUE(fs::is_symlink(lock));
         EXPECT_EQ(settings.rosterSize, 5);
         fs::remove(lock);
@@ -303,14 +308,14 @@ TEST_F(DataRules, AnUnreadableSettingsFileChangesNothingAndIsNeverWrittenOver) {
         // Read again, the player's settings come back; then unreadable again, they stay.
         readSettings();
         EXPECT_EQ(settings, (Settings{1, 0, 4, 1, 4}));
-        EXPECT_EQ(readFile(kSettings), "1,0,4,1,4\r\n");
+        EXPECT_EQ(readFile(kSettings), "1,0,4,1,4,2\r\n");
         ::chmod(kSettings.c_str(), 0000);
         readSettings();
         EXPECT_EQ(settings, (Settings{1, 0, 4, 1, 4}));
         settings.turnDelay = 7;
         EXPECT_FALSE(writeSettings());
         ::chmod(kSettings.c_str(), 0644);
-        EXPECT_EQ(readFile(kSettings), "1,0,4,1,4\r\n");
+        EXPECT_EQ(readFile(kSettings), "1,0,4,1,4,2\r\n");
     });
 }
 
@@ -318,7 +323,7 @@ TEST_F(DataRules, AMissingSettingsFileReadsEmptyAndIsMadeNew) {
     fs::remove(folder_.path() / kSettings);
     startUp();
     EXPECT_EQ(settings, (Settings{0, 0, 5, 0, 0}));
-    EXPECT_EQ(readFile(folder_.path() / kSettings), "0,0,5,0,0\r\n");
+    EXPECT_EQ(readFile(folder_.path() / kSettings), "0,0,5,0,0,2\r\n");
 }
 
 // Two copies on the options screen: each save writes only what its own copy changed.
@@ -330,22 +335,38 @@ TEST_F(DataRules, ASettingsSaveKeepsTheOtherCopysChanges) {
     // This one toggles Always Start First and leaves.
     settings.alwaysStartFirst = 0;
     ASSERT_TRUE(writeSettings());
-    EXPECT_EQ(readFile(folder_.path() / kSettings), "0,1,5,1,6\r\n");
+    EXPECT_EQ(readFile(folder_.path() / kSettings), "0,1,5,1,6,2\r\n");
     // Memory is the file's again, so a second save changes nothing of the other copy's.
     EXPECT_EQ(settings, (Settings{0, 1, 5, 1, 6}));
     folder_.write(kSettings, std::string("0,1,5,0,6\r\n"));
     ASSERT_TRUE(writeSettings());
-    EXPECT_EQ(readFile(folder_.path() / kSettings), "0,1,5,0,6\r\n");
+    EXPECT_EQ(readFile(folder_.path() / kSettings), "0,1,5,0,6,2\r\n");
     // A count written after a delete keeps every item of the file, and this copy's choices
     // not saved yet stay in memory.
     settings.turnDelay = 2;
     folder_.write(kSettings, std::string("1,0,5,1,3\r\n"));
     ASSERT_EQ(deleteWrestler(1), RosterChange::done);
-    EXPECT_EQ(readFile(folder_.path() / kSettings), "1,0,4,1,3\r\n");
+    EXPECT_EQ(readFile(folder_.path() / kSettings), "1,0,4,1,3,2\r\n");
     EXPECT_EQ(settings.turnDelay, 2);
 }
 
 // ---------------------------------------------------------------- the roster file's bytes
+
+// The computer's level is one more item a save writes only when this copy changed it.
+TEST_F(DataRules, TheLevelIsKeptOrTakenAsTheOtherItems) {
+    startUp();
+    ASSERT_EQ(settings.computerLevel, 2);  // a file of five items
+    // The other copy sets Expert; this one changes the pause only.
+    folder_.write(kSettings, std::string("1,0,5,1,4,4\r\n"));
+    settings.turnDelay = 8;
+    ASSERT_TRUE(writeSettings());
+    EXPECT_EQ(readFile(folder_.path() / kSettings), "1,0,5,1,8,4\r\n");
+    // This one steps the level; the other meanwhile turned full screen on.
+    folder_.write(kSettings, std::string("1,1,5,1,8,4\r\n"));
+    settings.computerLevel = 1;
+    ASSERT_TRUE(writeSettings());
+    EXPECT_EQ(readFile(folder_.path() / kSettings), "1,1,5,1,8,1\r\n");
+}
 
 TEST_F(DataRules, LinesAChangeDoesNotTouchAreWrittenBackByteForByte) {
     const std::string longItem(100000, 'x');

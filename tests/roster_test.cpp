@@ -70,7 +70,7 @@ std::string lines(const std::vector<Wrestler>& list) {
 }
 
 std::string settingsLine(std::int32_t rosterSize) {
-    return "0,0," + std::to_string(rosterSize) + ",0,3\r\n";
+    return "0,0," + std::to_string(rosterSize) + ",0,3,2\r\n";
 }
 
 void expectSameRecord(const Wrestler& a, const Wrestler& b, const std::string& where) {

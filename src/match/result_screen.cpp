@@ -27,7 +27,11 @@ ScreenEnd showMatchResult(Player winner) {
     drawText(40, 400, "Left Click to go to Menu..");
     copyPage();
 
+    // Escape does nothing here; a page's Back control stands for the click instead.
+    const WayBack before = offeredWayBack();
+    offerWayBack(WayBack::leftClick);
     waitUntilLeftButtonAlonePressed();
+    offerWayBack(before);
 
     menuHighlight = 0;
     match.matchOver = true;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace kb {
 
 // Input as the backend sees it between two polls. The facility owns one and the backend
@@ -130,9 +132,9 @@ class Backend {
     // nothing more than the lock file.
     virtual void dataLockTaken() {}
     virtual void dataLockReleased() {}
-    // Whether the screen shown now has a way back (Escape does not end the game there); a
-    // page for fingers shows its back control only then.
-    virtual void offerWayBack(bool /*offered*/) {}
+    // What the way back does on the screen shown now; a page for fingers shows its back
+    // control only while there is one.
+    virtual void offerWayBack(WayBack /*way*/) {}
     // Whether the game waits for typed text; a page for phones brings up their keyboard.
     virtual void wantTypedText(bool /*wanted*/) {}
     // Whether the game takes a picture file now; a page offers its own way to choose one.

@@ -283,10 +283,21 @@ class DataLock {
     bool held_ = false;
 };
 
+// What a way back (a page's Back control, the browser's back button) does on the screen
+// shown now, for input without a keyboard: nothing (the main menu, where Escape ends the
+// game), Escape (the screen leaves on it), or a left click (a screen that waits for one and
+// takes no key).
+enum class WayBack { none, escape, leftClick };
+
 // Tells the page what the screen shown now offers, for input without a keyboard: a way
-// back (the screen leaves on Escape; not the main menu, where Escape ends the game), and a
-// text field waiting for typed keys. A window with a keyboard needs neither.
-void offerWayBack(bool offered);
+// back (the screen leaves on Escape; not the main menu, where Escape ends the game; a left
+// click on a screen that waits for one alone), and a text field waiting for typed keys. A
+// window with a keyboard needs neither. offeredWayBack is the way back offered last.
+void offerWayBack(WayBack way);
+inline void offerWayBack(bool offered) {
+    offerWayBack(offered ? WayBack::escape : WayBack::none);
+}
+WayBack offeredWayBack();
 void wantTypedText(bool wanted);
 // The screen takes a picture file now (the add form's picture step): a page without a file
 // system of its own offers a control to choose one, whose choice comes as a dropped file.

@@ -1,4 +1,4 @@
-// The settings file "data\options.ini": one record of five integers.
+// The settings file "data\options.ini": one record of six integers.
 #include "roster/settings.h"
 
 #include <optional>
@@ -12,6 +12,14 @@
 
 namespace kb {
 
+namespace {
+
+constexpr std::int32_t kEasyLevel = 1;
+constexpr std::int32_t kNormalLevel = 2;
+constexpr std::int32_t kExpertLevel = 4;
+
+}  // namespace
+
 Settings settings;
 
 Settings decodeSettings(std::string_view bytes) {
@@ -23,6 +31,8 @@ Settings decodeSettings(std::string_view bytes) {
     decoded.rosterSize = reader.readIntItem();
     decoded.cheaterMode = reader.readIntItem();
     decoded.turnDelay = reader.readIntItem();
+    const std::int32_t level = reader.readIntItem();
+    decoded.computerLevel = level >= kEasyLevel && level <= kExpertLevel ? level : kNormalLevel;
     return decoded;
 }
 
@@ -32,13 +42,14 @@ std::string encodeSettings(const Settings& values) {
     writeIntItem(out, values.fullscreen, false);
     writeIntItem(out, values.rosterSize, false);
     writeIntItem(out, values.cheaterMode, false);
-    writeIntItem(out, values.turnDelay, true);
+    writeIntItem(out, values.turnDelay, false);
+    writeIntItem(out, values.computerLevel, true);
     return out;
 }
 
 namespace {
 
-// The four settings the player sets, as this copy last took them from the file or gave them
+// The five settings the player sets, as this copy last took them from the file or gave them
 // to it: a save writes only the items this copy changed since, so that another copy's
 // changes meanwhile stay.
 Settings settingsInFile;
@@ -98,6 +109,7 @@ bool writeSettings() {
         takeChanged(inFile.fullscreen, settings.fullscreen, known.fullscreen);
         takeChanged(inFile.cheaterMode, settings.cheaterMode, known.cheaterMode);
         takeChanged(inFile.turnDelay, settings.turnDelay, known.turnDelay);
+        takeChanged(inFile.computerLevel, settings.computerLevel, known.computerLevel);
     });
     if (!saved) return false;
     // Memory is the file again, the other copy's items included (as the next read would give).

@@ -19,10 +19,9 @@ namespace {
 // and one for the file it reads or the data lock it holds (it runs with five in all). With
 // fewer the window library fails first and says no display answers, which would send the
 // player looking in the wrong place.
-[[maybe_unused]] constexpr int kFreeDescriptorsNeeded = 2;  // the page has no descriptors to count
-
 bool enoughDescriptors(std::string& problem) {
 #ifndef __EMSCRIPTEN__
+    constexpr int kFreeDescriptorsNeeded = 2;
     std::vector<int> taken;
     int error = 0;
     while (taken.size() < static_cast<std::size_t>(kFreeDescriptorsNeeded)) {
