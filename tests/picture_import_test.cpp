@@ -77,6 +77,7 @@ TEST(PictureImport, EveryKindOfFileIsFittedToCoverTheCardCentred) {
         {"wide-alpha.png", true, 0},
         {"wide.jpg", true, 40},
         {"wide-progressive.jpg", true, 40},
+        {"wide-cmyk.jpg", true, 40},
         {"tall.png", false, 0},
         {"tall.jpg", false, 40},
         {"tall.bmp", false, 0},
@@ -109,6 +110,22 @@ TEST(PictureImport, EveryKindOfFileIsFittedToCoverTheCardCentred) {
             EXPECT_LE(channelDistance(at(fitted, 60, 173), kGreen), c.tolerance + 20);
             EXPECT_LE(channelDistance(at(fitted, 60, 174), kBlue), c.tolerance + 20);
         }
+    }
+}
+
+TEST(PictureImport, GreyPicturesComeOutGrey) {
+    // The wide picture's bands in grey, by the Rec. 709 weights ImageMagick greys with: red 54,
+    // green 182, blue 18.
+    for (const char* name : {"wide-grey.png", "wide-grey.jpg"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint32_t> fitted;
+        ASSERT_EQ(fitPictureFile(picturePath(name), kW, kH, fitted), PictureRead::ok);
+        for (std::uint32_t p : fitted) {
+            ASSERT_LE(channelDistance(p, 0xFF000000u | (p & 0xFFu) * 0x010101u), 2);
+        }
+        EXPECT_NEAR(static_cast<int>(at(fitted, 2, 90) & 0xFF), 54, 12);
+        EXPECT_NEAR(static_cast<int>(at(fitted, 60, 90) & 0xFF), 182, 12);
+        EXPECT_NEAR(static_cast<int>(at(fitted, 117, 90) & 0xFF), 18, 12);
     }
 }
 

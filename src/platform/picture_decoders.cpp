@@ -137,7 +137,10 @@ bool runJpeg(JpegRun& run, std::FILE* file) {
                                                               static_cast<int>(run.info.image_height), orientation,
                                                               run.target.width, run.target.height));
     run.info.scale_denom = 8;
-    run.info.out_color_space = JCS_EXT_BGRA;  // one 0xAARRGGBB a pixel, as the fitter takes them
+    // One 0xAARRGGBB a pixel, as the fitter takes them. A print shop's CMYK photo comes as
+    // CMYK and is turned to light below.
+    const bool cmyk = run.info.jpeg_color_space == JCS_CMYK || run.info.jpeg_color_space == JCS_YCCK;
+    run.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&run.info);
     const auto outWidth = static_cast<int>(run.info.output_width);
     const auto outHeight = static_cast<int>(run.info.output_height);
@@ -148,6 +151,20 @@ bool runJpeg(JpegRun& run, std::FILE* file) {
         const int y = static_cast<int>(run.info.output_scanline);
         JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(run.row.data())};
         if (jpeg_read_scanlines(&run.info, rows, 1) != 1) return false;
+        if (cmyk) {
+            // Adobe's CMYK JPEGs, which nearly all are, store the inks inverted: each byte is
+            // already how much light passes, so red is the cyan byte times the black byte.
+            const bool inverted = run.info.saw_Adobe_marker;
+            for (std::uint32_t& p : run.row) {
+                const auto* ink = reinterpret_cast<const std::uint8_t*>(&p);
+                auto light = [&](int i) {
+                    const unsigned c = inverted ? ink[i] : 255u - ink[i];
+                    const unsigned k = inverted ? ink[3] : 255u - ink[3];
+                    return (c * k + 127) / 255;
+                };
+                p = 0xFF000000u | light(0) << 16 | light(1) << 8 | light(2);
+            }
+        }
         run.fitter->addRow(y, run.row.data());
     }
     jpeg_finish_decompress(&run.info);

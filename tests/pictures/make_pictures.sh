@@ -68,6 +68,7 @@ c "$tmp/wide.ppm" -colorspace Gray -define png:color-type=0 -define png:bit-dept
 c "$tmp/wide.ppm" -quality 95 wide.jpg
 c "$tmp/wide.ppm" -quality 95 -interlace JPEG wide-progressive.jpg
 c "$tmp/wide.ppm" -colorspace Gray -quality 95 wide-grey.jpg
+c "$tmp/wide.ppm" -colorspace CMYK -quality 95 wide-cmyk.jpg
 c "$tmp/tall.ppm" PNG24:tall.png
 c "$tmp/tall.ppm" -quality 95 tall.jpg
 c "$tmp/tall.ppm" -type Palette -compress None BMP3:tall.bmp
