@@ -542,8 +542,7 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* kb_page_picture_buffer(int bytes) {
 EMSCRIPTEN_KEEPALIVE void kb_page_picture_taken(int width, int height) {
     std::vector<std::uint32_t> fitted;
     std::vector<std::uint8_t> bmp;
-    if (fitRgbaPixels(chosenPixels, width, height, kCardPictureWidth, kCardPictureHeight, fitted) ==
-        PictureRead::ok)
+    if (fitRgbaPixels(chosenPixels, width, height, kCardPictureWidth, kCardPictureHeight, fitted) == PictureRead::ok)
         bmp = encodeBmp24(fitted, kCardPictureWidth, kCardPictureHeight);
     chosenPixels.clear();
     chosenPixels.shrink_to_fit();
@@ -556,7 +555,8 @@ EMSCRIPTEN_KEEPALIVE void kb_page_picture_taken(int width, int height) {
     if (!bmp.empty()) std::fwrite(bmp.data(), 1, bmp.size(), file);
     std::fclose(file);
     // Only the newest choice is of use: the older files go.
-    if (chosen > 1) fs::remove(std::string(kChosenPictureFolder) + "/picture-" + std::to_string(chosen - 1) + ".bmp", e);
+    if (chosen > 1)
+        fs::remove(std::string(kChosenPictureFolder) + "/picture-" + std::to_string(chosen - 1) + ".bmp", e);
     facilityInput().pushDrop(path);
 }
 
