@@ -2159,6 +2159,74 @@ def run_pictures(url, source):
         browser.close()
 
 
+def picture_on_phone(url, source, portrait):
+    """On a phone held either way: the control in sight, over nothing the game draws and clear
+    of the page's own controls; a picture chosen through it kept as on the desktop."""
+    way = 'portrait' if portrait else 'landscape'
+    browser = Browser(url)
+    picture = os.path.join(source, 'tests', 'pictures', 'wide.jpg')
+    try:
+        browser.phone(portrait)
+        browser.load()
+        wait_title(browser)
+        browser.tap(250, 273)
+        browser.wait_for(options_screen, '%s: the options screen' % way)
+        browser.tap(210, 351)  # Add New Wrestler
+        deadline = time.time() + 5
+        while time.time() < deadline and browser.evaluate('document.activeElement.id') != 'typing':
+            time.sleep(0.1)
+
+        def go():
+            browser.call('Input.dispatchKeyEvent', type='keyDown', key='Enter', code='', windowsVirtualKeyCode=13)
+            browser.call('Input.dispatchKeyEvent', type='keyUp', key='Enter', code='', windowsVirtualKeyCode=13)
+            time.sleep(0.15)
+        for value in ('Phone Pic', '66', '120', '80', '250', "6'5", '22'):
+            browser.call('Input.insertText', text=value)
+            time.sleep(0.1)
+            go()
+        deadline = time.time() + 5
+        while time.time() < deadline and not browser.shown('picture'):
+            time.sleep(0.1)
+        check(browser.shown('picture'), '%s: the picture step shows the "Choose Picture" control' % way)
+        box = browser.evaluate("(() => { const r = document.getElementById('picture').getBoundingClientRect();"
+                               " const c = document.getElementById('controls');"
+                               " const k = c ? c.getBoundingClientRect() : null;"
+                               " return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight,"
+                               " k ? [k.left, k.top, k.right, k.bottom] : null]; })()")
+        left, top, width, height = browser.rect()
+        gx1, gy1 = (box[0] - left) * PAGE_W / width, (box[1] - top) * PAGE_H / height
+        gx2, gy2 = (box[2] - left) * PAGE_W / width, (box[3] - top) * PAGE_H / height
+        page = browser.canvas()
+        check(box[0] >= 0 and box[1] >= 0 and box[2] <= box[4] and box[3] <= box[5],
+              '%s: the control is in sight (%d,%d to %d,%d of %d x %d)' % ((way,) + tuple(box[:6])))
+        check(gy1 > 280 and gx2 < 500 and lit(page, max(0, int(gx1)), int(gy1), min(PAGE_W - 1, int(gx2)),
+                                                 min(PAGE_H - 1, int(gy2))) == 0,
+              '%s: the control covers nothing the game draws (page pixels %d,%d to %d,%d)' % (way, gx1, gy1, gx2, gy2))
+        controls = box[6]
+        if controls:
+            # The box of the page's own controls spans its bar or row; what counts is that the
+            # picture control is not over the Back control inside it.
+            back = browser.evaluate("(() => { const r = document.getElementById('back').getBoundingClientRect();"
+                                    " return [r.left, r.top, r.right, r.bottom]; })()")
+            apart = box[2] <= back[0] or back[2] <= box[0] or box[3] <= back[1] or back[3] <= box[1]
+            check(apart, '%s: the control is clear of the Back control' % way)
+        root = browser.call('DOM.getDocument')['root']['nodeId']
+        node = browser.call('DOM.querySelector', nodeId=root, selector='#picture-file')['nodeId']
+        browser.call('DOM.setFileInputFiles', files=[picture], nodeId=node)
+        browser.wait_for(lambda p: shows_wide_picture(p, 500, 230), '%s: the fitted picture at (500, 230)' % way)
+        go()
+        deadline = time.time() + 10
+        stored = b''
+        while time.time() < deadline and b'"Phone Pic"' not in stored:
+            stored = browser.stored('kelta_boskan_card.dat') or b''
+            time.sleep(0.2)
+        check(re.search(rb'"own-[0-9a-f]{8}\.bmp","Phone Pic",66,', stored) is not None,
+              '%s: the picture chosen on the phone is kept with the wrestler' % way)
+        check(not browser.errors, '%s: no errors in the page: %s' % (way, browser.errors))
+    finally:
+        browser.close()
+
+
 PARTS = ('desktop', 'storage', 'tabs', 'portrait', 'landscape', 'loading', 'offline', 'pictures', 'online')
 
 
@@ -2217,6 +2285,8 @@ def main():
                 run_release_switch(args.site)
             elif part == 'pictures':
                 run_pictures(url, source)
+                for portrait in (True, False):
+                    picture_on_phone(url, source, portrait)
             elif part == 'online':
                 try:
                     run_online_version(url, args.online_build, args.online_shots)
