@@ -65,6 +65,8 @@ bool initialiseSdl() {
     const bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     // Gamepads are welcome, not needed: without them (no joystick support) the game plays on.
     if (ok) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // The add form takes a picture dropped on the window.
+    if (ok) SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     for (const int s : {SIGINT, SIGTERM}) {
         struct sigaction now {};
         if (::sigaction(s, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) catchEndRequests();
@@ -378,6 +380,12 @@ class SdlBackend : public Backend {
             case SDL_CONTROLLERAXISMOTION:
                 if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
                     moveStick(e.caxis.which, e.caxis.axis, e.caxis.value, in);
+                }
+                break;
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    in.pushDrop(e.drop.file);
+                    SDL_free(e.drop.file);
                 }
                 break;
             case SDL_QUIT:
