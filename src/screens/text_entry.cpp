@@ -39,19 +39,13 @@ std::string_view shownPart(const std::string& text, int x) {
 
 }  // namespace
 
-namespace {
+OnScreenKeyboard::OnScreenKeyboard() {
+    wantTypedText(true);
+}
 
-// A phone's or a Steam Deck's keyboard stands on the screen only while a field is open, never
-// over the game's own pauses and messages between fields.
-class OnScreenKeyboard {
-  public:
-    OnScreenKeyboard() { wantTypedText(true); }
-    ~OnScreenKeyboard() { wantTypedText(false); }
-    OnScreenKeyboard(const OnScreenKeyboard&) = delete;
-    OnScreenKeyboard& operator=(const OnScreenKeyboard&) = delete;
-};
-
-}  // namespace
+OnScreenKeyboard::~OnScreenKeyboard() {
+    wantTypedText(false);
+}
 
 std::optional<std::string> enterText(int x, int y, FieldKind kind) {
     const OnScreenKeyboard keyboard;
