@@ -135,6 +135,7 @@ void showRound(DeviceLink& link, const View& view, CardPictures& pictures) {
     }
     clearPage();
     match.hoveredStat = kNoStatLine;
+    clearStatFocus();
 }
 
 ScreenEnd leaveWith(DeviceLink& link, ScreenEnd end) {
@@ -148,6 +149,7 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
     match.matchMode = MatchMode::twoPlayers;
     match.matchOver = false;
     match.hoveredStat = kNoStatLine;
+    clearStatFocus();
     clearPage();
     drawText(250, 200, view.firstPlayer == Player::one ? "Player 1 Begins!" : "Player 2 Begins!");
     copyPage();
@@ -289,6 +291,7 @@ std::string onlineServer() {
 
 ScreenEnd showOnlineMatch() {
     clearPage();
+    itemFocus.clear();
     while (true) {
         clearPage();
         readMouse();
@@ -296,8 +299,10 @@ ScreenEnd showOnlineMatch() {
         drawText(210, 190, "ONLINE MATCH");
         drawItemLabels(onlineItems());
         updateItemList(onlineItems());
-        if (const std::int32_t chosen = clickedItem(); chosen != 0) {
-            waitUntilNoButtonDown();
+        std::int32_t chosen = clickedItem();
+        if (chosen != 0) waitUntilNoButtonDown();
+        if (chosen == 0) chosen = keyChosenItem();
+        if (chosen != 0) {
             menuHighlight = 0;
             switch (chosen) {
                 case quickMatchItem:
