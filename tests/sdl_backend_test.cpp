@@ -30,10 +30,12 @@ using test::Shot;
 
 using test::sh;
 
-// Polls the facility until the condition holds or a second has passed.
+// Polls the facility until the condition holds or five seconds have passed: with the whole
+// test set running beside it, an X server busy with other windows was seen to hand over a
+// press more than a second late.
 template <typename Condition>
 bool waitFor(Condition condition) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         readMouse();
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
