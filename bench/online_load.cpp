@@ -40,6 +40,7 @@ struct SimDevice {
     KeyPair keys;
     std::string inbox;
     std::string room;
+    std::string token;
     kb::Player player = kb::Player::none;
     SessionKey key;
     std::int64_t seq = 0;
@@ -82,24 +83,30 @@ double seconds(Clock::time_point t0) {
 std::int64_t bytesOut = 0;
 std::size_t choiceBytes = 0;
 
-bool joinAs(natsConnection* nc, SimDevice& d, const std::string& subject) {
-    Fields f;
-    f.set("v", kProtocolVersion);
-    f.set("pub", toBase64(d.keys.publicKey()));
-    f.set("inbox", d.inbox);
-    const std::string body = f.encode();
+std::optional<std::string> ask(natsConnection* nc, const std::string& subject, const std::string& body) {
     natsMsg* reply = nullptr;
     if (natsConnection_Request(&reply, nc, subject.c_str(), body.data(), static_cast<int>(body.size()), 5000) !=
         NATS_OK) {
-        return false;
+        return std::nullopt;
     }
-    const auto r = Fields::decode(
-        std::string(natsMsg_GetData(reply), static_cast<std::size_t>(natsMsg_GetDataLength(reply))), 4096);
+    std::string text(natsMsg_GetData(reply), static_cast<std::size_t>(natsMsg_GetDataLength(reply)));
     natsMsg_Destroy(reply);
-    if (!r || r->text("k") != "joined") return false;
-    d.room = *r->text("room");
-    d.player = playerNumbered(*r->number("p", 1, 2));
-    d.key = *d.keys.agree(*fromBase64(*r->text("pub"), 65), boundTo(d.room, d.player, "key"));
+    return text;
+}
+
+// Joins as the game does: a hello, then the join sealed to the service that answered.
+bool joinAs(natsConnection* nc, SimDevice& d, const std::string& kind, const std::string& code) {
+    const auto helloText = ask(nc, std::string(kHelloSubject), helloRequest());
+    const Hello hello = helloText ? readHello(*helloText) : Hello{};
+    if (hello.result != JoinResult::joined) return false;
+    const auto body = joinRequest(d.keys, hello.servicePub, kind, code, d.inbox);
+    const auto text = body ? ask(nc, hello.to, *body) : std::nullopt;
+    const JoinReply answer = text ? readJoinReply(*text, d.keys, hello.servicePub) : JoinReply{};
+    if (answer.result != JoinResult::joined) return false;
+    d.room = answer.room;
+    d.token = answer.token;
+    d.player = answer.player;
+    d.key = answer.key;
     return true;
 }
 
@@ -114,7 +121,7 @@ void send(natsConnection* nc, SimDevice& d, const std::string& act,
     outer.set("p", playerNumber(d.player));
     outer.set("box", toBase64(seal(d.key, boundTo(d.room, d.player, "up"), inner.encode())));
     const std::string body = outer.encode();
-    const std::string subject = "kb.room." + d.room + ".play";
+    const std::string subject = matchSubject(d.token);
     bytesOut += static_cast<std::int64_t>(body.size());
     if (act == "choose") choiceBytes = body.size();
     natsConnection_Publish(nc, subject.c_str(), body.data(), static_cast<int>(body.size()));
@@ -125,8 +132,8 @@ bool startMatch(natsConnection* nc, SimMatch& m, int index) {
         m.devices[p] = std::make_unique<SimDevice>();
         m.devices[p]->inbox = "_INBOX.kbload" + std::to_string(2 * index + p - 1);
     }
-    if (!joinAs(nc, *m.devices[1], std::string(kHostSubject))) return false;
-    return joinAs(nc, *m.devices[2], "kb.room." + m.devices[1]->room + ".join");
+    if (!joinAs(nc, *m.devices[1], "host", {})) return false;
+    return joinAs(nc, *m.devices[2], "join", m.devices[1]->room);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ run_step() {  # threads matches -> one line of the table
   local server=$!
   sleep 1
   KELTA_BOSKAN_MATCH_USER=match KELTA_BOSKAN_MATCH_PASSWORD=$KB_MATCH_PASSWORD \
+    KELTA_BOSKAN_MATCH_SECRET=measure-services-secret \
     timeout $((seconds * 4 + 100)) build-bench/kelta-boskan-match --server "nats://127.0.0.1:$KB_NATS_PORT" \
     --threads "$threads" >"$scratch/service.log" &
   local service=$!

@@ -1229,6 +1229,7 @@ def main_thread_per_screen(browser, seconds):
 NATS_SERVER = shutil.which('nats-server') or ('/usr/sbin/nats-server' if os.path.exists('/usr/sbin/nats-server')
                                               else None)
 MATCH_PASSWORD = 'web-test-match-password'
+MATCH_SECRET = 'web-test-services-secret'
 PLAYER_PASSWORD = 'web-test-player-password'
 
 
@@ -1322,7 +1323,8 @@ class OnlineServer:
         service = self.spawn('match service', [self.match, '--server', 'nats://127.0.0.1:%d' % self.port,
                                                '--game-folder', self.game_folder('service', 4)],
                              dict(os.environ, KELTA_BOSKAN_MATCH_USER='match',
-                                  KELTA_BOSKAN_MATCH_PASSWORD=MATCH_PASSWORD))
+                                  KELTA_BOSKAN_MATCH_PASSWORD=MATCH_PASSWORD,
+                                  KELTA_BOSKAN_MATCH_SECRET=MATCH_SECRET))
         service.wait_for('serving', 10)
 
     def game_folder(self, name, wrestlers, turn_delay=0):
@@ -1646,9 +1648,10 @@ def run_online_version(url, build, screenshot_dir):
     answered = []
 
     def answer_as_newer_service():
-        # NATS's own text protocol: the refusal a service of version 2 sends to a join.
+        # NATS's own text protocol: the refusal a service of a newer version sends to the
+        # hello every join starts with.
         newer.sendall(('CONNECT {"user":"match","pass":"%s","verbose":false}\r\n'
-                       'SUB kb.room.lobby.quick 1\r\nPING\r\n' % MATCH_PASSWORD).encode())
+                       'SUB kb.join.hello kb-match 1\r\nPING\r\n' % MATCH_PASSWORD).encode())
         heard = b''
         try:
             while True:
@@ -1666,7 +1669,7 @@ def run_online_version(url, build, screenshot_dir):
                         if len(rest) < size + 2:
                             break
                         rest = rest[size + 2:]
-                        refusal = b'k=error\nv=2\nwhy=version\n'
+                        refusal = b'k=error\nv=3\nwhy=version\n'
                         newer.sendall(b'PUB %s %d\r\n%s\r\n' % (words[3], len(refusal), refusal))
                         answered.append(True)
                     heard = rest

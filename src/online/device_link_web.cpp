@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include "online/device_link.h"
+#include "online/subjects.h"
 #include "platform/platform.h"
 
 // Kept as written (the formatter does not know JavaScript).
@@ -34,8 +35,8 @@ EM_JS(int, kb_online_inbox, (char* out, int size), {
 });
 
 // Every view for `subject` wakes the game's wait at once.
-EM_JS(int, kb_online_listen, (const char* subject), {
-    return KbOnline.listen(UTF8ToString(subject), function () {
+EM_JS(int, kb_online_listen, (const char* subject, const char* gone), {
+    return KbOnline.listen(UTF8ToString(subject), UTF8ToString(gone), function () {
         Module.kbNews = true;
         if (Module.kbWake) Module.kbWake();
     }) ? 1 : 0;
@@ -52,9 +53,13 @@ EM_JS(void, kb_online_take_reply, (char* out), {
     if (answer) HEAPU8.set(answer, out);
 });
 
-EM_JS(void, kb_online_publish, (const char* subject, const char* body), {
-    KbOnline.publish(UTF8ToString(subject), UTF8ToString(body));
+// The server answers on `reply` only when nobody hears `subject`.
+EM_JS(void, kb_online_publish, (const char* subject, const char* body, const char* reply), {
+    KbOnline.publish(UTF8ToString(subject), UTF8ToString(body), UTF8ToString(reply));
 });
+
+// True once since the last call when the server said nobody heard a message of the match.
+EM_JS(int, kb_online_gone, (), { return KbOnline.takeGone() ? 1 : 0; });
 
 EM_ASYNC_JS(int, kb_online_flush, (int timeoutMs), {
     return (await KbOnline.flush(timeoutMs)) ? 1 : 0;
@@ -74,8 +79,8 @@ EM_JS(void, kb_online_take_next, (char* out), {
 
 EM_JS(int, kb_online_connected, (), { return KbOnline.isConnected() ? 1 : 0; });
 
-EM_JS(void, kb_online_start_beats, (const char* subject, int everyMs), {
-    KbOnline.startBeats(UTF8ToString(subject), everyMs);
+EM_JS(void, kb_online_start_beats, (const char* subject, const char* reply, int everyMs), {
+    KbOnline.startBeats(UTF8ToString(subject), UTF8ToString(reply), everyMs);
 });
 EM_JS(void, kb_online_clear_beats, (), { KbOnline.setBeats([]); });
 EM_JS(void, kb_online_add_beat, (const char* body), { KbOnline.addBeat(UTF8ToString(body)); });
@@ -108,7 +113,8 @@ std::unique_ptr<DeviceLink> DeviceLink::connect(const std::string& url) {
     if (kb_online_inbox(inbox.data(), static_cast<int>(inbox.size())) != 1) return nullptr;
     link->inbox_ = inbox.c_str();
     // The flush also finds a connection kept from an earlier match that no longer reaches its server.
-    if (kb_online_listen((link->inbox_ + ".view").c_str()) != 1 || kb_online_flush(kReachWithinMs) != 1) {
+    if (kb_online_listen(viewSubject(link->inbox_).c_str(), goneSubject(link->inbox_).c_str()) != 1 ||
+        kb_online_flush(kReachWithinMs) != 1) {
         kb_online_end(1);
         return nullptr;
     }
@@ -119,20 +125,37 @@ DeviceLink::~DeviceLink() {
     kb_online_end(0);
 }
 
-JoinResult DeviceLink::join(const std::string& kind, const std::string& code) {
-    const std::optional<std::string> subject = joinSubject(kind, code);
-    if (!subject) return JoinResult::noRoom;
-    const int length = kb_online_request(subject->c_str(), joinRequest(keys_, inbox_).c_str(), kReachWithinMs);
-    if (length < 0) return JoinResult::unreachable;
+namespace {
+
+// The answer to a request, or nothing when none came within the limit (no service at all
+// is said at once: the server answers a request nobody hears).
+std::optional<std::string> ask(std::string_view subject, const std::string& body, int withinMs) {
+    const int length = kb_online_request(std::string(subject).c_str(), body.c_str(), withinMs);
+    if (length < 0) return std::nullopt;
     std::string text(static_cast<std::size_t>(length), '\0');
     kb_online_take_reply(text.data());
-    JoinReply answer = readJoinReply(text, keys_);
+    return text;
+}
+
+}  // namespace
+
+JoinResult DeviceLink::join(const std::string& kind, const std::string& code) {
+    const std::optional<std::string> helloText = ask(kHelloSubject, helloRequest(), kReachWithinMs);
+    if (!helloText) return JoinResult::unreachable;
+    const Hello hello = readHello(*helloText);
+    if (hello.result != JoinResult::joined) return hello.result;
+    const std::optional<std::string> body = joinRequest(keys_, hello.servicePub, kind, code, inbox_);
+    if (!body) return JoinResult::noRoom;
+    const std::optional<std::string> text = ask(hello.to, *body, kReachWithinMs);
+    if (!text) return JoinResult::unreachable;
+    JoinReply answer = readJoinReply(*text, keys_, hello.servicePub);
     if (answer.result != JoinResult::joined) return answer.result;
     room_ = answer.room;
+    token_ = answer.token;
     player_ = answer.player;
     key_ = answer.key;
     joined_ = true;
-    kb_online_start_beats(playSubject(room_).c_str(), kHeartbeatEveryMs);
+    kb_online_start_beats(matchSubject(token_).c_str(), goneSubject(inbox_).c_str(), kHeartbeatEveryMs);
     supplyBeats();
     return JoinResult::joined;
 }
@@ -166,9 +189,19 @@ void DeviceLink::supplyBeats() {
 
 void DeviceLink::send(const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers) {
     if (!joined_) return;
-    kb_online_publish(playSubject(room_).c_str(), sealedAct(key_, room_, player_, ++seq_, act, numbers).c_str());
+    kb_online_publish(matchSubject(token_).c_str(), sealedAct(key_, room_, player_, ++seq_, act, numbers).c_str(),
+                      goneSubject(inbox_).c_str());
     beatsSealedSeen_ = -1;
     supplyBeats();
+}
+
+bool DeviceLink::resume() {
+    const std::optional<std::string> text =
+        ask(kResumeSubject, resumeRequest(key_, room_, token_, player_, ++seq_), kReachWithinMs);
+    // The beats sealed ahead are older than the resume now: seal them again.
+    beatsSealedSeen_ = -1;
+    supplyBeats();
+    return text && readResumeReply(*text);
 }
 
 void DeviceLink::choose(std::int32_t stat, std::int64_t round) {
@@ -183,16 +216,19 @@ void DeviceLink::beat() {
 void DeviceLink::leave() {
     if (!joined_) return;
     kb_online_clear_beats();
-    kb_online_publish(playSubject(room_).c_str(), sealedAct(key_, room_, player_, ++seq_, "leave", {}).c_str());
+    kb_online_publish(matchSubject(token_).c_str(), sealedAct(key_, room_, player_, ++seq_, "leave", {}).c_str(),
+                      goneSubject(inbox_).c_str());
     // Without a server the message cannot go; the service's silence limit tells the other.
     if (kb_online_connected() == 1) kb_online_flush(kReachWithinMs);
 }
 
 bool DeviceLink::serverLost() {
+    if (lost_) return true;
     const double now = secondsNow();
     if (kb_online_connected() == 1) {
         downSince_ = -1;
-        return false;
+        if (joined_ && kb_online_gone() == 1 && !resume()) lost_ = true;
+        return lost_;
     }
     if (downSince_ < 0) downSince_ = now;
     return now - downSince_ > kReachWithinMs / 1000.0;

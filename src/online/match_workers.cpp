@@ -3,15 +3,9 @@
 
 #include <algorithm>
 
-#include "online/room_code.h"
+#include "online/subjects.h"
 
 namespace kb::online {
-
-namespace {
-
-constexpr std::string_view kRoomPrefix = "kb.room.";
-
-}  // namespace
 
 MatchWorkers::MatchWorkers(MatchService& service, std::size_t threads, Reply reply)
     : service_(service), reply_(std::move(reply)) {
@@ -26,15 +20,10 @@ MatchWorkers::~MatchWorkers() {
 
 std::size_t MatchWorkers::threadOf(std::string_view subject, std::string_view replyTo) const {
     const std::size_t count = workers_.size();
-    std::string_view room;
-    if (subject.starts_with(kRoomPrefix)) {
-        room = subject.substr(kRoomPrefix.size());
-        room = room.substr(0, room.find('.'));
+    if (subject.starts_with(kMatchSubjectPrefix)) {
+        return MatchService::shardOf(subject.substr(kMatchSubjectPrefix.size())) % count;
     }
-    if (room == "lobby") return std::hash<std::string_view>{}(replyTo) % count;
-    // A code typed in small letters names the same match as in capitals.
-    const std::optional<std::string> normal = normalRoomCode(room);
-    return MatchService::shardOf(normal ? std::string_view(*normal) : room) % count;
+    return std::hash<std::string_view>{}(replyTo) % count;
 }
 
 void MatchWorkers::post(std::string subject, std::string body, std::string replyTo) {

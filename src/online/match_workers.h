@@ -40,8 +40,8 @@ class MatchWorkers {
 
     // A message as it came from the server; `replyTo` empty when it asks for no answer.
     void post(std::string subject, std::string body, std::string replyTo);
-    // Which thread takes the messages of `subject`: a match's always the same one; a join
-    // without a room (quick, host) by its inbox, to spread them.
+    // Which thread takes the messages of `subject`: a match's always the same one; a hello,
+    // join or resume by its inbox, to spread them.
     std::size_t threadOf(std::string_view subject, std::string_view replyTo) const;
     // Waits until every message posted so far has been handled.
     void drain();

@@ -23,7 +23,7 @@ void ConnectionFree::operator()(natsConnection* nc) const {
     natsConnection_Destroy(nc);
 }
 
-Connection connectTo(const std::string& url, int timeoutMs, std::string& error) {
+Connection connectTo(const std::string& url, int timeoutMs, std::string& error, const ServiceConnection& how) {
     natsOptions* opts = nullptr;
     natsStatus s = natsOptions_Create(&opts);
     if (s == NATS_OK) s = natsOptions_SetURL(opts, url.c_str());
@@ -31,6 +31,8 @@ Connection connectTo(const std::string& url, int timeoutMs, std::string& error) 
     // Once connected, keep trying for ever: a device back within the silence limit carries on.
     if (s == NATS_OK) s = natsOptions_SetMaxReconnect(opts, -1);
     if (s == NATS_OK) s = natsOptions_SetReconnectWait(opts, kReconnectWaitMs);
+    if (s == NATS_OK && !how.inboxPrefix.empty()) s = natsOptions_SetCustomInboxPrefix(opts, how.inboxPrefix.c_str());
+    if (s == NATS_OK && how.sharedDelivery) s = natsOptions_UseGlobalMessageDelivery(opts, true);
     natsConnection* nc = nullptr;
     if (s == NATS_OK) s = natsConnection_Connect(&nc, opts);
     natsOptions_Destroy(opts);

@@ -255,6 +255,8 @@ ScreenEnd startOnline(const std::string& kind, const std::string& code) {
             return showMatchMessage("Game And Server Versions Differ!");
         case JoinResult::noRoom:
             return showMatchMessage("No Such Room!");
+        case JoinResult::busy:
+            return showMatchMessage("Server Busy!");
         case JoinResult::refused:
             return showMatchMessage("Could Not Join!");
     }
