@@ -66,12 +66,14 @@ void DeviceLink::onGone(natsConnection*, natsSubscription*, natsMsg* msg, void* 
 
 namespace {
 
-// The answer to a request, or nothing when none came within the limit (no service at all
-// is said at once: the server answers a request nobody hears).
-std::optional<std::string> ask(natsConnection* nc, std::string_view subject, const std::string& body, int withinMs) {
+// The answer to a request, or nothing when none came within the limit. No service at all is
+// said at once (the server answers a request nobody hears): `nobody` is then set.
+std::optional<std::string> ask(natsConnection* nc, std::string_view subject, const std::string& body, int withinMs,
+                               bool& nobody) {
     natsMsg* reply = nullptr;
     const natsStatus s = natsConnection_Request(&reply, nc, std::string(subject).c_str(), body.data(),
                                                 static_cast<int>(body.size()), withinMs);
+    nobody = s == NATS_NO_RESPONDERS;
     if (s != NATS_OK) return std::nullopt;
     std::string text(natsMsg_GetData(reply), static_cast<std::size_t>(natsMsg_GetDataLength(reply)));
     natsMsg_Destroy(reply);
@@ -81,13 +83,14 @@ std::optional<std::string> ask(natsConnection* nc, std::string_view subject, con
 }  // namespace
 
 JoinResult DeviceLink::join(const std::string& kind, const std::string& code) {
-    const std::optional<std::string> helloText = ask(nc_.get(), kHelloSubject, helloRequest(), kReachWithinMs);
-    if (!helloText) return JoinResult::unreachable;
+    bool nobody = false;
+    const std::optional<std::string> helloText = ask(nc_.get(), kHelloSubject, helloRequest(), kReachWithinMs, nobody);
+    if (!helloText) return nobody ? JoinResult::noService : JoinResult::unreachable;
     const Hello hello = readHello(*helloText);
     if (hello.result != JoinResult::joined) return hello.result;
     const std::optional<std::string> body = joinRequest(keys_, hello.servicePub, kind, code, inbox_);
     if (!body) return JoinResult::noRoom;
-    const std::optional<std::string> text = ask(nc_.get(), hello.to, *body, kReachWithinMs);
+    const std::optional<std::string> text = ask(nc_.get(), hello.to, *body, kReachWithinMs, nobody);
     if (!text) return JoinResult::unreachable;
     JoinReply answer = readJoinReply(*text, keys_, hello.servicePub);
     if (answer.result != JoinResult::joined) return answer.result;
@@ -139,7 +142,9 @@ bool DeviceLink::resume() {
         std::lock_guard lock(mutex_);
         body = resumeRequest(key_, room_, token_, player_, ++seq_);
     }
-    const std::optional<std::string> text = ask(nc_.get(), kResumeSubject, body, kReachWithinMs);
+    bool nobody = false;
+    const std::optional<std::string> text = ask(nc_.get(), kResumeSubject, body, kReachWithinMs, nobody);
+    noService_ = nobody;
     return text && readResumeReply(*text);
 }
 

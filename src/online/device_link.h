@@ -57,7 +57,8 @@ struct View {
 // Reads a view strictly: nothing unless every field is there and in range.
 std::optional<View> viewFromText(std::string_view text);
 
-enum class JoinResult { joined, unreachable, versionMismatch, noRoom, busy, refused };
+// noService: the server is there, but no match service answers it.
+enum class JoinResult { joined, unreachable, noService, versionMismatch, noRoom, busy, refused };
 
 // The messages of a device, built and read here for both links (NATS's C client on the
 // desktop, its browser client in the page), so that only the transport differs.
@@ -121,6 +122,8 @@ class DeviceLink {
     // more and no service would carry it on. Asked every frame by the game; asking another
     // service to carry the match on waits for its answer here.
     bool serverLost();
+    // After serverLost: true when the server was there but no service answered it.
+    bool noService() const { return noService_; }
 
     // Sealed messages that came and could not be opened, or held no view (for tests).
     std::int64_t refusedViews() const { return refusedViews_; }
@@ -165,6 +168,7 @@ class DeviceLink {
     double downSince_ = -1;          // seconds, while the connection is down
     std::atomic<bool> gone_{false};  // the server found nobody hearing the match
     bool lost_ = false;
+    bool noService_ = false;
 #ifndef __EMSCRIPTEN__
     bool stopping_ = false;
     std::condition_variable wakeHeartbeat_;

@@ -42,10 +42,12 @@ EM_JS(int, kb_online_listen, (const char* subject, const char* gone), {
     }) ? 1 : 0;
 });
 
-// The answer's length, or -1 when none came within timeoutMs; kb_online_take_reply copies it.
+// The answer's length, -1 when none came within timeoutMs, -2 when the server said nobody
+// hears the subject; kb_online_take_reply copies it.
 EM_ASYNC_JS(int, kb_online_request, (const char* subject, const char* body, int timeoutMs), {
     var answer = await KbOnline.request(UTF8ToString(subject), UTF8ToString(body), timeoutMs);
-    return answer ? answer.length : -1;
+    if (answer) return answer.length;
+    return KbOnline.nobodyAnswered() ? -2 : -1;
 });
 
 EM_JS(void, kb_online_take_reply, (char* out), {
@@ -127,10 +129,11 @@ DeviceLink::~DeviceLink() {
 
 namespace {
 
-// The answer to a request, or nothing when none came within the limit (no service at all
-// is said at once: the server answers a request nobody hears).
-std::optional<std::string> ask(std::string_view subject, const std::string& body, int withinMs) {
+// The answer to a request, or nothing when none came within the limit. No service at all is
+// said at once (the server answers a request nobody hears): `nobody` is then set.
+std::optional<std::string> ask(std::string_view subject, const std::string& body, int withinMs, bool& nobody) {
     const int length = kb_online_request(std::string(subject).c_str(), body.c_str(), withinMs);
+    nobody = length == -2;
     if (length < 0) return std::nullopt;
     std::string text(static_cast<std::size_t>(length), '\0');
     kb_online_take_reply(text.data());
@@ -140,13 +143,14 @@ std::optional<std::string> ask(std::string_view subject, const std::string& body
 }  // namespace
 
 JoinResult DeviceLink::join(const std::string& kind, const std::string& code) {
-    const std::optional<std::string> helloText = ask(kHelloSubject, helloRequest(), kReachWithinMs);
-    if (!helloText) return JoinResult::unreachable;
+    bool nobody = false;
+    const std::optional<std::string> helloText = ask(kHelloSubject, helloRequest(), kReachWithinMs, nobody);
+    if (!helloText) return nobody ? JoinResult::noService : JoinResult::unreachable;
     const Hello hello = readHello(*helloText);
     if (hello.result != JoinResult::joined) return hello.result;
     const std::optional<std::string> body = joinRequest(keys_, hello.servicePub, kind, code, inbox_);
     if (!body) return JoinResult::noRoom;
-    const std::optional<std::string> text = ask(hello.to, *body, kReachWithinMs);
+    const std::optional<std::string> text = ask(hello.to, *body, kReachWithinMs, nobody);
     if (!text) return JoinResult::unreachable;
     JoinReply answer = readJoinReply(*text, keys_, hello.servicePub);
     if (answer.result != JoinResult::joined) return answer.result;
@@ -196,8 +200,10 @@ void DeviceLink::send(const std::string& act, std::initializer_list<std::pair<co
 }
 
 bool DeviceLink::resume() {
+    bool nobody = false;
     const std::optional<std::string> text =
-        ask(kResumeSubject, resumeRequest(key_, room_, token_, player_, ++seq_), kReachWithinMs);
+        ask(kResumeSubject, resumeRequest(key_, room_, token_, player_, ++seq_), kReachWithinMs, nobody);
+    noService_ = nobody;
     // The beats sealed ahead are older than the resume now: seal them again.
     beatsSealedSeen_ = -1;
     supplyBeats();

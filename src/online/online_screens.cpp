@@ -137,6 +137,11 @@ void showRound(DeviceLink& link, const View& view, CardPictures& pictures) {
     match.hoveredStat = kNoStatLine;
 }
 
+// Why a match cannot go on: the server gone, or the server there without a service.
+std::string lostMessage(const DeviceLink& link) {
+    return link.noService() ? "No Match Service!" : "Server Not Reachable!";
+}
+
 ScreenEnd leaveWith(DeviceLink& link, ScreenEnd end) {
     link.leave();
     return end;
@@ -160,7 +165,7 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
     while (true) {
         if (std::optional<View> newer = link.takeView()) view = std::move(*newer);
         // Whoever's turn it is, a server gone for good ends the match here.
-        if (link.serverLost()) return leaveWith(link, showMatchMessage("Server Not Reachable!"));
+        if (link.serverLost()) return leaveWith(link, showMatchMessage(lostMessage(link)));
         if (view.rounds > shownRounds) {
             shownRounds = view.rounds;
             chosen = false;
@@ -219,7 +224,7 @@ std::optional<View> waitForMatch(DeviceLink& link, const std::array<std::string,
         if (std::optional<View> newer = link.takeView()) view = std::move(newer);
         if (view && view->phase != Phase::waiting) return view;
         if (link.serverLost() || (!view && secondsNow() - since > kAnswerWithinSeconds)) {
-            end = leaveWith(link, showMatchMessage("Server Not Reachable!"));
+            end = leaveWith(link, showMatchMessage(lostMessage(link)));
             return std::nullopt;
         }
         clearPage();
@@ -251,6 +256,8 @@ ScreenEnd startOnline(const std::string& kind, const std::string& code) {
             break;
         case JoinResult::unreachable:
             return showMatchMessage("Server Not Reachable!");
+        case JoinResult::noService:
+            return showMatchMessage("No Match Service!");
         case JoinResult::versionMismatch:
             return showMatchMessage("Game And Server Versions Differ!");
         case JoinResult::noRoom:

@@ -110,6 +110,34 @@ TEST_F(OnlineNats, AServerThatGoesAwayMidMatchEndsItOnBothDevicesAndTheServiceEn
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
 }
 
+// With the server up and every service gone, the device in turn, the one waiting for the
+// other's choice and a host waiting for a friend each say so within the 5 s limit (and a
+// little for a loaded machine), and a new join says so at once.
+TEST_F(OnlineNats, WithEveryServiceGoneBothDevicesAndAWaitingHostSaySoWithinFiveSeconds) {
+    const int port = basePort_;
+    startServer("nats", port);
+    Child& service = startService("service", port, gameFolder("service", 10));
+    Child& host = startPlayer("host", port, {"host", "--seconds", "60"});
+    ASSERT_EQ(waitingRoomCode(port).size(), 8u) << host.output();
+    Child& p1 = startPlayer("p1", port, {"quick", "--seconds", "60"}, 1);
+    Child& p2 = startPlayer("p2", port, {"quick", "--seconds", "60"}, 1);
+    ASSERT_TRUE(p1.waitFor("round shown", 60s)) << p1.output();
+    service.kill(SIGKILL);
+    const auto gone = std::chrono::steady_clock::now();
+    for (Child* p : {&host, &p1, &p2}) {
+        EXPECT_TRUE(p->waitFor("message No Match Service!", 8s)) << p->output();
+        EXPECT_LT(std::chrono::steady_clock::now() - gone, 8s) << p->output();
+    }
+    for (Child* p : {&host, &p1, &p2}) {
+        EXPECT_EQ(p->wait(25s), 0) << p->output();
+        EXPECT_FALSE(p->said("result PLAYER")) << p->output();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Child& late = startPlayer("late", port, {"quick", "--seconds", "30"});
+    EXPECT_TRUE(late.waitFor("message No Match Service!", 8s)) << late.output();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+}
+
 TEST_F(OnlineNats, AServerThatCannotBeReachedIsSaidWithinFiveSeconds) {
     const auto start = std::chrono::steady_clock::now();
     Child& lonely = startPlayer("lonely", basePort_ + 7, {"quick", "--seconds", "30"});

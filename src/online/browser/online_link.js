@@ -18,6 +18,7 @@ let gone = false;
 let connected = false;
 let arrived = [];
 let reply = null;
+let nobody = false;
 let beats = [];
 let beatSubject = "";
 let beatReply = "";
@@ -119,14 +120,23 @@ export function takeGone() {
 // The answer's bytes, or null when none came in time.
 export async function request(subject, body, timeoutMs) {
   reply = null;
+  nobody = false;
   if (!nc) return null;
   try {
     const m = await nc.request(subject, body, { timeout: timeoutMs });
     reply = m.data;
   } catch (e) {
     reply = null;
+    // The server's answer to a request nobody hears (status 503).
+    const text = String((e && (e.code || e.name || e.message)) || "") + " " + String(e && e.message);
+    nobody = /503|no ?responders/i.test(text);
   }
   return reply;
+}
+
+// Whether the last request that got no answer was one nobody heard.
+export function nobodyAnswered() {
+  return nobody;
 }
 
 export function takeReply() {
