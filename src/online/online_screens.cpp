@@ -8,11 +8,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "font/font.h"
 #include "match/match_screens.h"
 #include "match/match_state.h"
-#include "match/result_screen.h"
 #include "match/stat_selection.h"
 #include "online/device_link.h"
 #include "platform/platform.h"
@@ -93,6 +93,26 @@ class CardPictures {
     std::map<std::string, Image> loaded_;
 };
 
+// Which player this device is, under the turn line: both devices show the same turn line.
+void drawWhoYouAre(Player me) {
+    drawText(250, 110, "You Are Player " + std::to_string(numberOf(me)));
+}
+
+// The result as the two-player match shows it, and under it what it means for this device.
+void showOnlineResult(Player winner, Player me) {
+    waitUntilNoButtonDownOrPointerAway(FirstRead::pauseOnlyIfHeld);
+    clearPage();
+    if (winner != Player::none) {
+        drawText(40, 100, "PLAYER " + std::to_string(numberOf(winner)) + " WON!!!", fontB1);
+        drawText(40, 160, winner == me ? "You Won!" : "You Lost!");
+    }
+    drawText(40, 400, "Left Click to go to Menu..");
+    copyPage();
+    waitUntilLeftButtonAlonePressed();
+    menuHighlight = 0;
+    match.matchOver = true;
+}
+
 void putCard(Player player, Wrestler card, CardPictures& pictures) {
     ensurePileRoom(1);
     card.picture = pictures.pictureFor(card.pictureFile);
@@ -108,12 +128,13 @@ void takeCounts(const View& view) {
 
 // The round just decided, as the two-player match shows it: the chooser's card, the other
 // turned over, the chosen line outlined, the outcome held for this device's own pause.
-void showRound(DeviceLink& link, const View& view, CardPictures& pictures) {
+void showRound(DeviceLink& link, const View& view, CardPictures& pictures, Player me) {
     putCard(Player::one, view.last1, pictures);
     putCard(Player::two, view.last2, pictures);
     match.turn = view.lastChooser;
     clearPage();
     drawTurnLineCountsAndLogo();
+    drawWhoYouAre(me);
     if (view.lastChooser == Player::one) {
         showCard(Player::one, kPile1FaceX);
         showCard(Player::two, kPile2FaceX);
@@ -155,6 +176,7 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
     match.hoveredStat = kNoStatLine;
     clearPage();
     drawText(250, 200, view.firstPlayer == Player::one ? "Player 1 Begins!" : "Player 2 Begins!");
+    drawText(250, 230, "You Are Player " + std::to_string(numberOf(me)));
     copyPage();
     pause(kStartMessageMs);
 
@@ -169,11 +191,11 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
         if (view.rounds > shownRounds) {
             shownRounds = view.rounds;
             chosen = false;
-            showRound(link, view, pictures);
+            showRound(link, view, pictures, me);
             continue;
         }
         if (view.phase == Phase::over) {
-            showMatchResult(view.winner);
+            showOnlineResult(view.winner, me);
             clearPage();
             menuHighlight = 0;
             waitUntilNoButtonDownOrPointerAway();
@@ -189,6 +211,7 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
         takeCounts(view);
         putCard(me, *view.card, pictures);
         drawTurnLineCountsAndLogo();
+        drawWhoYouAre(me);
         showCard(me, me == Player::one ? kPile1FaceX : kPile2FaceX);
         if (view.turn == me && !chosen) {
             updateHoveredStat();
