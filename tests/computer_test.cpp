@@ -10,6 +10,7 @@
 
 #include "match/match_state.h"
 #include "platform/platform.h"
+#include "platform/random_source.h"
 
 namespace kb {
 namespace {
@@ -301,6 +302,27 @@ TEST(ComputerChoice, NoRuleFiresThenOneRandomValueDecides) {
         EXPECT_GE(stat, 1);
         EXPECT_LE(stat, 6);
         seen.insert(stat);
+    }
+    EXPECT_EQ(seen.size(), 6u);
+}
+
+TEST(ComputerChoice, TheRandomPickDrawsOnceFromTheGeneratorItIsHanded) {
+    Wrestler ruled = quietCard();
+    ruled.weight = 501;
+    std::set<std::int32_t> seen;
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        seedRandom(kSeed);
+        SmallRandom random(seed);
+        SmallRandom expected = random;
+        const StatKind stat = computerChoiceFor(quietCard(), random);
+        EXPECT_EQ(stat, expected.upTo(6));
+        seen.insert(stat);
+        EXPECT_EQ(computerChoiceFor(ruled, random), Weight);  // a rule that fires draws nothing
+        EXPECT_EQ(random.next(), expected.next());
+        // The program's generator is not the one drawn from.
+        const double next = randomUnit();
+        seedRandom(kSeed);
+        EXPECT_EQ(randomUnit(), next);
     }
     EXPECT_EQ(seen.size(), 6u);
 }

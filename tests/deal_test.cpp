@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "match/match_state.h"
 #include "match/rounds.h"
 #include "platform/platform.h"
+#include "platform/random_source.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
@@ -52,17 +54,16 @@ int rosterIndexOf(const Wrestler& card) {
     return std::stoi(card.name.substr(1));
 }
 
-// The deal exactly as the game draws it: one randomUpTo(size) per draw, rejected when the
-// rank is 0 or already in play. Returns the roster indices of pile 1, then pile 2.
-std::vector<int> referenceDeal(double seed, int size, int perPlayer) {
-    seedRandom(seed);
+// The deal exactly as the game draws it: one upTo(size) per draw, rejected when the rank is
+// 0 or already in play. Returns the roster indices of pile 1, then pile 2.
+std::vector<int> referenceDeal(RandomSource& random, int size, int perPlayer) {
     std::vector<int> dealt;
     std::set<int> pile1Ranks;
     std::set<int> pile2Ranks;
     for (int pile = 1; pile <= 2; ++pile) {
         for (int c = 1; c <= perPlayer; ++c) {
             for (;;) {
-                const int i = randomUpTo(size);
+                const int i = random.upTo(size);
                 const int rank = roster[static_cast<std::size_t>(i)].rank;
                 if (rank == 0 || pile1Ranks.contains(rank) || pile2Ranks.contains(rank)) continue;
                 (pile == 1 ? pile1Ranks : pile2Ranks).insert(rank);
@@ -72,6 +73,12 @@ std::vector<int> referenceDeal(double seed, int size, int perPlayer) {
         }
     }
     return dealt;
+}
+
+// The same on the program's generator, seeded with `seed`.
+std::vector<int> referenceDeal(double seed, int size, int perPlayer) {
+    seedRandom(seed);
+    return referenceDeal(programRandom(), size, perPlayer);
 }
 
 std::vector<int> dealtIndices() {
@@ -224,6 +231,67 @@ TEST_F(DealTest, RanksZeroAndSharedRanksAreNeverInPlayTwiceAndNeverHang) {
                     EXPECT_TRUE(everDealt.contains(i)) << i;
                 }
             }
+        }
+    }
+}
+
+std::vector<int> indicesOf(const Piles& piles) {
+    std::vector<int> dealt;
+    for (const Wrestler& card : piles.pile1) dealt.push_back(rosterIndexOf(card));
+    for (const Wrestler& card : piles.pile2) dealt.push_back(rosterIndexOf(card));
+    return dealt;
+}
+
+TEST_F(DealTest, ADealIsAValueDrawnFromTheGeneratorItIsHanded) {
+    struct Case {
+        std::string what;
+        int size;
+        std::map<int, int> ranks;
+        int perPlayer;
+        bool gameSequence;
+    };
+    const std::vector<Case> cases = {
+        {"the shipped size", 53, {}, 26, true},
+        {"a rank 0 entry among 13", 13, {{5, 0}}, 6, true},
+        {"two entries share a rank among 12", 12, {{7, 2}}, 5, false},
+        {"one dealable wrestler", 2, {{2, 0}}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeRoster(c.size, c.ranks);
+        const std::span<const Wrestler> entries = rosterInPlay();
+        ASSERT_EQ(static_cast<int>(entries.size()), c.size);
+        for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+            // The program's generator is never drawn from by a deal on a generator of its own.
+            seedRandom(99);
+            SmallRandom random(seed);
+            SmallRandom again = random;
+            const Piles dealt = dealPiles(entries, random);
+            EXPECT_EQ(indicesOf(dealt), indicesOf(dealPiles(entries, again)));
+            const double next = randomUnit();
+            seedRandom(99);
+            EXPECT_EQ(next, randomUnit());
+
+            ASSERT_EQ(static_cast<int>(dealt.pile1.size()), c.perPlayer);
+            ASSERT_EQ(static_cast<int>(dealt.pile2.size()), c.perPlayer);
+            EXPECT_EQ(dealt.turn, Player::one);
+            std::set<int> ranks;
+            for (const int i : indicesOf(dealt)) {
+                ASSERT_GE(i, 1);
+                EXPECT_NE(roster[static_cast<std::size_t>(i)].rank, 0);
+                EXPECT_TRUE(ranks.insert(roster[static_cast<std::size_t>(i)].rank).second);
+            }
+            if (c.gameSequence) {
+                SmallRandom reference(seed);
+                EXPECT_EQ(indicesOf(dealt), referenceDeal(reference, c.size, c.perPlayer));
+            }
+
+            // The game's deal is the same value on the program's generator.
+            seedRandom(static_cast<double>(seed));
+            const Piles onProgram = dealPiles(entries, programRandom());
+            seedRandom(static_cast<double>(seed));
+            dealCards();
+            EXPECT_EQ(dealtIndices(), indicesOf(onProgram));
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "pause_kinds.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
+#include "platform/random_source.h"
 #include "test_support.h"
 
 namespace kb {
@@ -403,6 +404,46 @@ TEST(Random, SeedUsesTheWholePartOnly) {
     const int a = randomUpTo(1000000);
     seedRandom(77.9);
     EXPECT_EQ(randomUpTo(1000000), a);
+}
+
+TEST(Random, ASmallGeneratorIsAValueOfItsOwn) {
+    // The published PCG32 sequence for seed 42, stream 54.
+    SmallRandom reference(42, 54);
+    for (const std::uint32_t expected : {0xa15c02b7u, 0x7b47f409u, 0xba1d3330u, 0x83d2f293u, 0xbfa4784bu, 0xcbed606eu})
+        EXPECT_EQ(reference.next(), expected);
+
+    freshScreen();
+    seedRandom(5);
+    SmallRandom a(7);
+    for (int i = 0; i < 10; ++i) a.upTo(53);
+    SmallRandom copy = a;
+    for (int n : {1, 2, 6, 53, 1000}) {
+        std::vector<int> counts(static_cast<std::size_t>(n) + 1);
+        const int draws = 600 * n;
+        for (int i = 0; i < draws; ++i) {
+            const int v = a.upTo(n);
+            ASSERT_GE(v, 1);
+            ASSERT_LE(v, n);
+            ASSERT_EQ(copy.upTo(n), v);  // a copy goes on with the same draws
+            ++counts[static_cast<std::size_t>(v)];
+        }
+        // 600 draws a value: far beyond 5 standard deviations only when the draw is skewed.
+        for (int v = 1; v <= n; ++v) EXPECT_NEAR(counts[static_cast<std::size_t>(v)], 600, 125) << n << " " << v;
+    }
+    EXPECT_EQ(a.upTo(0), 1);
+    EXPECT_EQ(a.upTo(-3), 1);
+    EXPECT_NE(SmallRandom(1).next(), SmallRandom(2).next());
+    EXPECT_NE(SmallRandom(1, 1).next(), SmallRandom(1, 2).next());
+    // None of it touched the program's generator.
+    const double next = randomUnit();
+    seedRandom(5);
+    EXPECT_EQ(randomUnit(), next);
+    // The program's generator, handed to a rule, draws as randomUpTo.
+    seedRandom(11);
+    std::vector<int> direct;
+    for (int i = 0; i < 20; ++i) direct.push_back(randomUpTo(53));
+    seedRandom(11);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(programRandom().upTo(53), direct[static_cast<std::size_t>(i)]);
 }
 
 TEST(Files, BackslashPathsMapToFoldersAndWritesAreAllOrNothing) {

@@ -3,14 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <set>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "block_font.h"
 #include "font/font.h"
+#include "match/computer.h"
+#include "match/deal.h"
 #include "match/match_state.h"
 #include "match/result_screen.h"
 #include "platform/platform.h"
+#include "platform/random_source.h"
+#include "roster/settings.h"
+#include "roster/wrestler.h"
 #include "test_support.h"
 
 namespace kb {
@@ -38,6 +48,20 @@ std::string pileNames(int pile, std::int32_t count) {
     std::string names;
     for (std::int32_t c = 1; c <= count; ++c)
         names += cardTable[static_cast<std::size_t>(pile)][static_cast<std::size_t>(c)].name;
+    return names;
+}
+
+Piles pilesOf(const std::string& pile1, const std::string& pile2, Player turn) {
+    Piles piles;
+    for (const char name : pile1) piles.pile1.push_back(card(name));
+    for (const char name : pile2) piles.pile2.push_back(card(name));
+    piles.turn = turn;
+    return piles;
+}
+
+std::string namesOf(const std::vector<Wrestler>& pile) {
+    std::string names;
+    for (const Wrestler& w : pile) names += w.name;
     return names;
 }
 
@@ -160,6 +184,13 @@ TEST_F(RoundsTest, TheTakerPutsTheTakenCardThenItsOwnAtTheBottom) {
             EXPECT_EQ(match.turn, c.turn);
             EXPECT_FALSE(match.matchOver);
             EXPECT_EQ(headless_->presentCount(), presents);  // no screen in a round that goes on
+
+            // The same rule on a match's own value.
+            Piles piles = pilesOf(c.pile1, c.pile2, turnBefore);
+            EXPECT_EQ(moveCards(piles, c.outcome), Player::none);
+            EXPECT_EQ(namesOf(piles.pile1), c.after1);
+            EXPECT_EQ(namesOf(piles.pile2), c.after2);
+            EXPECT_EQ(piles.turn, c.turn);
         }
     }
 }
@@ -173,7 +204,226 @@ TEST_F(RoundsTest, NoDecidedOutcomeChangesNothing) {
         EXPECT_EQ(pileNames(1, match.cardsLeft1), "ABC");
         EXPECT_EQ(pileNames(2, match.cardsLeft2), "XY");
         EXPECT_EQ(match.turn, Player::two);
+
+        Piles piles = pilesOf("ABC", "XY", Player::two);
+        EXPECT_EQ(moveCards(piles, outcome), Player::none);
+        EXPECT_EQ(namesOf(piles.pile1) + "/" + namesOf(piles.pile2), "ABC/XY");
+        EXPECT_EQ(piles.turn, Player::two);
     }
+    // A pile without a card has nothing to play: the match is already over.
+    for (const auto& [pile1, pile2] : {std::pair{"", "XY"}, std::pair{"AB", ""}}) {
+        Piles piles = pilesOf(pile1, pile2, Player::one);
+        EXPECT_EQ(moveCards(piles, RoundOutcome::pile1Wins), Player::none);
+        EXPECT_EQ(playRound(piles, Rank).outcome, RoundOutcome::none);
+        EXPECT_EQ(namesOf(piles.pile1) + "/" + namesOf(piles.pile2), std::string(pile1) + "/" + pile2);
+    }
+}
+
+TEST(MoveCards, TheRoundThatEmptiesAPileGivesTheWinnerEveryCard) {
+    struct Case {
+        std::string pile1;
+        std::string pile2;
+        RoundOutcome outcome;
+        Player winner;
+        std::string after1;
+        std::string after2;
+    };
+    using enum RoundOutcome;
+    const std::vector<Case> cases = {
+        {"A", "XY", pile2Wins, Player::two, "", "XYA"},
+        {"A", "XYZ", drawInPlayer2sTurn, Player::two, "", "XYZA"},
+        {"AB", "X", drawInPlayer1sTurn, Player::one, "ABX", ""},
+        {"A", "X", pile1Wins, Player::one, "AX", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pile1 + " against " + c.pile2);
+        Piles piles = pilesOf(c.pile1, c.pile2, Player::two);
+        EXPECT_EQ(moveCards(piles, c.outcome), c.winner);
+        EXPECT_EQ(namesOf(piles.pile1), c.after1);
+        EXPECT_EQ(namesOf(piles.pile2), c.after2);
+        EXPECT_EQ(piles.turn, Player::two);  // the turn stays
+    }
+    // playRound decides and moves in one.
+    Piles piles = pilesOf("B", "X", Player::one);  // rank 'B' is below rank 'X'
+    const RoundPlayed played = playRound(piles, Rank);
+    EXPECT_EQ(played.outcome, RoundOutcome::pile1Wins);
+    EXPECT_EQ(played.matchWinner, Player::one);
+    EXPECT_EQ(namesOf(piles.pile1), "BX");
+}
+
+// A roster of 53 whose statistics spread widely enough that every rule of the computer and
+// every kind of draw comes up.
+std::vector<Wrestler> spreadRoster() {
+    std::vector<Wrestler> entries;
+    for (int i = 1; i <= 53; ++i) {
+        Wrestler w;
+        w.name = "W" + std::to_string(i);
+        w.rank = i;
+        w.fightsFought = 40 + (i * 37) % 120;
+        w.fightsWon = 20 + (i * 53) % 100;
+        w.weight = 220 + (i * 71) % 320;
+        w.heightFeet = 5 + i % 3;
+        w.heightInches = (i * 5) % 12;
+        w.biceps = 18 + (i * 7) % 28;
+        entries.push_back(w);
+    }
+    return entries;
+}
+
+// The card movement as the game has always done it on the program-wide piles: column
+// copies, one column past the taker's new count as scratch.
+struct ColumnPiles {
+    std::array<std::vector<Wrestler>, 3> rows;
+    std::int32_t count1 = 0;
+    std::int32_t count2 = 0;
+    Player turn = Player::one;
+};
+
+Player columnMove(ColumnPiles& t, RoundOutcome outcome) {
+    const bool pile1Takes = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer1sTurn;
+    const std::size_t w = pile1Takes ? 1 : 2;
+    const std::size_t l = 3 - w;
+    std::int32_t& wCount = w == 1 ? t.count1 : t.count2;
+    std::int32_t& lCount = l == 1 ? t.count1 : t.count2;
+    const std::int32_t before = wCount;
+    wCount += 1;
+    lCount -= 1;
+    if (lCount <= 0) return w == 1 ? Player::one : Player::two;
+    const auto b = static_cast<std::size_t>(before);
+    t.rows[w][b + 2] = t.rows[w][1];
+    t.rows[w][b + 1] = t.rows[l][1];
+    for (std::int32_t i = 1; i <= t.count1; ++i)
+        t.rows[1][static_cast<std::size_t>(i)] = t.rows[1][static_cast<std::size_t>(i) + 1];
+    for (std::int32_t i = 1; i <= t.count2; ++i)
+        t.rows[2][static_cast<std::size_t>(i)] = t.rows[2][static_cast<std::size_t>(i) + 1];
+    const bool player1Next = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer2sTurn;
+    t.turn = player1Next ? Player::one : Player::two;
+    return Player::none;
+}
+
+std::string columnNames(const std::vector<Wrestler>& row, std::int32_t count) {
+    std::string names;
+    for (std::int32_t c = 1; c <= count; ++c) names += row[static_cast<std::size_t>(c)].name + " ";
+    return names;
+}
+
+TEST_F(RoundsTest, TheGamesOwnMatchPlaysOnAsTheColumnMovesAlwaysDid) {
+    roster.assign(kMaxRosterSize + 1, Wrestler{});
+    const std::vector<Wrestler> entries = spreadRoster();
+    std::copy(entries.begin(), entries.end(), roster.begin() + 1);
+    settings.rosterSize = 53;
+    std::set<RoundOutcome> outcomesSeen;
+    for (int seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        makeCardTable(53);
+        seedRandom(seed);
+        dealCards();
+        ASSERT_EQ(match.cardsLeft1, 26);
+        ColumnPiles old{cardTable, match.cardsLeft1, match.cardsLeft2, Player::one};
+        for (auto& row : old.rows) row.resize(60);
+        match.turn = old.turn = randomUpTo(2) == 1 ? Player::one : Player::two;
+        Player winner = Player::none;
+        for (int round = 0; winner == Player::none && round < 5000; ++round) {
+            StatKind stat = Rank;
+            if (match.turn == Player::two) {
+                chooseComputerStat();
+                stat = match.computerStat;
+            } else {
+                stat = static_cast<StatKind>(randomUpTo(kStatCount));
+            }
+            const RoundOutcome outcome = compareCardsInPlay(stat);
+            ASSERT_EQ(outcome, roundOutcomeOf(stat, old.rows[1][1], old.rows[2][1], old.turn));
+            outcomesSeen.insert(outcome);
+            const std::int32_t before1 = match.cardsLeft1;
+            const std::int32_t before2 = match.cardsLeft2;
+            winner = moveRoundCards(outcome);
+            ASSERT_EQ(winner, columnMove(old, outcome)) << "round " << round;
+            ASSERT_EQ(match.cardsLeft1, old.count1);
+            ASSERT_EQ(match.cardsLeft2, old.count2);
+            ASSERT_EQ(match.turn, old.turn);
+            // When the match ends no card moved: the cells are those of before the round.
+            const std::int32_t shown1 = winner == Player::none ? match.cardsLeft1 : before1;
+            const std::int32_t shown2 = winner == Player::none ? match.cardsLeft2 : before2;
+            ASSERT_EQ(columnNames(cardTable[1], shown1), columnNames(old.rows[1], shown1));
+            ASSERT_EQ(columnNames(cardTable[2], shown2), columnNames(old.rows[2], shown2));
+        }
+        EXPECT_NE(winner, Player::none);
+    }
+    EXPECT_EQ(outcomesSeen.size(), 4u);  // both wins and both kinds of draw
+    roster.assign(kMaxRosterSize + 1, Wrestler{});
+    settings = Settings{};
+}
+
+// One match played on its own value and its own generator, both sides by the computer's
+// rules, step by step; each step says what happened.
+class OwnMatch {
+  public:
+    OwnMatch(std::span<const Wrestler> entries, std::uint64_t seed) : random_(seed) {
+        piles_ = dealPiles(entries, random_);
+        piles_.turn = random_.upTo(2) == 1 ? Player::one : Player::two;
+    }
+    bool over() const { return winner_ != Player::none || rounds_ >= 5000; }
+    std::string step() {
+        const StatKind stat = computerChoiceFor(piles_.of(piles_.turn).front(), random_);
+        const RoundPlayed played = playRound(piles_, stat);
+        winner_ = played.matchWinner;
+        ++rounds_;
+        return std::to_string(stat) + ":" + std::to_string(static_cast<int>(played.outcome)) + ":" +
+               namesOf(piles_.pile1) + "/" + namesOf(piles_.pile2) + ":" + std::to_string(numberOf(piles_.turn));
+    }
+    Player winner() const { return winner_; }
+
+  private:
+    SmallRandom random_;
+    Piles piles_;
+    Player winner_ = Player::none;
+    int rounds_ = 0;
+};
+
+TEST_F(RoundsTest, MatchesPlayedInTurnsOnTheirOwnValuesGoAsEachAlone) {
+    // Cards on which the computer's rules seldom fire, so that its choices draw from its
+    // generator as well as the deal and the first turn.
+    std::vector<Wrestler> entries;
+    for (int i = 1; i <= 40; ++i) {
+        Wrestler w;
+        w.name = std::to_string(i) + ",";
+        w.rank = 20 + i;
+        w.fightsFought = 50 + (i * 7) % 40;
+        w.fightsWon = 20 + (i * 11) % 45;
+        w.weight = 200 + (i * 13) % 100;
+        w.heightFeet = 5;
+        w.heightInches = (i * 5) % 12;
+        w.biceps = 20 + i % 11;
+        entries.push_back(w);
+    }
+    // The game's own match and generator stand by; nothing here may touch them.
+    setPiles("AB", "XY");
+    match.turn = Player::two;
+    seedRandom(31);
+
+    for (const auto& [seedA, seedB] : {std::pair{1u, 2u}, std::pair{3u, 4u}, std::pair{5u, 5u}}) {
+        SCOPED_TRACE(std::to_string(seedA) + " and " + std::to_string(seedB));
+        std::vector<std::string> aloneA, aloneB, inTurnsA, inTurnsB;
+        for (OwnMatch a(entries, seedA); !a.over();) aloneA.push_back(a.step());
+        for (OwnMatch b(entries, seedB); !b.over();) aloneB.push_back(b.step());
+        OwnMatch a(entries, seedA);
+        OwnMatch b(entries, seedB);
+        while (!a.over() || !b.over()) {
+            if (!a.over()) inTurnsA.push_back(a.step());
+            if (!b.over()) inTurnsB.push_back(b.step());
+        }
+        EXPECT_NE(a.winner(), Player::none);
+        EXPECT_NE(b.winner(), Player::none);
+        EXPECT_EQ(inTurnsA, aloneA);
+        EXPECT_EQ(inTurnsB, aloneB);
+        EXPECT_EQ(aloneA == aloneB, seedA == seedB);
+    }
+    EXPECT_EQ(pileNames(1, match.cardsLeft1), "AB");
+    EXPECT_EQ(pileNames(2, match.cardsLeft2), "XY");
+    EXPECT_EQ(match.turn, Player::two);
+    const double next = randomUnit();
+    seedRandom(31);
+    EXPECT_EQ(randomUnit(), next);
 }
 
 TEST_F(RoundsTest, ThePileThatRunsOutEndsTheMatchOnTheResultScreen) {

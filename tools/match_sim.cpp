@@ -2,8 +2,9 @@
 //
 // Usage: match_sim [data folder] [matches]   (defaults: game/data, 20000)
 //
-// Deals with dealCards, compares with compareCardsInPlay and moves the cards with moveRoundCards,
-// exactly as a match does, without any screen. Three pairings are played: the computer's
+// Deals with dealPiles, compares with roundOutcomeOf and moves the cards with moveCards, the
+// rules every match is played by, each match on its own value and the program's generator
+// (seeded per match), without any screen. Three pairings are played: the computer's
 // threshold rules on both sides, a random chooser on both sides, and the rules against a
 // random chooser. Reports match lengths, each wrestler's share of the rounds it played,
 // and how often each statistic is chosen and wins.
@@ -24,6 +25,7 @@
 #include "match/match_state.h"
 #include "match/rounds.h"
 #include "platform/platform.h"
+#include "platform/random_source.h"
 #include "roster/records.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
@@ -88,18 +90,18 @@ Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& 
     const std::map<std::int32_t, int> byRank = rosterIndexByRank(rosterSize);
     for (int m = 0; m < matches; ++m) {
         kb::seedRandom(static_cast<double>(seedBase + static_cast<std::uint64_t>(m)));
-        kb::dealCards();
-        if (!kb::matchCanStart()) continue;
-        kb::match.turn = kb::randomUpTo(2) == 1 ? kb::Player::one : kb::Player::two;
+        kb::Piles piles = kb::dealPiles(kb::rosterInPlay(), kb::programRandom());
+        if (piles.pile1.empty() || piles.pile2.empty()) continue;
+        piles.turn = kb::randomUpTo(2) == 1 ? kb::Player::one : kb::Player::two;
         int rounds = 0;
         kb::Player winner = kb::Player::none;
         while (winner == kb::Player::none && rounds < kRoundLimit) {
             ++rounds;
-            const Wrestler& card1 = kb::pileOf(kb::Player::one)[1];
-            const Wrestler& card2 = kb::pileOf(kb::Player::two)[1];
-            const kb::Player chooser = kb::match.turn;
+            const Wrestler& card1 = piles.pile1.front();
+            const Wrestler& card2 = piles.pile2.front();
+            const kb::Player chooser = piles.turn;
             const kb::StatKind stat = chooser == kb::Player::one ? chooser1(card1) : chooser2(card2);
-            const kb::RoundOutcome outcome = kb::compareCardsInPlay(stat);
+            const kb::RoundOutcome outcome = kb::roundOutcomeOf(stat, card1, card2, chooser);
             const bool draw =
                 outcome == kb::RoundOutcome::drawInPlayer1sTurn || outcome == kb::RoundOutcome::drawInPlayer2sTurn;
 
@@ -118,7 +120,7 @@ Report play(int rosterSize, int matches, std::uint64_t seedBase, const Chooser& 
             if (draw) ++s.drawn;
             if (static_cast<int>(outcome) == kb::numberOf(chooser)) ++s.won;  // pile n wins is code n
 
-            winner = kb::moveRoundCards(outcome);
+            winner = kb::moveCards(piles, outcome);
         }
         if (winner == kb::Player::none) {
             ++report.unfinished;
@@ -169,7 +171,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     kb::settings.rosterSize = rosterSize;
-    kb::makeCardTable(rosterSize);
     std::printf("roster: %d wrestlers from %s, %d cards each, %d matches per pairing\n\n", rosterSize, folder.c_str(),
                 kb::cardsPerPlayer(rosterSize), matches);
 

@@ -2,7 +2,7 @@
 #include "match/computer.h"
 
 #include "match/match_state.h"
-#include "platform/platform.h"
+#include "platform/random_source.h"
 
 namespace kb {
 
@@ -49,18 +49,22 @@ const std::array<std::array<ComputerRule, kRulesPerPass>, kComputerPasses> kComp
     }},
 }};
 
-StatKind computerChoiceFor(const Wrestler& card) {
+StatKind computerChoiceFor(const Wrestler& card, RandomSource& random) {
     for (const auto& pass : kComputerRules) {
         for (const ComputerRule& rule : pass) {
             if (rule.heldBy(card)) return rule.choice;
         }
     }
-    return static_cast<StatKind>(randomUpTo(kStatCount));
+    return static_cast<StatKind>(random.upTo(kStatCount));
+}
+
+StatKind computerChoiceFor(const Wrestler& card) {
+    return computerChoiceFor(card, programRandom());
 }
 
 void chooseComputerStat() {
     ensurePileRoom(1);
-    match.computerStat = computerChoiceFor(pileOf(Player::two)[1]);
+    match.computerStat = computerChoiceFor(pileOf(Player::two)[1], programRandom());
 }
 
 }  // namespace kb

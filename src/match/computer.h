@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "match/match_state.h"
+#include "platform/random_source.h"
 #include "roster/wrestler.h"
 
 namespace kb {
@@ -49,10 +50,14 @@ constexpr int kRulesPerPass = 6;
 extern const std::array<std::array<ComputerRule, kRulesPerPass>, kComputerPasses> kComputerRules;
 
 // The statistic the computer picks for `card`, its own card in play: the first of
-// kComputerRules that holds; when none does, randomUpTo(6), which takes one generator value.
+// kComputerRules that holds; when none does, random.upTo(6), which takes one draw. Reads
+// nothing but its arguments.
+StatKind computerChoiceFor(const Wrestler& card, RandomSource& random);
+// The same on the program's generator (randomUpTo).
 StatKind computerChoiceFor(const Wrestler& card);
 
-// Sets match.computerStat from the computer's card in play (column 1 of pile 2).
+// Sets match.computerStat from the computer's card in play (column 1 of pile 2), on the
+// program's generator.
 void chooseComputerStat();
 
 }  // namespace kb

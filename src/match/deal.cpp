@@ -28,61 +28,52 @@ void emptyPile(std::vector<Wrestler>& pile, std::int32_t lastColumn) {
     }
 }
 
-std::int32_t distinctDealableRanks(std::int32_t rosterCount) {
+std::int32_t distinctDealableRanks(std::span<const Wrestler> entries) {
     std::set<std::int32_t> ranks;
-    for (std::int32_t i = 1; i <= rosterCount; ++i) {
-        if (roster[i].rank != 0) ranks.insert(roster[i].rank);
+    for (const Wrestler& w : entries) {
+        if (w.rank != 0) ranks.insert(w.rank);
     }
     return static_cast<std::int32_t>(ranks.size());
 }
 
-// True when `rank` stands in columns 1 to count of the pile, column `skip` left out.
-bool pileHoldsRank(const std::vector<Wrestler>& pile, std::int32_t count, std::int32_t skip, std::int32_t rank) {
-    for (std::int32_t j = 1; j <= count; ++j) {
-        if (j != skip && pile[j].rank == rank) return true;
-    }
-    return false;
+bool holdsRank(const std::vector<Wrestler>& pile, std::int32_t rank) {
+    return std::any_of(pile.begin(), pile.end(), [rank](const Wrestler& w) { return w.rank == rank; });
 }
 
-// The deal as the game has always drawn it: every draw is one randomUpTo(rosterCount), and a
-// card whose rank is 0 or already dealt is drawn again. Only called when enough different
-// ranks exist, so every column is filled in the end.
-void dealByRejection(std::int32_t rosterCount, std::int32_t perPlayer) {
-    std::vector<Wrestler>& pile1 = pileOf(Player::one);
-    std::vector<Wrestler>& pile2 = pileOf(Player::two);
-    for (std::int32_t c = 1; c <= perPlayer; ++c) {
-        do {
-            const Wrestler& drawn = roster[randomUpTo(rosterCount)];
-            pile1[c] = drawn;
-            if (pileHoldsRank(pile1, perPlayer, c, drawn.rank)) pile1[c].rank = 0;
-        } while (pile1[c].rank == 0);
+// The deal as the game has always drawn it: every draw is one upTo(entries), and a card
+// whose rank is 0 or already dealt (to the same pile or, for pile 2, to pile 1) is drawn
+// again. Only called when enough different ranks exist, so every pile is filled in the end.
+void dealByRejection(std::span<const Wrestler> entries, std::int32_t perPlayer, RandomSource& random, Piles& piles) {
+    const auto count = static_cast<std::int32_t>(entries.size());
+    auto draw = [&] { return entries[static_cast<std::size_t>(random.upTo(count) - 1)]; };
+    while (static_cast<std::int32_t>(piles.pile1.size()) < perPlayer) {
+        const Wrestler& drawn = draw();
+        if (drawn.rank != 0 && !holdsRank(piles.pile1, drawn.rank)) piles.pile1.push_back(drawn);
     }
-    for (std::int32_t c = 1; c <= perPlayer; ++c) {
-        do {
-            const Wrestler& drawn = roster[randomUpTo(rosterCount)];
-            pile2[c] = drawn;
-            if (pileHoldsRank(pile2, perPlayer, c, drawn.rank)) pile2[c].rank = 0;
-            if (pileHoldsRank(pile1, perPlayer, 0, drawn.rank)) pile2[c].rank = 0;
-        } while (pile2[c].rank == 0);
+    while (static_cast<std::int32_t>(piles.pile2.size()) < perPlayer) {
+        const Wrestler& drawn = draw();
+        if (drawn.rank != 0 && !holdsRank(piles.pile2, drawn.rank) && !holdsRank(piles.pile1, drawn.rank)) {
+            piles.pile2.push_back(drawn);
+        }
     }
 }
 
 // A short roster: every draw picks uniformly among the entries still allowed (rank not 0
 // and not yet dealt), which gives each of them the same chance the rejecting draw would
 // and never draws in vain.
-void dealFromAllowed(std::int32_t rosterCount, std::int32_t perPlayer) {
+void dealFromAllowed(std::span<const Wrestler> entries, std::int32_t perPlayer, RandomSource& random, Piles& piles) {
     std::set<std::int32_t> usedRanks;
-    std::vector<std::int32_t> allowed;
-    for (const Player player : {Player::one, Player::two}) {
+    std::vector<std::size_t> allowed;
+    for (std::vector<Wrestler>* pile : {&piles.pile1, &piles.pile2}) {
         for (std::int32_t c = 1; c <= perPlayer; ++c) {
             allowed.clear();
-            for (std::int32_t i = 1; i <= rosterCount; ++i) {
-                const std::int32_t rank = roster[i].rank;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                const std::int32_t rank = entries[i].rank;
                 if (rank != 0 && !usedRanks.contains(rank)) allowed.push_back(i);
             }
-            const auto pick = static_cast<std::size_t>(randomUpTo(static_cast<std::int32_t>(allowed.size())) - 1);
-            const Wrestler& drawn = roster[allowed[pick]];
-            pileOf(player)[c] = drawn;
+            const auto pick = static_cast<std::size_t>(random.upTo(static_cast<std::int32_t>(allowed.size())) - 1);
+            const Wrestler& drawn = entries[allowed[pick]];
+            pile->push_back(drawn);
             usedRanks.insert(drawn.rank);
         }
     }
@@ -90,25 +81,39 @@ void dealFromAllowed(std::int32_t rosterCount, std::int32_t perPlayer) {
 
 }  // namespace
 
-void dealCards() {
-    const std::int32_t rosterCount = std::clamp(settings.rosterSize, 0, static_cast<std::int32_t>(roster.size()) - 1);
-    std::int32_t perPlayer = std::max(cardsPerPlayer(rosterCount), 0);
-    // The movement of a round writes one column past the taker's new count, so a pile
-    // needs room for every card in play, however much the roster grew since start-up.
-    ensurePileRoom(std::max(rosterCount, 2 * perPlayer));
-    emptyPile(pileOf(Player::one), rosterCount);
-    emptyPile(pileOf(Player::two), rosterCount);
-
-    const std::int32_t distinctRanks = distinctDealableRanks(rosterCount);
+Piles dealPiles(std::span<const Wrestler> entries, RandomSource& random) {
+    const auto count = static_cast<std::int32_t>(entries.size());
+    const std::int32_t perPlayer = std::max(cardsPerPlayer(count), 0);
+    const std::int32_t distinctRanks = distinctDealableRanks(entries);
+    Piles piles;
+    piles.pile1.reserve(2 * static_cast<std::size_t>(perPlayer));
+    piles.pile2.reserve(2 * static_cast<std::size_t>(perPlayer));
     if (2 * perPlayer <= distinctRanks) {
-        dealByRejection(rosterCount, perPlayer);
+        dealByRejection(entries, perPlayer, random, piles);
     } else {
         // Drawing for a card that does not exist would never end.
-        perPlayer = distinctRanks / 2;
-        dealFromAllowed(rosterCount, perPlayer);
+        dealFromAllowed(entries, distinctRanks / 2, random, piles);
     }
-    match.cardsLeft1 = perPlayer;
-    match.cardsLeft2 = perPlayer;
+    return piles;
+}
+
+std::span<const Wrestler> rosterInPlay() {
+    // Entry 0 is not a wrestler.
+    if (roster.empty()) return {};
+    const auto count = std::min(static_cast<std::size_t>(std::max(settings.rosterSize, 0)), roster.size() - 1);
+    return std::span<const Wrestler>(roster).subspan(1, count);
+}
+
+void dealCards() {
+    const std::span<const Wrestler> entries = rosterInPlay();
+    const auto rosterCount = static_cast<std::int32_t>(entries.size());
+    // A pile needs room for every card in play, however much the roster grew since start-up.
+    ensurePileRoom(std::max(rosterCount, 2 * std::max(cardsPerPlayer(rosterCount), 0)));
+    emptyPile(pileOf(Player::one), rosterCount);
+    emptyPile(pileOf(Player::two), rosterCount);
+    Piles dealt = dealPiles(entries, programRandom());
+    dealt.turn = match.turn;
+    keepPilesInPlay(dealt);
 }
 
 bool matchCanStart() {

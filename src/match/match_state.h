@@ -86,6 +86,29 @@ struct MatchState {
 };
 extern MatchState match;
 
+// A match's cards as a value of its own: each pile from its card in play (front) to its
+// bottom card, and the player who chooses the next statistic. The rules (dealPiles,
+// moveCards, playRound, computerChoiceFor) work on such a value and a RandomSource they are
+// handed, and on nothing program-wide, so that any number of matches can be played side by
+// side, each alone. The game's own match is kept in cardTable and match instead; the
+// wrappers that play it (dealCards, moveRoundCards, chooseComputerStat) apply the same rules.
+struct Piles {
+    std::vector<Wrestler> pile1;
+    std::vector<Wrestler> pile2;
+    Player turn = Player::one;
+
+    // The pile of player one or two.
+    std::vector<Wrestler>& of(Player player) { return player == Player::one ? pile1 : pile2; }
+    const std::vector<Wrestler>& of(Player player) const { return player == Player::one ? pile1 : pile2; }
+};
+
+// The game's match as a value: the cards of columns 1 to cardsLeft1 and 1 to cardsLeft2 and
+// match.turn. What the wrappers hand the rules.
+Piles pilesInPlay();
+// The other way: the piles' cards into columns 1 onwards (room is made), the counts and the
+// turn from the value. Columns above each new count keep what they held.
+void keepPilesInPlay(const Piles& piles);
+
 // Rows 1 and 2 (numberOf the player) are the piles of player one and player two; row 0 and
 // column 0 are unused.
 // A pile of n cards holds them in columns 1 to n, column 1 the card in play. Columns

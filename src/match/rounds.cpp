@@ -1,7 +1,8 @@
 // The outcome of a round from the two cards, and moving the cards when a round is decided.
 #include "match/rounds.h"
 
-#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "match/match_state.h"
 
@@ -20,11 +21,6 @@ bool decided(RoundOutcome outcome) {
     const auto code = static_cast<std::int32_t>(outcome);
     return code >= static_cast<std::int32_t>(RoundOutcome::pile1Wins) &&
            code <= static_cast<std::int32_t>(RoundOutcome::drawInPlayer2sTurn);
-}
-
-// A taker and the other are always one of the two players.
-std::int32_t& countOf(Player player) {
-    return player == Player::one ? match.cardsLeft1 : match.cardsLeft2;
 }
 
 }  // namespace
@@ -57,32 +53,45 @@ RoundOutcome roundOutcomeOf(StatKind stat, const Wrestler& card1, const Wrestler
     return turn == Player::one ? RoundOutcome::drawInPlayer1sTurn : RoundOutcome::drawInPlayer2sTurn;
 }
 
+Player moveCards(Piles& piles, RoundOutcome outcome) {
+    if (!decided(outcome) || piles.pile1.empty() || piles.pile2.empty()) return Player::none;
+    const bool pile1Takes = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer1sTurn;
+    const Player taker = pile1Takes ? Player::one : Player::two;
+    std::vector<Wrestler>& takerPile = piles.of(taker);
+    std::vector<Wrestler>& otherPile = piles.of(opponentOf(taker));
+    if (otherPile.size() == 1) {
+        takerPile.push_back(std::move(otherPile.front()));
+        otherPile.clear();
+        return taker;
+    }
+    // The card it took, then its own card of the round, go under the taker's pile.
+    Wrestler own = std::move(takerPile.front());
+    takerPile.erase(takerPile.begin());
+    takerPile.push_back(std::move(otherPile.front()));
+    takerPile.push_back(std::move(own));
+    otherPile.erase(otherPile.begin());
+    // The round's winner chooses again; after a draw the player who did not choose does.
+    const bool player1Next = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer2sTurn;
+    piles.turn = player1Next ? Player::one : Player::two;
+    return Player::none;
+}
+
+RoundPlayed playRound(Piles& piles, StatKind stat) {
+    if (piles.pile1.empty() || piles.pile2.empty()) return {};
+    const RoundOutcome outcome = roundOutcomeOf(stat, piles.pile1.front(), piles.pile2.front(), piles.turn);
+    return {outcome, moveCards(piles, outcome)};
+}
+
 RoundOutcome compareCardsInPlay(StatKind stat) {
     ensurePileRoom(1);
     return roundOutcomeOf(stat, pileOf(Player::one)[1], pileOf(Player::two)[1], match.turn);
 }
 
 Player moveRoundCards(RoundOutcome outcome) {
-    if (!decided(outcome)) return Player::none;
-    const bool pile1Takes = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer1sTurn;
-    const Player taker = pile1Takes ? Player::one : Player::two;
-    const Player other = opponentOf(taker);
-    const std::int32_t w = countOf(taker);
-    const std::int32_t l = countOf(other);
-    countOf(taker) = w + 1;
-    countOf(other) -= 1;
-    if (countOf(other) <= 0) return taker;
-
-    ensurePileRoom(std::max(w + 2, l));
-    std::vector<Wrestler>& takerPile = pileOf(taker);
-    takerPile[w + 2] = takerPile[1];
-    takerPile[w + 1] = pileOf(other)[1];
-    for (std::int32_t i = 1; i <= match.cardsLeft1; ++i) cardTable[1][i] = cardTable[1][i + 1];
-    for (std::int32_t i = 1; i <= match.cardsLeft2; ++i) cardTable[2][i] = cardTable[2][i + 1];
-    // The round's winner chooses again; after a draw the player who did not choose does.
-    const bool player1Next = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer2sTurn;
-    match.turn = player1Next ? Player::one : Player::two;
-    return Player::none;
+    Piles piles = pilesInPlay();
+    const Player winner = moveCards(piles, outcome);
+    keepPilesInPlay(piles);
+    return winner;
 }
 
 }  // namespace kb

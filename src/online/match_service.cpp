@@ -365,7 +365,9 @@ bool MatchService::seat(MatchRecord& record, Player player, std::span<const std:
 }
 
 void MatchService::deal(MatchRecord& record) {
-    dealPiles(record.pile1, record.pile2);
+    // Each match draws from a generator of its own, so matches on other threads share nothing.
+    SmallRandom random = matchRandom();
+    dealPiles(record.pile1, record.pile2, random);
     ++record.version;
     if (record.pile1.empty()) {
         record.phase = Phase::notEnough;
@@ -373,7 +375,7 @@ void MatchService::deal(MatchRecord& record) {
     }
     record.phase = Phase::playing;
     // Who begins is the service's lot; the devices' own settings do not count online.
-    record.firstPlayer = drawFirstPlayer();
+    record.firstPlayer = drawFirstPlayer(random);
     record.turn = record.firstPlayer;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/backend.h"
 #include "platform/facility_state.h"
 #include "platform/platform.h"
+#include "platform/random_source.h"
 
 namespace kb {
 
@@ -161,6 +162,52 @@ std::int32_t randomUpTo(std::int32_t n) {
     if (n < 1) return 1;
     const auto value = static_cast<std::int64_t>(std::floor(randomUnit() * n)) + 1;
     return static_cast<std::int32_t>(std::min<std::int64_t>(value, n));
+}
+
+namespace {
+
+class ProgramRandom final : public RandomSource {
+  public:
+    std::int32_t upTo(std::int32_t n) override { return randomUpTo(n); }
+};
+
+}  // namespace
+
+RandomSource& programRandom() {
+    static ProgramRandom one;
+    return one;
+}
+
+// PCG32 (O'Neill): a 64-bit linear congruential step, shown through a permutation of its
+// high bits. The stream picks the increment, which must be odd.
+SmallRandom::SmallRandom(std::uint64_t seed, std::uint64_t stream) : increment_((stream << 1u) | 1u) {
+    next();
+    state_ += seed;
+    next();
+}
+
+std::uint32_t SmallRandom::next() {
+    const std::uint64_t old = state_;
+    state_ = old * 6364136223846793005ULL + increment_;
+    const auto shifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
+    const auto rotation = static_cast<std::uint32_t>(old >> 59u);
+    return (shifted >> rotation) | (shifted << ((32u - rotation) & 31u));
+}
+
+std::int32_t SmallRandom::upTo(std::int32_t n) {
+    if (n < 1) return 1;
+    // Lemire's multiply-and-reject: exactly uniform, and nearly never a second draw.
+    const auto range = static_cast<std::uint32_t>(n);
+    std::uint64_t product = std::uint64_t{next()} * range;
+    auto low = static_cast<std::uint32_t>(product);
+    if (low < range) {
+        const std::uint32_t threshold = (0u - range) % range;
+        while (low < threshold) {
+            product = std::uint64_t{next()} * range;
+            low = static_cast<std::uint32_t>(product);
+        }
+    }
+    return static_cast<std::int32_t>(product >> 32u) + 1;
 }
 
 }  // namespace kb

@@ -28,7 +28,9 @@
 #include "online/subjects.h"
 #include "online/wire.h"
 #include "platform/platform.h"
+#include "platform/random_source.h"
 #include "roster/settings.h"
+#include "roster/wrestler.h"
 #include "shell/game_state.h"
 
 namespace kb::online {
@@ -746,6 +748,61 @@ TEST(OnlineRoundRule, TheServiceMovesTheCardsExactlyAsTheSameScreenMatch) {
     EXPECT_EQ(playRound(last1, last2, turn, Rank).matchWinner, Player::one);
     EXPECT_EQ(last1.size(), 2u);
     EXPECT_TRUE(last2.empty());
+}
+
+// What one match of the service comes to: its deal, who began, and every round's outcome and
+// piles, both sides choosing at random on the match's own generator.
+std::string wholeServiceMatch(std::uint64_t seed) {
+    SmallRandom random(seed);
+    std::vector<Wrestler> pile1, pile2;
+    dealPiles(pile1, pile2, random);
+    Player turn = drawFirstPlayer(random);
+    std::string story = std::to_string(numberOf(turn)) + ";";
+    for (int round = 0; round < 3000 && !pile1.empty() && !pile2.empty(); ++round) {
+        const auto stat = static_cast<StatKind>(random.upTo(kStatCount));
+        story += std::to_string(static_cast<int>(playRound(pile1, pile2, turn, stat).outcome));
+        for (const Wrestler& w : pile1) story += w.name;
+        story += "/";
+        for (const Wrestler& w : pile2) story += w.name;
+        story += ";";
+    }
+    return story;
+}
+
+TEST(OnlineRoundRule, MatchesOnManyThreadsAtOnceEachGoAsAlone) {
+    resetGameState();
+    roster.assign(kMaxRosterSize + 1, Wrestler{});
+    for (int i = 1; i <= 20; ++i) {
+        Wrestler& w = roster[static_cast<std::size_t>(i)];
+        w.name = std::to_string(i) + ",";
+        w.rank = i;
+        w.weight = 200 + (i * 37) % 90;
+        w.heightFeet = 5 + i % 2;
+        w.biceps = 20 + i % 5;
+    }
+    settings.rosterSize = 20;
+    constexpr int kThreads = 4;
+    constexpr int kMatchesEach = 30;
+    std::vector<std::string> alone;
+    for (int m = 0; m < kThreads * kMatchesEach; ++m) alone.push_back(wholeServiceMatch(static_cast<std::uint64_t>(m)));
+    EXPECT_NE(alone[0], alone[1]);
+
+    std::vector<std::string> together(alone.size());
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([t, &together] {
+                for (int k = 0; k < kMatchesEach; ++k) {
+                    const int m = k * kThreads + t;
+                    together[static_cast<std::size_t>(m)] = wholeServiceMatch(static_cast<std::uint64_t>(m));
+                }
+            });
+        }
+    }
+    EXPECT_EQ(together, alone);
+    // Two matches' generators come from the system's random source, not from one seed.
+    EXPECT_NE(matchRandom().next(), matchRandom().next());
+    resetGameState();
 }
 
 }  // namespace
