@@ -14,6 +14,7 @@ release for offline play and replaces an older one.
 import hashlib
 import json
 import os
+import re
 import shutil
 import struct
 import sys
@@ -86,6 +87,16 @@ def scaled(rows, factor):
     return out
 
 
+def remove_older_releases(out, keep):
+    """The game's files of earlier builds: a site holds one release."""
+    for name in os.listdir(out):
+        if name not in keep and RELEASE_FILE.match(name):
+            os.remove(os.path.join(out, name))
+
+
+RELEASE_FILE = re.compile(r'^kelta-boskan(-online)?\.[0-9a-f]{12}\.(js|wasm|data\.gz)$')
+
+
 def main():
     stage, out, page, icon = sys.argv[1:5]
     files = {}
@@ -101,6 +112,7 @@ def main():
     shutil.copyfile(source, os.path.join(out, name))
     files['online'] = {'name': name, 'size': os.path.getsize(source)}
     files['data']['unpacked'] = os.path.getsize(os.path.join(stage, 'kelta-boskan.data'))
+    remove_older_releases(out, {f['name'] for f in files.values()})
 
     width, height, rows = read_png(open(icon, 'rb').read())
     icons = []

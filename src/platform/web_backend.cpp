@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/web_input.h"
 
 // The page's side: the canvas, full screen, the storage sync. Kept as written (the
 // formatter does not know JavaScript).
@@ -162,151 +163,6 @@ constexpr const char* kCanvas = "#canvas";
 // gives it one.
 constexpr double kLongestBusyMs = 16.0;
 
-// KeyboardEvent.code names the key's place on the keyboard, as a PC scan code does.
-struct KeyCode {
-    std::string_view code;
-    int scanCode;
-};
-constexpr KeyCode kSetOneCodes[] = {
-    {"Escape", 1},
-    {"Digit1", 2},
-    {"Digit2", 3},
-    {"Digit3", 4},
-    {"Digit4", 5},
-    {"Digit5", 6},
-    {"Digit6", 7},
-    {"Digit7", 8},
-    {"Digit8", 9},
-    {"Digit9", 10},
-    {"Digit0", 11},
-    {"Minus", 12},
-    {"Equal", 13},
-    {"Backspace", 14},
-    {"Tab", 15},
-    {"KeyQ", 16},
-    {"KeyW", 17},
-    {"KeyE", 18},
-    {"KeyR", 19},
-    {"KeyT", 20},
-    {"KeyY", 21},
-    {"KeyU", 22},
-    {"KeyI", 23},
-    {"KeyO", 24},
-    {"KeyP", 25},
-    {"BracketLeft", 26},
-    {"BracketRight", 27},
-    {"Enter", 28},
-    {"NumpadEnter", 28},
-    {"ControlLeft", 29},
-    {"ControlRight", 29},
-    {"KeyA", 30},
-    {"KeyS", 31},
-    {"KeyD", 32},
-    {"KeyF", 33},
-    {"KeyG", 34},
-    {"KeyH", 35},
-    {"KeyJ", 36},
-    {"KeyK", 37},
-    {"KeyL", 38},
-    {"Semicolon", 39},
-    {"Quote", 40},
-    {"Backquote", 41},
-    {"ShiftLeft", 42},
-    {"Backslash", 43},
-    {"KeyZ", 44},
-    {"KeyX", 45},
-    {"KeyC", 46},
-    {"KeyV", 47},
-    {"KeyB", 48},
-    {"KeyN", 49},
-    {"KeyM", 50},
-    {"Comma", 51},
-    {"Period", 52},
-    {"Slash", 53},
-    {"NumpadDivide", 53},
-    {"ShiftRight", 54},
-    {"NumpadMultiply", 55},
-    {"AltLeft", 56},
-    {"AltRight", 56},
-    {"Space", 57},
-    {"CapsLock", 58},
-    {"F1", 59},
-    {"F2", 60},
-    {"F3", 61},
-    {"F4", 62},
-    {"F5", 63},
-    {"F6", 64},
-    {"F7", 65},
-    {"F8", 66},
-    {"F9", 67},
-    {"F10", 68},
-    {"NumLock", 69},
-    {"ScrollLock", 70},
-    {"Home", 71},
-    {"Numpad7", 71},
-    {"ArrowUp", 72},
-    {"Numpad8", 72},
-    {"PageUp", 73},
-    {"Numpad9", 73},
-    {"NumpadSubtract", 74},
-    {"ArrowLeft", 75},
-    {"Numpad4", 75},
-    {"Numpad5", 76},
-    {"ArrowRight", 77},
-    {"Numpad6", 77},
-    {"NumpadAdd", 78},
-    {"End", 79},
-    {"Numpad1", 79},
-    {"ArrowDown", 80},
-    {"Numpad2", 80},
-    {"PageDown", 81},
-    {"Numpad3", 81},
-    {"Insert", 82},
-    {"Numpad0", 82},
-    {"Delete", 83},
-    {"NumpadDecimal", 83},
-    {"F11", 87},
-    {"F12", 88},
-};
-
-int setOneCode(std::string_view code) {
-    for (const KeyCode& k : kSetOneCodes) {
-        if (k.code == code) return k.scanCode;
-    }
-    return 0;
-}
-
-// Keys that never type a character: the cursor block and the function keys.
-bool hasNoCharacter(std::string_view key) {
-    if (key.size() >= 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') return true;
-    for (std::string_view k :
-         {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End", "PageUp", "PageDown", "Insert", "Delete"}) {
-        if (key == k) return true;
-    }
-    return false;
-}
-
-// The code of a KeyboardEvent.key that is one character, or -1 for a named key ("Shift",
-// "Dead") or anything longer. UTF-8, as Emscripten hands it over.
-long singleCharacter(const char* key) {
-    if (key[0] == 0) return -1;
-    const Utf8Character c = firstUtf8Character(key);
-    return key[c.length] == 0 ? c.code : -1;
-}
-
-int buttonBit(unsigned short button) {
-    switch (button) {
-        case 0:
-            return 1;  // left
-        case 1:
-            return 4;  // middle
-        case 2:
-            return 2;  // right
-        default:
-            return 0;
-    }
-}
-
 // The shipped roster, which the game only reads: always the copy of the page being played,
 // never one a storage kept from an earlier release.
 constexpr const char* kPageOwnedFile = "kelta_boskan_card_2.dat";
@@ -415,12 +271,7 @@ class WebBackend : public Backend {
         // A game waiting for a click shows the same page a hundred times a second; the
         // canvas keeps what it was given, so an unchanged page costs one comparison.
         if (!shown_.changed(pixels)) return false;
-        // Our pixels are 0xAARRGGBB words, bytes B, G, R, A in memory; the canvas wants
-        // R, G, B, A bytes, and always opaque, as the window shows them.
-        for (std::size_t i = 0; i < rgba_.size(); ++i) {
-            const std::uint32_t c = pixels[i];
-            rgba_[i] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-        }
+        web::toCanvasPixels(pixels, rgba_.data(), rgba_.size());
         kb_show_page(rgba_.data(), static_cast<int>(sizeof(std::uint32_t) * rgba_.size()));
         return true;
     }
@@ -517,105 +368,62 @@ class WebBackend : public Backend {
 
     // Canvas CSS pixels to page pixels: the canvas is the page alone, scaled by the page's
     // style, so the black bars around it are outside it.
-    static void setPosition(long cssX, long cssY, InputState& in) {
+    static web::PagePoint pointOf(long cssX, long cssY) {
         double width = 0;
         double height = 0;
         emscripten_get_element_css_size(kCanvas, &width, &height);
-        if (width <= 0 || height <= 0) {
-            in.x = in.y = -1;
-            return;
-        }
-        const int x = static_cast<int>(std::floor(static_cast<double>(cssX) * kPageWidth / width));
-        const int y = static_cast<int>(std::floor(static_cast<double>(cssY) * kPageHeight / height));
-        if (x < 0 || y < 0 || x >= kPageWidth || y >= kPageHeight) {
-            in.x = in.y = -1;
-        } else {
-            in.x = x;
-            in.y = y;
-        }
+        return web::pagePoint(static_cast<double>(cssX), static_cast<double>(cssY), width, height);
     }
 
     static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
-        InputState& in = facilityInput();
-        in.finger = false;
+        web::MouseEvent kind = web::MouseEvent::move;
         switch (type) {
-            case EMSCRIPTEN_EVENT_MOUSEMOVE:
-                setPosition(e->targetX, e->targetY, in);
-                return false;
             case EMSCRIPTEN_EVENT_MOUSEDOWN:
-                setPosition(e->targetX, e->targetY, in);
-                in.pressButton(buttonBit(e->button));
-                return true;
+                kind = web::MouseEvent::down;
+                break;
             case EMSCRIPTEN_EVENT_MOUSEUP:
-                in.releaseButton(buttonBit(e->button));
-                return false;
+                kind = web::MouseEvent::up;
+                break;
             case EMSCRIPTEN_EVENT_MOUSELEAVE:
-                in.x = in.y = -1;
-                return false;
+                kind = web::MouseEvent::leave;
+                break;
             default:
-                return false;
+                break;
         }
+        return web::mouseEvent(facilityInput(), kind, pointOf(e->targetX, e->targetY), e->button);
     }
 
-    // A finger has no hover and no button held while it moves: it is the pointer while it
-    // touches, and its tap is the left button pressed and released where it lifts, so that
-    // a tap acts on what it lifts from (the screens check that it came down there too).
     static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
         InputState& in = facilityInput();
-        in.finger = true;
+        web::PagePoint at{in.x, in.y};
         for (int i = 0; i < e->numTouches; ++i) {
             const EmscriptenTouchPoint& t = e->touches[i];
             if (!t.isChanged) continue;
-            setPosition(t.targetX, t.targetY, in);
+            at = pointOf(t.targetX, t.targetY);
             break;
         }
+        web::TouchEvent kind = web::TouchEvent::move;
         switch (type) {
             case EMSCRIPTEN_EVENT_TOUCHSTART:
-                in.touching = true;
-                in.touchX = in.x;
-                in.touchY = in.y;
+                kind = web::TouchEvent::start;
                 break;
             case EMSCRIPTEN_EVENT_TOUCHEND:
-                in.touching = false;
-                in.pressButton(1);
-                in.releaseButton(1);
+                kind = web::TouchEvent::end;
                 break;
             case EMSCRIPTEN_EVENT_TOUCHCANCEL:
-                in.touching = false;
+                kind = web::TouchEvent::cancel;
                 break;
             default:
                 break;
         }
+        web::touchEvent(in, kind, at);
         return true;  // no scrolling, no zooming, no mouse events made up from the touch
     }
 
     static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+        const web::KeyEvent key{e->code, e->key, e->ctrlKey != 0, e->metaKey != 0, e->altKey != 0};
         InputState& in = facilityInput();
-        const int code = setOneCode(e->code);
-        // The browser's own shortcuts (reload, full screen, developer tools) stay its own.
-        const bool browserKey =
-            e->ctrlKey || e->metaKey || e->altKey || (e->key[0] == 'F' && e->key[1] >= '1' && e->key[1] <= '9');
-        if (type == EMSCRIPTEN_EVENT_KEYUP) {
-            if (code > 0) in.releaseKey(code);
-            return !browserKey;
-        }
-        const std::string_view key = e->key;
-        // A phone keyboard's keys come so while it composes; the text input reads them.
-        if (key == "Unidentified" || key == "Process") return false;
-        if (code > 0) in.pressKey(code);
-        if (key == "Backspace") {
-            in.pushKey("\x08");
-        } else if (key == "Enter") {
-            in.pushKey("\x0D");
-        } else if (key == "Escape") {
-            in.pushKey("\x1B");
-        } else if (hasNoCharacter(key)) {
-            if (code > 0) in.pushKey(std::string("\xFF") + static_cast<char>(code));
-        } else if (!e->ctrlKey && !e->metaKey) {
-            // Characters U+0020 to U+00FF keep their code, the rest go, as on the desktop.
-            in.pushCharacter(singleCharacter(e->key));
-        }
-        return !browserKey;
+        return type == EMSCRIPTEN_EVENT_KEYUP ? web::keyUp(in, key) : web::keyDown(in, key);
     }
 
     static EM_BOOL onFocus(int type, const EmscriptenFocusEvent*, void* self) {
