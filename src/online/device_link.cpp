@@ -170,7 +170,7 @@ bool DeviceLink::serverLost() {
     const double now = secondsNow();
     if (natsConnection_Status(nc_.get()) == NATS_CONN_STATUS_CONNECTED) {
         downSince_ = -1;
-        if (joined_ && gone_.exchange(false) && !resume()) lost_ = true;
+        if (joined_ && gone_.exchange(false) && !finished_ && !resume()) lost_ = true;
         return lost_;
     }
     if (downSince_ < 0) downSince_ = now;
@@ -184,7 +184,7 @@ void DeviceLink::heartbeats() {
             break;
         }
         lock.unlock();
-        beat();
+        if (!finished_) beat();
         lock.lock();
     }
 }

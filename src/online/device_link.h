@@ -169,6 +169,7 @@ class DeviceLink {
     std::atomic<bool> gone_{false};  // the server found nobody hearing the match
     bool lost_ = false;
     bool noService_ = false;
+    std::atomic<bool> finished_{false};  // a view said the match is over
 #ifndef __EMSCRIPTEN__
     bool stopping_ = false;
     std::condition_variable wakeHeartbeat_;

@@ -182,6 +182,10 @@ std::optional<View> DeviceLink::takeView() {
 // are sealed again after each act and each new view.
 void DeviceLink::supplyBeats() {
     if (!joined_) return;
+    if (finished_) {
+        kb_online_clear_beats();
+        return;
+    }
     const bool stale = beatsSealedSeen_ != newestSeen_.load();
     if (!stale && kb_online_beats_left() >= kBeatsLow) return;
     kb_online_clear_beats();
@@ -233,7 +237,7 @@ bool DeviceLink::serverLost() {
     const double now = secondsNow();
     if (kb_online_connected() == 1) {
         downSince_ = -1;
-        if (joined_ && kb_online_gone() == 1 && !resume()) lost_ = true;
+        if (joined_ && kb_online_gone() == 1 && !finished_ && !resume()) lost_ = true;
         return lost_;
     }
     if (downSince_ < 0) downSince_ = now;

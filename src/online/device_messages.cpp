@@ -180,6 +180,9 @@ void DeviceLink::take(const std::optional<View>& newest) {
     if (!newest) return;
     newestTaken_ = newest->seq;
     newestSeen_ = newest->seq;
+    // The service lets a match go once it has ended: nothing hears it any more, and nothing
+    // needs to.
+    if (newest->phase != Phase::waiting && newest->phase != Phase::playing) finished_ = true;
 }
 
 std::string sealedAct(const SessionKey& key, const std::string& room, Player player, std::int64_t seq,

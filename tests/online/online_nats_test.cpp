@@ -48,6 +48,33 @@ TEST_F(OnlineNats, TwoGamesPlayWholeMatchesThroughTwoServicesPairedBothWays) {
     expectSameWinner(host, guest);
 }
 
+// Two services sharing matches under load (simulated devices joining at a steady rate, each
+// beating from its join, choosing every 2 s): each match's messages reach the service that
+// holds it, so no honest message is refused as replayed or out of turn, and every choice is
+// answered.
+TEST_F(OnlineNats, TwoServicesUnderLoadTakeEveryDevicesMessagesInOrder) {
+    const int port = basePort_;
+    startServer("nats", port);
+    const fs::path roster = gameFolder("service", 10);
+    Child& one = startService("service1", port, roster);
+    Child& two = startService("service2", port, roster);
+    Child& load = spawn({KB_LOAD_BINARY, playerUrl(port), "150", "6", "100"}, {}, "load");
+    EXPECT_EQ(load.wait(60s), 0) << load.output();
+    EXPECT_TRUE(load.said("(0 failed)")) << load.output();
+    EXPECT_TRUE(load.said("unanswered 0\n")) << load.output();
+    EXPECT_TRUE(load.said("refused_views 0\n")) << load.output();
+    EXPECT_FALSE(load.said("\nrounds 0\n")) << load.output();
+    for (Child* service : {&one, &two}) {
+        service->kill(SIGTERM);
+        EXPECT_EQ(service->wait(10s), 0) << service->output();
+        EXPECT_TRUE(service->said("messages refused")) << service->output();
+        for (const char* line : {"  replayed: 0", "  not allowed: 0", "  bad seal: 0", "  dropped waiting: 0"}) {
+            EXPECT_TRUE(service->said(line)) << line << "\n" << service->output();
+        }
+        EXPECT_FALSE(service->said(": 0 rounds")) << "both services hold matches\n" << service->output();
+    }
+}
+
 TEST_F(OnlineNats, AMatchCompletesWhenItsServiceIsKilled) {
     const int port = basePort_;
     startServer("nats", port);
