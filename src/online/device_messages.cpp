@@ -22,7 +22,7 @@ std::optional<View> viewFromText(std::string_view text) {
     View v;
     const auto seq = f->number("seq", 0, kMaxSeq);
     const auto you = f->number("you", 1, 2);
-    const auto phase = f->number("phase", 1, 5);
+    const auto phase = f->number("phase", 1, 6);
     const auto turn = f->number("turn", 1, 2);
     const auto first = f->number("first", 1, 2);
     const auto c1 = f->number("c1", 0, 2 * kMaxRosterSize);

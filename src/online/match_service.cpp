@@ -120,6 +120,7 @@ std::string encodeRecord(const MatchRecord& r) {
     f.set("holder", r.holder);
     f.set("phase", static_cast<std::int64_t>(r.phase));
     f.set("quick", r.quick ? 1 : 0);
+    f.set("opened", r.openedMs);
     f.set("version", r.version);
     f.set("turn", playerNumber(r.turn));
     f.set("first", playerNumber(r.firstPlayer));
@@ -152,8 +153,9 @@ std::optional<MatchRecord> decodeRecord(std::string_view text) {
     const auto id = f->text("id");
     const auto holder = f->text("holder");
     const auto room = f->text("room");
-    const auto phase = f->number("phase", 1, 5);
+    const auto phase = f->number("phase", 1, 6);
     const auto quick = f->number("quick", 0, 1);
+    const auto opened = f->number("opened", 0, kMaxTime);
     const auto version = f->number("version", 0, kMaxSeq);
     const auto turn = f->number("turn", 1, 2);
     const auto first = f->number("first", 1, 2);
@@ -167,8 +169,9 @@ std::optional<MatchRecord> decodeRecord(std::string_view text) {
     const auto r2 = cardFromText(f->text("r2").value_or(""));
     const auto winner = f->number("winner", 0, 2);
     const auto leaver = f->number("leaver", 0, 2);
-    if (!id || !plainToken(*id) || !holder || !room || !normalRoomCode(*room) || !phase || !quick || !version ||
-        !turn || !first || !pile1 || !pile2 || !rounds || !rs || !ro || !rc || !r1 || !r2 || !winner || !leaver) {
+    if (!id || !plainToken(*id) || !holder || !room || !normalRoomCode(*room) || !opened || !phase || !quick ||
+        !version || !turn || !first || !pile1 || !pile2 || !rounds || !rs || !ro || !rc || !r1 || !r2 || !winner ||
+        !leaver) {
         return std::nullopt;
     }
     r.id = *id;
@@ -176,6 +179,7 @@ std::optional<MatchRecord> decodeRecord(std::string_view text) {
     r.room = *room;
     r.phase = static_cast<Phase>(*phase);
     r.quick = *quick == 1;
+    r.openedMs = *opened;
     r.version = *version;
     r.turn = playerNumbered(*turn);
     r.firstPlayer = playerNumbered(*first);
@@ -238,7 +242,9 @@ MatchService::MatchService(MatchStore& store, Send send, Clock nowMs, ServiceSet
       now_(std::move(nowMs)),
       id_(setup.serviceId.empty() ? newToken() : std::move(setup.serviceId)),
       hear_(std::move(setup.hold)),
-      stopHearing_(std::move(setup.drop)) {
+      stopHearing_(std::move(setup.drop)),
+      mostMatches_(setup.mostMatches),
+      newRoomsPerSecond_(setup.newRoomsPerSecond) {
     if (setup.recordKey) {
         recordKey_ = *setup.recordKey;
     } else {
@@ -273,13 +279,33 @@ std::size_t MatchService::watched() const {
     return total;
 }
 
-std::size_t MatchService::held() const {
-    std::size_t total = 0;
-    for (Shard& shard : shards_) {
-        std::lock_guard lock(shard.mutex);
-        total += shard.held.size();
+MatchService::Held& MatchService::keep(Shard& shard, const std::string& token) {
+    const auto [at, added] = shard.held.try_emplace(token);
+    if (added) ++heldCount_;
+    return at->second;
+}
+
+void MatchService::forget(Shard& shard, const std::string& token) {
+    if (shard.held.erase(token) != 0) --heldCount_;
+}
+
+bool MatchService::roomAllowed() {
+    bool allowed = heldCount_ < mostMatches_;
+    if (allowed) {
+        std::lock_guard lock(rateMutex_);
+        const std::int64_t now = now_();
+        if (tokensAtMs_ < 0) {
+            roomTokens_ = newRoomsPerSecond_;
+        } else {
+            roomTokens_ = std::min(newRoomsPerSecond_,
+                                   roomTokens_ + newRoomsPerSecond_ * static_cast<double>(now - tokensAtMs_) / 1000.0);
+        }
+        tokensAtMs_ = now;
+        allowed = roomTokens_ >= 1;
+        if (allowed) roomTokens_ -= 1;
     }
-    return total;
+    if (!allowed) ++busy_;
+    return allowed;
 }
 
 std::string MatchService::handle(std::string_view subject, std::string_view body) {
@@ -391,10 +417,10 @@ MatchService::Held* MatchService::hold(Shard& shard, const std::string& token, b
     const std::optional<std::string> text = entry ? openValue(recordKey_, key, entry->value) : std::nullopt;
     std::optional<MatchRecord> record = text ? decodeRecord(*text) : std::nullopt;
     if (!record || record->id != token) {
-        shard.held.erase(token);
+        forget(shard, token);
         return nullptr;
     }
-    Held& held = shard.held[token];
+    Held& held = keep(shard, token);
     held.record = std::move(*record);
     held.revision = entry->revision;
     return &held;
@@ -406,7 +432,7 @@ bool MatchService::write(Shard& shard, Held& held, MatchRecord next) {
     const std::uint64_t revision = store_.update(key, sealValue(recordKey_, key, encodeRecord(next)), held.revision);
     if (revision == 0) {
         // Another service has the match now, or the store failed: read it again next time.
-        shard.held.erase(next.id);
+        forget(shard, next.id);
         return false;
     }
     const bool heard = held.record.holder == id_;
@@ -422,7 +448,7 @@ bool MatchService::create(Shard& shard, MatchRecord record) {
     const std::uint64_t revision = store_.create(key, sealValue(recordKey_, key, encodeRecord(record)));
     if (revision == 0) return false;
     const std::string token = record.id;
-    shard.held[token] = Held{std::move(record), revision};
+    keep(shard, token) = Held{std::move(record), revision};
     if (hear_) hear_(token);
     return true;
 }
@@ -431,13 +457,19 @@ void MatchService::release(Shard& shard, const std::string& token) {
     const auto found = shard.held.find(token);
     if (found == shard.held.end() || inPlay(found->second.record.phase)) return;
     const bool heard = found->second.record.holder == id_;
-    shard.held.erase(found);
+    const std::string code = found->second.record.quick ? std::string() : found->second.record.room;
+    forget(shard, token);
     shard.watched.erase(token);
     if (heard && stopHearing_) stopHearing_(token);
+    // An ended match is nobody's business any more: the store keeps only matches in play.
+    if (heard) {
+        store_.remove(matchKey(recordKey_, token));
+        if (!code.empty()) store_.remove(codeKey(recordKey_, code));
+    }
 }
 
 void MatchService::giveUp(Shard& shard, const std::string& token) {
-    shard.held.erase(token);
+    forget(shard, token);
     shard.watched.erase(token);
     ++givenUp_;
     if (stopHearing_) stopHearing_(token);
@@ -485,11 +517,13 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
     // A new room with the joining player in seat 1, created in the store, held and watched;
     // a hosted one also under its code.
     const auto openRoom = [&](bool quick, MatchRecord& r) {
+        if (!roomAllowed()) return false;
         for (int attempt = 0; attempt < kStoreTries; ++attempt) {
             r = MatchRecord{};
             r.id = newToken();
             r.room = newRoomCode();
             r.quick = quick;
+            r.openedMs = now_();
             r.version = 1;
             if (!seat(r, Player::one, pub, inbox)) return false;
             if (!quick && store_.create(codeKey(recordKey_, r.room),
@@ -732,7 +766,7 @@ void MatchService::watch(Shard& shard, const MatchRecord& r) {
         shard.watched.erase(r.id);
         return;
     }
-    std::int64_t earliest = kMaxTime;
+    std::int64_t earliest = r.phase == Phase::waiting ? r.openedMs + kWaitingLimitMs : kMaxTime;
     for (const Player p : {Player::one, Player::two}) {
         if (r.seatOf(p).taken) earliest = std::min(earliest, r.seatOf(p).deadlineMs);
     }
@@ -767,12 +801,17 @@ void MatchService::sweep() {
                 for (const Player p : {Player::one, Player::two}) {
                     if (r.seatOf(p).taken && r.seatOf(p).deadlineMs < now) silent = p;
                 }
-                if (silent == Player::none) {
+                const bool expired = r.phase == Phase::waiting && r.openedMs + kWaitingLimitMs < now;
+                if (silent == Player::none && !expired) {
                     watch(shard, r);
                     break;
                 }
-                r.phase = Phase::left;
-                r.leaver = silent;
+                if (silent != Player::none) {
+                    r.phase = Phase::left;
+                    r.leaver = silent;
+                } else {
+                    r.phase = Phase::expired;
+                }
                 ++r.version;
                 if (write(shard, *held, r)) {
                     sendViews(held->record);

@@ -34,6 +34,8 @@ namespace kb::online {
 
 // How long a device may be silent before it counts as gone.
 constexpr std::int64_t kSilenceLimitMs = 30000;
+// How long a hosted or quick room waits for its second player before it closes.
+constexpr std::int64_t kWaitingLimitMs = 5 * 60 * 1000;
 
 // Where the matches live. get gives the value and its revision; create and update give the
 // new revision, or 0 when the key exists (create) or changed since `revision` (update), or
@@ -48,9 +50,12 @@ class MatchStore {
     virtual std::optional<Entry> get(const std::string& key) = 0;
     virtual std::uint64_t create(const std::string& key, const std::string& value) = 0;
     virtual std::uint64_t update(const std::string& key, const std::string& value, std::uint64_t revision) = 0;
+    // Forgets `key`: a match that has ended, a code no longer in use.
+    virtual void remove(const std::string& key) = 0;
 };
 
-enum class Phase : std::int32_t { waiting = 1, playing, over, left, notEnough };
+// expired: a room nobody joined within kWaitingLimitMs.
+enum class Phase : std::int32_t { waiting = 1, playing, over, left, notEnough, expired };
 
 struct Seat {
     bool taken = false;
@@ -67,7 +72,8 @@ struct MatchRecord {
     std::string holder;  // the service that wrote it last
     Phase phase = Phase::waiting;
     bool quick = false;
-    std::int64_t version = 0;  // counts the changes a player sees
+    std::int64_t openedMs = 0;  // when the room was opened
+    std::int64_t version = 0;   // counts the changes a player sees
     Player turn = Player::one;
     Player firstPlayer = Player::one;
     std::vector<Wrestler> pile1, pile2;
@@ -121,6 +127,12 @@ struct ServiceSetup {
     // when hold returns, before the join's answer goes out.
     std::function<void(const std::string& token)> hold;
     std::function<void(const std::string& token)> drop;
+    // Past this many matches held, new rooms are refused ("busy"): the service's memory and
+    // the store stay bounded whatever players do.
+    std::size_t mostMatches = 20000;
+    // New rooms a second, at most (a burst of as many is allowed): nobody can fill the store
+    // or the service faster than the silence and waiting limits empty them.
+    double newRoomsPerSecond = 500;
 };
 
 class MatchService {
@@ -155,7 +167,9 @@ class MatchService {
     std::int64_t roundsPlayed() const { return rounds_; }
     std::size_t watched() const;
     // Matches held in memory now.
-    std::size_t held() const;
+    std::size_t held() const { return heldCount_; }
+    // New rooms refused for the limits (mostMatches, newRoomsPerSecond).
+    std::int64_t busyRefusals() const { return busy_; }
     // Matches this service gave up because another had written them since.
     std::int64_t givenUp() const { return givenUp_; }
 
@@ -187,6 +201,11 @@ class MatchService {
     bool create(Shard& shard, MatchRecord record);
     // A match no longer in play, or another service's, is neither kept nor heard.
     void release(Shard& shard, const std::string& token);
+    // The match in memory is kept or dropped; the count of held matches follows.
+    Held& keep(Shard& shard, const std::string& token);
+    void forget(Shard& shard, const std::string& token);
+    // Whether a new room may open now (the cap and the rate); counts a refusal.
+    bool roomAllowed();
     void giveUp(Shard& shard, const std::string& token);
     static void watch(Shard& shard, const MatchRecord& record);
 
@@ -207,6 +226,13 @@ class MatchService {
     std::function<void(const std::string&)> stopHearing_;
     KeyPair keys_;  // what joins are sealed to and session keys agreed with
     std::atomic<std::int64_t> givenUp_ = 0;
+    std::atomic<std::size_t> heldCount_ = 0;
+    std::atomic<std::int64_t> busy_ = 0;
+    std::size_t mostMatches_;
+    double newRoomsPerSecond_;
+    std::mutex rateMutex_;
+    double roomTokens_ = 0;
+    std::int64_t tokensAtMs_ = -1;
     std::array<std::atomic<std::int64_t>, static_cast<std::size_t>(Refusal::count)> refused_{};
     std::atomic<std::int64_t> rounds_ = 0;
     mutable std::array<Shard, kShards> shards_;

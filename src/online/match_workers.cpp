@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "online/subjects.h"
+#include "online/wire.h"
 
 namespace kb::online {
 
@@ -27,7 +28,12 @@ std::size_t MatchWorkers::threadOf(std::string_view subject, std::string_view re
 }
 
 void MatchWorkers::post(std::string subject, std::string body, std::string replyTo) {
-    if (stopped_ || waiting_ >= kMostWaiting) {
+    if (body.size() > kMaxClientMessage) {
+        ++tooLong_;
+        return;
+    }
+    const std::size_t bytes = subject.size() + body.size() + replyTo.size();
+    if (stopped_ || waiting_ >= kMostWaiting || waitingBytes_ + bytes > kMostWaitingBytes) {
         ++dropped_;
         return;
     }
@@ -40,6 +46,7 @@ void MatchWorkers::post(std::string subject, std::string body, std::string reply
         }
         worker.waiting.push_back({std::move(subject), std::move(body), std::move(replyTo)});
         ++waiting_;
+        waitingBytes_ += bytes;
     }
     worker.wake.notify_one();
 }
@@ -54,6 +61,7 @@ void MatchWorkers::run(Worker& worker) {
         worker.busy = true;
         lock.unlock();
         --waiting_;
+        waitingBytes_ -= message.subject.size() + message.body.size() + message.replyTo.size();
         const std::string answer = service_.handle(message.subject, message.body);
         if (!answer.empty() && !message.replyTo.empty()) reply_(message.replyTo, answer);
         lock.lock();
@@ -79,6 +87,8 @@ void MatchWorkers::stop() {
             worker->stopping = true;
             dropped_ += static_cast<std::int64_t>(worker->waiting.size());
             waiting_ -= worker->waiting.size();
+            for (const Message& m : worker->waiting)
+                waitingBytes_ -= m.subject.size() + m.body.size() + m.replyTo.size();
             worker->waiting.clear();
         }
         worker->wake.notify_all();

@@ -27,9 +27,11 @@ class MatchWorkers {
     // Sends a join's answer to the inbox the device asked on.
     using Reply = std::function<void(const std::string& inbox, const std::string& body)>;
 
-    // Messages waiting beyond this many, all threads together, are dropped and counted (a
-    // server holds no more for a slow subscriber either); a device sends its heartbeat again.
+    // Messages waiting beyond this many, or this many bytes, all threads together, are
+    // dropped and counted (a server holds no more for a slow subscriber either); a device
+    // sends its heartbeat again. A message longer than any a device sends is dropped unread.
     static constexpr std::size_t kMostWaiting = 65536;
+    static constexpr std::size_t kMostWaitingBytes = 16u << 20;
 
     // `threads` threads, at least one; a divisor of MatchService::kShards keeps each shard
     // of matches on one thread.
@@ -50,6 +52,8 @@ class MatchWorkers {
     void stop();
 
     std::int64_t dropped() const { return dropped_; }
+    std::int64_t tooLong() const { return tooLong_; }
+    std::size_t waitingBytes() const { return waitingBytes_; }
     std::size_t threads() const { return workers_.size(); }
 
   private:
@@ -73,6 +77,8 @@ class MatchWorkers {
     Reply reply_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<std::size_t> waiting_ = 0;
+    std::atomic<std::size_t> waitingBytes_ = 0;
+    std::atomic<std::int64_t> tooLong_ = 0;
     std::atomic<std::int64_t> dropped_ = 0;
     std::atomic<bool> stopped_ = false;
 };

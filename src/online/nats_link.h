@@ -49,6 +49,7 @@ class KeyValueStore : public MatchStore {
     std::optional<Entry> get(const std::string& key) override;
     std::uint64_t create(const std::string& key, const std::string& value) override;
     std::uint64_t update(const std::string& key, const std::string& value, std::uint64_t revision) override;
+    void remove(const std::string& key) override;
     // Every key in the bucket now (for an operator's look at the rooms, and the tests).
     std::vector<std::string> keys();
 

@@ -297,6 +297,7 @@ ScreenEnd startOnline(const std::string& kind, const std::string& code) {
     if (!first) return end;
     if (first->phase == Phase::notEnough) return showMatchMessage("Not Enough Wrestlers!");
     if (first->phase == Phase::left) return showMatchMessage("Opponent Left!");
+    if (first->phase == Phase::expired) return showMatchMessage("Nobody Came!");
     if (first->phase != Phase::playing) return ScreenEnd::left;
     CardPictures pictures;
     return playOnline(*link, *first, pictures);

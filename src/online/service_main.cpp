@@ -2,10 +2,13 @@
 // every round, and keeps each match in JetStream key-value so that any of several services
 // can carry it on.
 //
-//   kelta-boskan-match [--server URL] [--game-folder DIR] [--threads N]
+//   kelta-boskan-match [--server URL] [--game-folder DIR] [--threads N] [--most-matches M]
+//                      [--rooms-per-second R]
 //
 // N threads (default 16) take the messages, each match's on one thread in order, so that the
-// key-value writes of different matches are in flight together.
+// key-value writes of different matches are in flight together. Past M matches held (default
+// 20000), or R new rooms a second (default 500), a new room is refused and the device says
+// "Server Busy!".
 // URL defaults to KELTA_BOSKAN_SERVER, else nats://127.0.0.1:4222; the user and password of
 // the service's own NATS user come from KELTA_BOSKAN_MATCH_USER and
 // KELTA_BOSKAN_MATCH_PASSWORD, never from the command line. KELTA_BOSKAN_MATCH_SECRET, the
@@ -119,7 +122,9 @@ class MatchSubscriptions {
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: kelta-boskan-match [--server URL] [--game-folder DIR] [--threads N]\n");
+    std::fprintf(stderr,
+                 "usage: kelta-boskan-match [--server URL] [--game-folder DIR] [--threads N] [--most-matches M] "
+                 "[--rooms-per-second R]\n");
     return 2;
 }
 
@@ -130,6 +135,7 @@ int main(int argc, char** argv) {
     std::string url = fromEnvironment != nullptr ? fromEnvironment : "nats://127.0.0.1:4222";
     std::string folder = KB_SHIPPED_GAME_DIR;
     int threads = kDefaultThreads;
+    ServiceSetup setup;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
@@ -140,6 +146,13 @@ int main(int argc, char** argv) {
         } else if (arg == "--threads") {
             threads = std::atoi(argv[++i]);
             if (threads < 1 || threads > kMostThreads) return usage();
+        } else if (arg == "--most-matches") {
+            const long most = std::atol(argv[++i]);
+            if (most < 1) return usage();
+            setup.mostMatches = static_cast<std::size_t>(most);
+        } else if (arg == "--rooms-per-second") {
+            setup.newRoomsPerSecond = std::atof(argv[++i]);
+            if (!(setup.newRoomsPerSecond >= 1)) return usage();
         } else {
             return usage();
         }
@@ -188,7 +201,6 @@ int main(int argc, char** argv) {
     natsConnection* raw = nc.get();
     MatchWorkers* workersFor = nullptr;
     MatchSubscriptions heard(raw, workersFor);
-    ServiceSetup setup;
     setup.recordKey = recordKey;
     setup.hold = [&heard](const std::string& token) { heard.hold(token); };
     setup.drop = [&heard](const std::string& token) { heard.drop(token); };
@@ -238,6 +250,8 @@ int main(int argc, char** argv) {
     std::printf("kelta-boskan-match: %lld rounds, %lld messages refused\n",
                 static_cast<long long>(matches.roundsPlayed()), static_cast<long long>(matches.refusedTotal()));
     std::printf("  dropped waiting: %lld\n", static_cast<long long>(workers.dropped()));
+    std::printf("  dropped too long: %lld\n", static_cast<long long>(workers.tooLong()));
+    std::printf("  new rooms refused, busy: %lld\n", static_cast<long long>(matches.busyRefusals()));
     std::printf("  given up to another service: %lld\n", static_cast<long long>(matches.givenUp()));
     const char* reasons[] = {"malformed", "version", "unknown room", "bad seal", "replayed", "not allowed"};
     for (std::size_t i = 0; i < std::size(reasons); ++i) {

@@ -251,22 +251,30 @@ class NatsProcesses : public ::testing::Test {
     }
     static SessionKey recordKey() { return keyFromSecret(kMatchSecret, kRecordKeyPurpose); }
 
-    // The code of the room that waits for a friend, read from the match store.
-    std::string waitingRoomCode(int port) {
+    // The first match in the store, as the services see it, for which `wanted` holds; nothing
+    // when none comes within ten seconds.
+    template <typename Wanted>
+    std::optional<MatchRecord> storedMatch(int port, Wanted wanted) {
         std::string error;
         Connection nc = serviceConnection(port);
-        if (!nc) return {};
+        if (!nc) return std::nullopt;
         std::unique_ptr<KeyValueStore> store = KeyValueStore::open(nc.get(), error);
         for (int attempt = 0; store && attempt < 250; ++attempt) {
             for (const std::string& key : store->keys()) {
                 const auto entry = key.starts_with("m.") ? store->get(key) : std::nullopt;
                 const auto text = entry ? openValue(recordKey(), key, entry->value) : std::nullopt;
                 const auto record = text ? decodeRecord(*text) : std::nullopt;
-                if (record && !record->quick && record->phase == Phase::waiting) return record->room;
+                if (record && wanted(*record)) return record;
             }
             std::this_thread::sleep_for(40ms);
         }
-        return {};
+        return std::nullopt;
+    }
+    // The code of the room that waits for a friend, read from the match store.
+    std::string waitingRoomCode(int port) {
+        const auto record =
+            storedMatch(port, [](const MatchRecord& r) { return !r.quick && r.phase == Phase::waiting; });
+        return record ? record->room : std::string();
     }
 
     static void expectSameWinner(const Child& a, const Child& b) {

@@ -236,6 +236,14 @@ TEST_F(OnlineNats, EachUserMaySubscribeAndPublishOnlyWhatItsPartNeeds) {
     check("player", false, "player", kPlayerPassword, device);
     check("page", true, "", "", device);
     check("service", false, "match", kMatchPassword, service);
+    // A message far larger than any of online play cuts its sender off.
+    HostileClient flooder;
+    ASSERT_TRUE(flooder.open(port, false, "player", kPlayerPassword));
+    flooder.publish("kb.join.hello", std::string(300 * 1024, 'x'));
+    flooder.listen(200);
+    EXPECT_TRUE(flooder.closed());
+    ASSERT_FALSE(flooder.errors().empty());
+    EXPECT_NE(flooder.errors().back().find("Maximum Payload"), std::string::npos) << flooder.errors().back();
 }
 
 // A third party with the players' password, or the page's WebSocket user, listening on every
@@ -263,6 +271,11 @@ TEST_F(OnlineNats, ASpyOnEveryInboxLearnsNothingOfAMatchItIsNotIn) {
                     "_INBOX.spyresume");
     }
     Child& guest = startPlayer("guest", port, {"join", code});
+    // The match as the store keeps it, with both seats' keys, read while it is played (the
+    // store forgets a match once it has ended).
+    const std::optional<MatchRecord> playing =
+        storedMatch(port, [&](const MatchRecord& r) { return r.room == code && r.phase == Phase::playing; });
+    ASSERT_TRUE(playing) << host.output();
     EXPECT_EQ(host.wait(90s), 0) << host.output();
     EXPECT_EQ(guest.wait(90s), 0) << guest.output();
     expectSameWinner(host, guest);
@@ -271,7 +284,8 @@ TEST_F(OnlineNats, ASpyOnEveryInboxLearnsNothingOfAMatchItIsNotIn) {
 
     // What the spies must not learn: the code, every card's name, the match's subject and
     // the seats' keys, as the store (opened with the services' key) holds them.
-    std::vector<std::string> secrets{code};
+    std::vector<std::string> secrets{code, playing->id};
+    for (const Player p : {Player::one, Player::two}) secrets.push_back(toBase64(playing->seatOf(p).key.bytes));
     std::ifstream roster(scratch_ / "service" / "data" / "kelta_boskan_card.dat");
     for (std::string line; std::getline(roster, line);) secrets.push_back(line.substr(11, line.find('"', 11) - 11));
     {
@@ -285,12 +299,10 @@ TEST_F(OnlineNats, ASpyOnEveryInboxLearnsNothingOfAMatchItIsNotIn) {
             const auto text = entry ? openValue(recordKey(), key, entry->value) : std::nullopt;
             const auto record = text ? decodeRecord(*text) : std::nullopt;
             if (!record) continue;
-            secrets.push_back(record->id);
-            for (const Player p : {Player::one, Player::two}) secrets.push_back(toBase64(record->seatOf(p).key.bytes));
             for (const char* name : {"Grendal", "key1", "pile1"}) EXPECT_EQ(entry->value.find(name), std::string::npos);
         }
     }
-    ASSERT_GT(secrets.size(), 12u);
+    ASSERT_EQ(secrets.size(), 14u);
     for (HostileClient* s : {&spy, &pageSpy}) {
         std::size_t views = 0;
         for (const auto& m : s->messages()) {

@@ -76,8 +76,22 @@ class MemoryStore : public MatchStore {
         written.emplace_back(key, value);
         return revision;
     }
+    void remove(const std::string& key) override {
+        std::lock_guard lock(mutex);
+        values.erase(key);
+        removed.push_back(key);
+    }
+    // The last value written under `key`, removed since or not.
+    std::optional<std::string> lastWritten(const std::string& key) {
+        std::lock_guard lock(mutex);
+        for (auto at = written.rbegin(); at != written.rend(); ++at) {
+            if (at->first == key) return at->second;
+        }
+        return std::nullopt;
+    }
     std::mutex mutex;
     std::map<std::string, Entry> values;
+    std::vector<std::string> removed;
     std::vector<std::pair<std::string, std::string>> written;  // every write that took, in order
     std::uint64_t revision = 0;
     bool interfereOnce = false;
@@ -175,8 +189,10 @@ class OnlineService : public ::testing::Test {
     }
     // A service sharing the store and the services' key with every other of the test; what
     // it hears is kept in `hearing`, by its id.
-    MatchService makeService() {
+    MatchService makeService(std::size_t mostMatches = 20000, double roomsPerSecond = 500) {
         ServiceSetup setup;
+        setup.mostMatches = mostMatches;
+        setup.newRoomsPerSecond = roomsPerSecond;
         setup.recordKey = recordKey;
         setup.serviceId = newToken();
         const std::string id = setup.serviceId;
@@ -207,10 +223,12 @@ class OnlineService : public ::testing::Test {
             if (hears(*service, device.token)) service->handle(device.subject(), body);
         }
     }
-    // The match as the store keeps it, opened with the services' key.
+    // The match as the store keeps it, opened with the services' key; or, once the store has
+    // forgotten it, as it was last written.
     std::optional<MatchRecord> stored(const Device& device) {
-        const auto entry = store.peek(matchKey(recordKey, device.token));
-        const auto text = entry ? openValue(recordKey, matchKey(recordKey, device.token), entry->value) : std::nullopt;
+        const std::string key = matchKey(recordKey, device.token);
+        const auto value = store.lastWritten(key);
+        const auto text = value ? openValue(recordKey, key, *value) : std::nullopt;
         return text ? decodeRecord(*text) : std::nullopt;
     }
     // Host and join: the two devices of one match, dealt.
@@ -302,8 +320,10 @@ TEST_F(OnlineService, OneServiceKeepsItsMatchesInMemoryNeverReadsThemBackAndWrit
     EXPECT_EQ(last.rounds, host.view(net)->rounds);
     // Heartbeats were not written, but what they changed went with the next write.
     EXPECT_EQ(last.seatOf(Player::one).deadlineMs, clockMs + kSilenceLimitMs);
-    EXPECT_EQ(service.held(), 0u);  // an ended match is let go
+    EXPECT_EQ(service.held(), 0u);  // an ended match is let go, and the store forgets it
     EXPECT_FALSE(hears(service, host.token));
+    EXPECT_FALSE(store.peek(matchKey(recordKey, host.token)));
+    EXPECT_FALSE(store.peek(codeKey(recordKey, host.room)));
 }
 
 TEST_F(OnlineService, ADeviceResumesOnAnotherServiceWhichClaimsTheMatchAndTheOldOneGivesItUp) {
@@ -703,6 +723,96 @@ TEST_F(OnlineService, AServiceWhoseWriteIsInFlightWhileAnotherTakesTheMatchOverN
     EXPECT_EQ(guest.view(net)->rounds, 1);
     // One read the match once, when its claim failed; two once, to take it over.
     EXPECT_EQ(reads, 2);
+}
+
+// Limits no player can get around: a cap on the matches a service holds, a rate of new
+// rooms, and rooms nobody joins closing after five minutes, each with the store forgetting them.
+TEST_F(OnlineService, NewRoomsPastTheCapOrTheRateAreBusyAndARoomNobodyJoinsExpires) {
+    {
+        MatchService capped = makeService(2);
+        Device a("a"), b("b"), c("c");
+        EXPECT_TRUE(a.joined(capped, "host"));
+        EXPECT_TRUE(b.joined(capped, "quick"));
+        EXPECT_FALSE(c.joined(capped, "host"));
+        EXPECT_EQ(c.result, JoinResult::busy);
+        EXPECT_TRUE(c.joined(capped, "quick")) << "joining the waiting quick room opens none";
+        Device d("d"), e("e");
+        EXPECT_TRUE(d.joined(capped, "join", a.room)) << "joining a room opens none";
+        EXPECT_FALSE(e.joined(capped, "quick"));
+        EXPECT_EQ(e.result, JoinResult::busy);
+        EXPECT_EQ(capped.busyRefusals(), 2);
+    }
+    {
+        MatchService paced = makeService(20000, 3);
+        std::vector<std::unique_ptr<Device>> hosts;
+        for (int i = 0; i < 5; ++i) {
+            hosts.push_back(std::make_unique<Device>("h" + std::to_string(i)));
+            hosts.back()->join(paced, "host");
+        }
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(hosts[i]->result, i < 3 ? JoinResult::joined : JoinResult::busy) << i;
+        clockMs += 1000;  // three more a second
+        Device later("l");
+        EXPECT_TRUE(later.joined(paced, "host"));
+    }
+    MatchService service = makeService();
+    Device host("host");
+    ASSERT_TRUE(host.joined(service, "host"));
+    // The host stays, beating, but nobody comes: the room closes after five minutes.
+    for (std::int64_t waited = 0; waited < kWaitingLimitMs - 20000; waited += 20000) {
+        clockMs += 20000;
+        service.handle(host.subject(), host.play("beat", {{"seen", 1}}));
+        service.sweep();
+        ASSERT_EQ(host.view(net)->phase, Phase::waiting) << waited;
+    }
+    clockMs += 21000;
+    service.sweep();
+    EXPECT_EQ(host.view(net)->phase, Phase::expired);
+    EXPECT_EQ(service.held(), 0u);
+    EXPECT_FALSE(store.peek(matchKey(recordKey, host.token)));
+    EXPECT_FALSE(store.peek(codeKey(recordKey, host.room)));
+    Device late("late");
+    EXPECT_FALSE(late.joined(service, "join", host.room));
+    EXPECT_EQ(late.result, JoinResult::noRoom);
+}
+
+// What waits for the service's threads is bounded in bytes, and a message longer than any a
+// device sends is dropped unread.
+TEST_F(OnlineService, WhatWaitsForTheThreadsIsBoundedInBytes) {
+    MatchService service = makeService();
+    Device host("h");
+    Device guest("g");
+    startHostedMatch(service, host, guest);
+    const View v = *host.view(net);
+    Device& chooser = inTurn(v, host, guest);
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
+    store.inFlight = [&](const std::string&) {
+        std::unique_lock lock(gate);
+        opened.wait_for(lock, std::chrono::seconds(10), [&] { return open; });
+    };
+    MatchWorkers workers(service, 1, [](const std::string&, const std::string&) {});
+    // The one thread is held in the store's write of this choice.
+    workers.post(chooser.subject(), chooser.play("choose", {{"stat", 1}, {"round", 0}}), "");
+    const std::string junk(4000, 'j');
+    std::size_t mostWaiting = 0;
+    for (int i = 0; i < 6000; ++i) {
+        workers.post(host.subject(), junk, "");
+        mostWaiting = std::max(mostWaiting, workers.waitingBytes());
+    }
+    workers.post(host.subject(), std::string(kMaxClientMessage + 1, 'x'), "");
+    EXPECT_LE(mostWaiting, MatchWorkers::kMostWaitingBytes);
+    EXPECT_GT(mostWaiting, MatchWorkers::kMostWaitingBytes - 8000);
+    EXPECT_GT(workers.dropped(), 1000);
+    EXPECT_EQ(workers.tooLong(), 1);
+    {
+        std::lock_guard lock(gate);
+        open = true;
+    }
+    opened.notify_all();
+    workers.drain();
+    EXPECT_EQ(workers.waitingBytes(), 0u);
+    EXPECT_EQ(service.roundsPlayed(), 1);
 }
 
 TEST(OnlineRoundRule, TheServiceMovesTheCardsExactlyAsTheSameScreenMatch) {
