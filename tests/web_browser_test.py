@@ -1349,27 +1349,17 @@ class OnlineServer:
                    KB_PLAYER_SHOTS=shots)
         return self.spawn(name, [self.player, self.game_folder(name, 10)] + how + ['--seconds', '240'], env)
 
-    def room_of_beats(self, seconds=15):
-        """The room whose device sends heartbeats, heard as any player can hear it (what the
-        heartbeats carry is sealed): the code of a room that waits for its second player."""
-        import re
-        import socket
-        sock = socket.create_connection(('127.0.0.1', self.port), timeout=seconds)
-        try:
-            sock.sendall(('CONNECT {"user":"player","pass":"%s","verbose":false}\r\n'
-                          'SUB kb.room.*.play 1\r\n' % PLAYER_PASSWORD).encode())
-            heard = b''
-            deadline = time.time() + seconds
-            while time.time() < deadline:
-                heard += sock.recv(65536)
-                found = re.search(rb'MSG kb\.room\.([0-9A-Z]{8})\.play ', heard)
-                if found:
-                    return found.group(1).decode()
-                if heard.endswith(b'PING\r\n'):
-                    sock.sendall(b'PONG\r\n')
-            raise Failure('no heartbeat of a room was heard within %d s' % seconds)
-        finally:
-            sock.close()
+    def waiting_room(self, seconds=15):
+        """The code of the room that waits for its second player, read from the match store as
+        the services read it (no player can hear it: it travels only sealed)."""
+        reader = os.path.join(os.path.dirname(self.player), 'online_room_code')
+        done = subprocess.run([reader, str(self.port), str(seconds)], capture_output=True, text=True,
+                              timeout=seconds + 10,
+                              env=dict(os.environ, KELTA_BOSKAN_MATCH_PASSWORD=MATCH_PASSWORD,
+                                       KELTA_BOSKAN_MATCH_SECRET=MATCH_SECRET))
+        if done.returncode != 0:
+            raise Failure('no room waiting for a friend within %d s: %s' % (seconds, done.stderr))
+        return done.stdout.strip()
 
     def close(self):
         for child in reversed(self.children):
@@ -1725,7 +1715,7 @@ def run_online(site, url, build, screenshot_dir):
             browser.click(250, 272)
             browser.wait_for(online_menu, 'the "Online Match" screen again')
             browser.click(250, 246)
-            code = server.room_of_beats()
+            code = server.waiting_room()
             passed('the page hosts room %s' % code)
             shoot(browser, screenshot_dir, 'online-room')
             shots = os.path.join(server.scratch, 'shots-room')

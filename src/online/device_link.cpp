@@ -145,6 +145,9 @@ bool DeviceLink::resume() {
     bool nobody = false;
     const std::optional<std::string> text = ask(nc_.get(), kResumeSubject, body, kReachWithinMs, nobody);
     noService_ = nobody;
+    // A service that answers without taking the match on says it has no such match in play:
+    // it ended meanwhile, and the view saying how is on its way.
+    if (text && !readResumeReply(*text)) endedAtSeconds_ = secondsNow();
     return text && readResumeReply(*text);
 }
 
@@ -170,7 +173,11 @@ bool DeviceLink::serverLost() {
     const double now = secondsNow();
     if (natsConnection_Status(nc_.get()) == NATS_CONN_STATUS_CONNECTED) {
         downSince_ = -1;
-        if (joined_ && gone_.exchange(false) && !finished_ && !resume()) lost_ = true;
+        if (joined_ && gone_.exchange(false) && !finished_ && !resume() && endedAtSeconds_ < 0) {
+            lost_ = true;
+        }
+        // The view of the end never came.
+        if (endedAtSeconds_ >= 0 && !finished_ && now - endedAtSeconds_ > kReachWithinMs / 1000.0) lost_ = true;
         return lost_;
     }
     if (downSince_ < 0) downSince_ = now;

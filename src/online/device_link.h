@@ -170,6 +170,7 @@ class DeviceLink {
     bool lost_ = false;
     bool noService_ = false;
     std::atomic<bool> finished_{false};  // a view said the match is over
+    double endedAtSeconds_ = -1;         // a service said the match is not in play
 #ifndef __EMSCRIPTEN__
     bool stopping_ = false;
     std::condition_variable wakeHeartbeat_;

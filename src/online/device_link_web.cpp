@@ -211,6 +211,9 @@ bool DeviceLink::resume() {
     // The beats sealed ahead are older than the resume now: seal them again.
     beatsSealedSeen_ = -1;
     supplyBeats();
+    // A service that answers without taking the match on says it has no such match in play:
+    // it ended meanwhile, and the view saying how is on its way.
+    if (text && !readResumeReply(*text)) endedAtSeconds_ = secondsNow();
     return text && readResumeReply(*text);
 }
 
@@ -237,7 +240,11 @@ bool DeviceLink::serverLost() {
     const double now = secondsNow();
     if (kb_online_connected() == 1) {
         downSince_ = -1;
-        if (joined_ && kb_online_gone() == 1 && !finished_ && !resume()) lost_ = true;
+        if (joined_ && kb_online_gone() == 1 && !finished_ && !resume() && endedAtSeconds_ < 0) {
+            lost_ = true;
+        }
+        // The view of the end never came.
+        if (endedAtSeconds_ >= 0 && !finished_ && now - endedAtSeconds_ > kReachWithinMs / 1000.0) lost_ = true;
         return lost_;
     }
     if (downSince_ < 0) downSince_ = now;

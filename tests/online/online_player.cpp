@@ -268,8 +268,9 @@ int main(int argc, char** argv) {
     auto looks = std::make_unique<Looks>();
     for (const char* text : {"PLAYER 1 WON!!!", "PLAYER 2 WON!!!"})
         looks->results.emplace_back(40, 100, text, kb::fontB1);
-    for (const char* text : {"Opponent Left!", "Server Not Reachable!", "No Match Service!", "No Such Room!",
-                             "Not Enough Wrestlers!", "Game And Server Versions Differ!", "Server Busy!"}) {
+    for (const char* text :
+         {"Opponent Left!", "Server Not Reachable!", "No Match Service!", "No Such Room!", "Not Enough Wrestlers!",
+          "Game And Server Versions Differ!", "Server Busy!", "Nobody Came!"}) {
         const int x = std::max(0, (kb::kPageWidth - kb::textWidth(text, kb::fontB1)) / 2);
         looks->messages.emplace_back(x, 200, text, kb::fontB1);
     }
