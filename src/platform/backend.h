@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace kb {
 
 // Input as the backend sees it between two polls. The facility owns one and the backend
@@ -20,6 +22,8 @@ struct InputState {
     bool active = true;            // window has mouse and keyboard focus
     std::array<bool, 256> held{};  // by PC scan code
     std::deque<std::string> keys;  // typed keys, oldest first
+    // Files dropped on the window, oldest first, by their paths on this system.
+    std::deque<std::string> drops;
     bool keyTyped = false;
     // The system asked the program to end (SIGTERM, SIGINT, a logout). Unlike the close
     // button this is no key: every screen obeys it, see onTerminationRequest.
@@ -40,6 +44,8 @@ struct InputState {
 
     // Queues one key; the buffer keeps the newest kKeyBufferSize keys.
     void pushKey(const std::string& key);
+    // Queues a dropped file; a few are kept, the newest.
+    void pushDrop(const std::string& path);
     // Queues a typed character by its code point: U+0020 to U+00FF (but DEL) keep their
     // 8-bit code, as the game's text knows only those; anything else is dropped.
     void pushCharacter(long code);
@@ -82,6 +88,13 @@ class Backend {
     // Brings the input state up to date.
     virtual void pumpEvents(InputState& input) = 0;
     virtual void sleepMs(int ms) = 0;
+    // Whether the system has asked the program to end, looked at while the game waits for
+    // something other than input (another copy's data lock). The request stays in `input`
+    // for the next poll to obey.
+    virtual bool endAsked(InputState& input) {
+        pumpEvents(input);
+        return input.terminationAsked;
+    }
     // Sleeps until the window system has something for the input state, which it then
     // takes in as pumpEvents does, or until ms milliseconds have passed. It may come back
     // sooner, with or without news (the facility looks and waits again). A backend that
@@ -119,11 +132,14 @@ class Backend {
     // nothing more than the lock file.
     virtual void dataLockTaken() {}
     virtual void dataLockReleased() {}
-    // Whether the screen shown now has a way back (Escape does not end the game there); a
-    // page for fingers shows its back control only then.
-    virtual void offerWayBack(bool /*offered*/) {}
+    // What the way back does on the screen shown now; a page for fingers shows its back
+    // control only while there is one.
+    virtual void offerWayBack(WayBack /*way*/) {}
     // Whether the game waits for typed text; a page for phones brings up their keyboard.
     virtual void wantTypedText(bool /*wanted*/) {}
+    // Whether the game takes a picture file now; a page offers its own way to choose one.
+    // The picture chosen comes as a dropped file (InputState::drops).
+    virtual void wantPicture(bool /*wanted*/) {}
 };
 
 // The facility's own input state, which backends update.

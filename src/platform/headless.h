@@ -39,6 +39,8 @@ class HeadlessBackend : public Backend {
     // Types each character of text, one every stepMs.
     void type(double ms, const std::string& text, double stepMs = 30);
     void closeRequest(double ms);
+    // A file dropped on the window, by its path.
+    void dropFile(double ms, const std::string& path);
     // The system asks the program to end, as SIGTERM or SIGINT does on the window.
     void terminationRequest(double ms);
     void focus(double ms, bool active);
@@ -82,7 +84,6 @@ class HeadlessBackend : public Backend {
     bool fullscreen_ = false;
     bool pointerHidden_ = false;
     bool refuseDisplay_ = false;
-    InputState* input_ = nullptr;
 };
 
 // Installs a fresh headless backend (after resetPlatformState) and returns it.

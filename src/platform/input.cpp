@@ -59,6 +59,11 @@ bool keyDown(int scanCode) {
     return facility().input.takeKeyDown(scanCode);
 }
 
+void passOverTypedKeys() {
+    pump();
+    facility().input.keyTyped = false;
+}
+
 std::string readKey() {
     pump();
     noteRead();
@@ -69,6 +74,22 @@ std::string readKey() {
     in.keys.pop_front();
     if (!in.keys.empty()) ++in.changes;  // the next read finds the next key
     return key;
+}
+
+std::string takeDroppedFile() {
+    pump();
+    noteRead();
+    InputState& in = facility().input;
+    if (in.drops.empty()) return "";
+    std::string path = std::move(in.drops.front());
+    in.drops.pop_front();
+    if (!in.drops.empty()) ++in.changes;
+    return path;
+}
+
+void forgetDroppedFiles() {
+    pump();
+    facility().input.drops.clear();
 }
 
 }  // namespace kb
