@@ -19,6 +19,7 @@ void resetGameState() {
     resetMatchState();
     resetCardFace();
     menuHighlight = 1;
+    itemFocus.clear();
 }
 
 }  // namespace kb
