@@ -108,7 +108,11 @@ void showOnlineResult(Player winner, Player me) {
     }
     drawText(40, 400, "Left Click to go to Menu..");
     copyPage();
-    waitUntilLeftButtonAlonePressed();
+    // As the same-screen result: a page's Back control, Enter or Space stand for the click.
+    const WayBack before = offeredWayBack();
+    offerWayBack(WayBack::leftClick);
+    waitUntilLeftButtonAloneOrActKey();
+    offerWayBack(before);
     menuHighlight = 0;
     match.matchOver = true;
 }
