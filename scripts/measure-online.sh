@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# Measures online matches on this machine: a nats-server with the project's configuration and
-# one match service on 127.0.0.1, and simulated devices (bench/online_load.cpp) playing more
-# and more matches at once. Writes the "Online matches" section of docs/performance.md, in its
-# place between its markers (<!-- kept: online -->, which scripts/bench.sh keeps as it is).
+# Measures online matches on this machine: a nats-server with the project's configuration, one
+# or more match services sharing the matches, and simulated devices (bench/online_load.cpp)
+# keeping every match alive from its join, all on 127.0.0.1. Prints one table line a step.
 #
-#   scripts/measure-online.sh [SECONDS]     (per step, default 20)
+#   scripts/measure-online.sh [SECONDS]     (measured per step once all matches run, default 20)
 #
-# KB_MEASURE_PLAN lists the steps: service threads, a colon, the counts of matches at once
-# (default "1:1,200,400 16:1,200,1000,2000,3000,4000": one thread, as every match's write
-# waited for the one before, then the default of the service).
+# KB_MEASURE_PLAN lists the steps as SERVICES:MATCHES (default "1:1 1:2000 1:5000 1:10000
+# 2:10000 4:10000"); the matches start at KB_MEASURE_RATE a second (default 200).
+# KB_MEASURE_PROFILE=FILE records the first service of the last step with perf meanwhile.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-20}
+rate=${KB_MEASURE_RATE:-200}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKB_TESTS=OFF -DKB_ONLINE=ON >/dev/null
-cmake --build build-bench -j2 --target kelta-boskan-match online_load >/dev/null
+cmake --build build-bench -j8 --target kelta-boskan-match online_load >/dev/null
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelta-boskan-measure.XXXXXX")
 export KB_NATS_HOST=127.0.0.1 KB_NATS_PORT=${KB_MEASURE_PORT:-18950} KB_WS_PORT=$(( ${KB_MEASURE_PORT:-18950} + 1 ))
@@ -28,68 +28,59 @@ stop() {
 }
 trap stop EXIT
 
-run_step() {  # threads matches -> one line of the table
-  local threads=$1 matches=$2
+rss() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
+
+run_step() {  # services matches last -> one line of the table
+  local services=$1 matches=$2 last=$3
   rm -rf "$scratch/jetstream"
-  timeout $((seconds * 4 + 120)) nats-server -c "$root/packaging/online/nats-server.conf" >"$scratch/nats.log" 2>&1 &
+  nats-server -c "$root/packaging/online/nats-server.conf" >"$scratch/nats.log" 2>&1 &
   local server=$!
+  pids+=("$server")
   sleep 1
-  KELTA_BOSKAN_MATCH_USER=match KELTA_BOSKAN_MATCH_PASSWORD=$KB_MATCH_PASSWORD \
-    timeout $((seconds * 4 + 100)) build-bench/kelta-boskan-match --server "nats://127.0.0.1:$KB_NATS_PORT" \
-    --threads "$threads" >"$scratch/service.log" &
-  local service=$!
+  local service_pids=()
+  for n in $(seq "$services"); do
+    KELTA_BOSKAN_MATCH_USER=match KELTA_BOSKAN_MATCH_PASSWORD=$KB_MATCH_PASSWORD \
+      KELTA_BOSKAN_MATCH_SECRET=measure-services-secret \
+      build-bench/kelta-boskan-match --server "nats://127.0.0.1:$KB_NATS_PORT" --rooms-per-second 100000 \
+      >"$scratch/service$n.log" &
+    service_pids+=($!)
+    pids+=($!)
+  done
   sleep 1
-  # $! is the timeout wrapper; the memory is its child's, the service's.
-  local service_pid
-  service_pid=$(pgrep -P "$service" | head -1)
-  local rss_before
-  rss_before=$(awk '/VmRSS/ {print $2}' "/proc/$service_pid/status")
-  timeout $((seconds * 3 + 60)) build-bench/online_load "nats://player:$KB_PLAYER_PASSWORD@127.0.0.1:$KB_NATS_PORT" \
-    "$matches" "$seconds" >"$scratch/load.txt" &
+  local before=0 server_before
+  for pid in "${service_pids[@]}"; do before=$((before + $(rss "$pid"))); done
+  server_before=$(rss "$server")
+  build-bench/online_load "nats://player:$KB_PLAYER_PASSWORD@127.0.0.1:$KB_NATS_PORT" "$matches" "$seconds" "$rate" \
+    >"$scratch/load.txt" &
   local load=$!
   # The memory is read halfway through the measured time, once every match has started.
-  for _ in $(seq 1 600); do grep -q matches_started "$scratch/load.txt" && break; sleep 0.2; done
-  sleep $((seconds / 2))
-  local rss_during
-  rss_during=$(awk '/VmRSS/ {print $2}' "/proc/$service_pid/status")
+  for _ in $(seq 1 3000); do grep -q matches_started "$scratch/load.txt" && break; sleep 0.2; done
+  if [ "$last" = 1 ] && [ -n "${KB_MEASURE_PROFILE:-}" ]; then
+    perf record -F 499 -g -o "$KB_MEASURE_PROFILE" -p "${service_pids[0]}" -- sleep $((seconds / 2)) 2>/dev/null
+  else
+    sleep $((seconds / 2))
+  fi
+  local during=0 server_during cpu
+  for pid in "${service_pids[@]}"; do during=$((during + $(rss "$pid"))); done
+  server_during=$(rss "$server")
+  cpu=$(ps -o %cpu= -p "${service_pids[0]}" | tr -d ' ')
   wait $load
-  kill $service $server; wait $service $server 2>/dev/null || true
+  kill "${service_pids[@]}" "$server"; wait "${service_pids[@]}" "$server" 2>/dev/null || true
   get() { awk -v k="$1" '$1 == k {print $2}' "$scratch/load.txt"; }
-  local grown=$((rss_during - rss_before))
-  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$threads" "$matches" "$(get median_ms)" "$(get p99_ms)" "$(get rounds)" \
-    "$grown" "$(awk -v g="$grown" -v m="$matches" 'BEGIN { printf "%.1f", g / m }')" "$(get choice_bytes)" \
-    "$(get view_bytes)"
+  local replayed=0
+  for n in $(seq "$services"); do
+    replayed=$((replayed + $(awk '/  replayed:/ {print $2}' "$scratch/service$n.log")))
+  done
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$services" "$matches" "$(get median_ms)" \
+    "$(get p99_ms)" "$(get rounds)" "$(get unanswered)" "$replayed" "$((during - before))" \
+    "$(awk -v g="$((during - before))" -v m="$matches" 'BEGIN { printf "%.1f", g / m }')" \
+    "$((server_during - server_before))" "$cpu"
 }
 
-{
-  echo "## Online matches"
-  echo
-  echo "Measured by \`scripts/measure-online.sh $seconds\` on $(date -u +%Y-%m-%d), commit $(git rev-parse --short HEAD),"
-  echo "$(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')): nats-server $(nats-server --version | awk '{print $2}'),"
-  echo "one match service and the simulated devices on the same machine, all on 127.0.0.1. Every"
-  echo "match chooses every 2 s and every device beats every 3 s. Latency: from a choice sent to the"
-  echo "view with its outcome reaching the other device, which draws it in its next frame (10 ms)."
-  echo "Memory: the service's resident memory during the run minus before it, in KiB, and that"
-  echo "divided by the matches (each held in memory with its revision; the store is read only to"
-  echo "take a match over)."
-  echo
-  echo "| service threads | matches at once | median ms | 99th percentile ms | rounds measured | service memory KiB | KiB per match | choice bytes | view bytes |"
-  echo "|---|---|---|---|---|---|---|---|---|"
-  for step in ${KB_MEASURE_PLAN:-1:1,200,400 16:1,200,1000,2000,3000,4000}; do
-    for matches in $(tr , " " <<<"${step#*:}"); do run_step "${step%%:*}" "$matches"; done
-  done
-} >"$scratch/section.md"
-cat "$scratch/section.md"
-
-python3 - "$root/docs/performance.md" "$scratch/section.md" <<'PY'
-import re, sys
-page, section = sys.argv[1], open(sys.argv[2]).read()
-section = "<!-- kept: online -->\n" + section.rstrip("\n") + "\n<!-- /kept -->\n"
-text = open(page).read()
-pattern = re.compile(r"<!-- kept: online -->\n.*?<!-- /kept -->\n?", re.S)
-if pattern.search(text):
-    text = pattern.sub(lambda m: section, text, count=1)
-else:
-    text = text.rstrip("\n") + "\n\n" + section
-open(page, "w").write(text)
-PY
+echo "| services | matches at once | median ms | 99th percentile ms | rounds measured | unanswered | replayed | services' memory KiB | KiB per match | nats-server memory KiB | first service CPU % |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
+plan=(${KB_MEASURE_PLAN:-1:1 1:2000 1:5000 1:10000 2:10000 4:10000})
+for i in "${!plan[@]}"; do
+  step=${plan[$i]}
+  run_step "${step%%:*}" "${step#*:}" $((i + 1 == ${#plan[@]} ? 1 : 0))
+done

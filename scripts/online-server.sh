@@ -7,7 +7,7 @@
 #   scripts/online-server.sh [PORT]        (default 4222)
 #
 # The players' password is KB_PLAYER_PASSWORD when set, else a new random one each start;
-# the services' own password is always new and never printed.
+# the services' own password and their secret are always new and never printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -32,6 +32,8 @@ export KB_NATS_STORE=$scratch/jetstream
 export KB_PLAYER_PASSWORD=${KB_PLAYER_PASSWORD:-$(random)}
 export KB_BROWSER_PASSWORD=$(random)
 export KB_MATCH_PASSWORD=$(random)
+# What seals the matches in the store: the services' alone, shared by both.
+match_secret=$(random)
 
 pids=()
 stop() {
@@ -51,7 +53,7 @@ done
 grep -q "Server is ready" "$scratch/nats-server.log" || { cat "$scratch/nats-server.log" >&2; exit 1; }
 
 for n in 1 2; do
-  KELTA_BOSKAN_MATCH_USER=match KELTA_BOSKAN_MATCH_PASSWORD=$KB_MATCH_PASSWORD \
+  KELTA_BOSKAN_MATCH_USER=match KELTA_BOSKAN_MATCH_PASSWORD=$KB_MATCH_PASSWORD KELTA_BOSKAN_MATCH_SECRET=$match_secret \
     build-play/kelta-boskan-match --server "nats://127.0.0.1:$port" --game-folder "$root/game" &
   pids+=($!)
 done

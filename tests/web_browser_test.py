@@ -1505,6 +1505,7 @@ def main_thread_per_screen(browser, seconds):
 NATS_SERVER = shutil.which('nats-server') or ('/usr/sbin/nats-server' if os.path.exists('/usr/sbin/nats-server')
                                               else None)
 MATCH_PASSWORD = 'web-test-match-password'
+MATCH_SECRET = 'web-test-services-secret'
 PLAYER_PASSWORD = 'web-test-player-password'
 
 
@@ -1598,7 +1599,8 @@ class OnlineServer:
         service = self.spawn('match service', [self.match, '--server', 'nats://127.0.0.1:%d' % self.port,
                                                '--game-folder', self.game_folder('service', 4)],
                              dict(os.environ, KELTA_BOSKAN_MATCH_USER='match',
-                                  KELTA_BOSKAN_MATCH_PASSWORD=MATCH_PASSWORD))
+                                  KELTA_BOSKAN_MATCH_PASSWORD=MATCH_PASSWORD,
+                                  KELTA_BOSKAN_MATCH_SECRET=MATCH_SECRET))
         service.wait_for('serving', 10)
 
     def game_folder(self, name, wrestlers, turn_delay=0):
@@ -1623,27 +1625,17 @@ class OnlineServer:
                    KB_PLAYER_SHOTS=shots)
         return self.spawn(name, [self.player, self.game_folder(name, 10)] + how + ['--seconds', '240'], env)
 
-    def room_of_beats(self, seconds=15):
-        """The room whose device sends heartbeats, heard as any player can hear it (what the
-        heartbeats carry is sealed): the code of a room that waits for its second player."""
-        import re
-        import socket
-        sock = socket.create_connection(('127.0.0.1', self.port), timeout=seconds)
-        try:
-            sock.sendall(('CONNECT {"user":"player","pass":"%s","verbose":false}\r\n'
-                          'SUB kb.room.*.play 1\r\n' % PLAYER_PASSWORD).encode())
-            heard = b''
-            deadline = time.time() + seconds
-            while time.time() < deadline:
-                heard += sock.recv(65536)
-                found = re.search(rb'MSG kb\.room\.([0-9A-Z]{8})\.play ', heard)
-                if found:
-                    return found.group(1).decode()
-                if heard.endswith(b'PING\r\n'):
-                    sock.sendall(b'PONG\r\n')
-            raise Failure('no heartbeat of a room was heard within %d s' % seconds)
-        finally:
-            sock.close()
+    def waiting_room(self, seconds=15):
+        """The code of the room that waits for its second player, read from the match store as
+        the services read it (no player can hear it: it travels only sealed)."""
+        reader = os.path.join(os.path.dirname(self.player), 'online_room_code')
+        done = subprocess.run([reader, str(self.port), str(seconds)], capture_output=True, text=True,
+                              timeout=seconds + 10,
+                              env=dict(os.environ, KELTA_BOSKAN_MATCH_PASSWORD=MATCH_PASSWORD,
+                                       KELTA_BOSKAN_MATCH_SECRET=MATCH_SECRET))
+        if done.returncode != 0:
+            raise Failure('no room waiting for a friend within %d s: %s' % (seconds, done.stderr))
+        return done.stdout.strip()
 
     def close(self):
         for child in reversed(self.children):
@@ -1922,9 +1914,10 @@ def run_online_version(url, build, screenshot_dir):
     answered = []
 
     def answer_as_newer_service():
-        # NATS's own text protocol: the refusal a service of version 2 sends to a join.
+        # NATS's own text protocol: the refusal a service of a newer version sends to the
+        # hello every join starts with.
         newer.sendall(('CONNECT {"user":"match","pass":"%s","verbose":false}\r\n'
-                       'SUB kb.room.lobby.quick 1\r\nPING\r\n' % MATCH_PASSWORD).encode())
+                       'SUB kb.join.hello kb-match 1\r\nPING\r\n' % MATCH_PASSWORD).encode())
         heard = b''
         try:
             while True:
@@ -1942,7 +1935,7 @@ def run_online_version(url, build, screenshot_dir):
                         if len(rest) < size + 2:
                             break
                         rest = rest[size + 2:]
-                        refusal = b'k=error\nv=2\nwhy=version\n'
+                        refusal = b'k=error\nv=3\nwhy=version\n'
                         newer.sendall(b'PUB %s %d\r\n%s\r\n' % (words[3], len(refusal), refusal))
                         answered.append(True)
                     heard = rest
@@ -1998,7 +1991,7 @@ def run_online(site, url, build, screenshot_dir):
             browser.click(250, 272)
             browser.wait_for(online_menu, 'the "Online Match" screen again')
             browser.click(250, 246)
-            code = server.room_of_beats()
+            code = server.waiting_room()
             passed('the page hosts room %s' % code)
             shoot(browser, screenshot_dir, 'online-room')
             shots = os.path.join(server.scratch, 'shots-room')

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "online/subjects.h"
 #include "platform/platform.h"
 
 namespace kb::online {
@@ -19,8 +20,10 @@ std::unique_ptr<DeviceLink> DeviceLink::connect(const std::string& url) {
     if (natsInbox_Create(&inbox) != NATS_OK) return nullptr;
     link->inbox_ = inbox;
     natsInbox_Destroy(inbox);
-    if (natsConnection_Subscribe(&link->sub_, link->nc_.get(), (link->inbox_ + ".view").c_str(), onView, link.get()) !=
+    if (natsConnection_Subscribe(&link->sub_, link->nc_.get(), viewSubject(link->inbox_).c_str(), onView, link.get()) !=
             NATS_OK ||
+        natsConnection_Subscribe(&link->goneSub_, link->nc_.get(), goneSubject(link->inbox_).c_str(), onGone,
+                                 link.get()) != NATS_OK ||
         natsConnection_FlushTimeout(link->nc_.get(), kReachWithinMs) != NATS_OK) {
         return nullptr;
     }
@@ -34,9 +37,10 @@ DeviceLink::~DeviceLink() {
     }
     wakeHeartbeat_.notify_all();
     if (heartbeat_.joinable()) heartbeat_.join();
-    if (sub_ != nullptr) {
-        natsSubscription_Unsubscribe(sub_);
-        natsSubscription_Destroy(sub_);
+    for (natsSubscription* sub : {sub_, goneSub_}) {
+        if (sub == nullptr) continue;
+        natsSubscription_Unsubscribe(sub);
+        natsSubscription_Destroy(sub);
     }
     // The connection closes before this object goes, so no view arrives into freed memory.
     nc_.reset();
@@ -54,21 +58,46 @@ void DeviceLink::onView(natsConnection*, natsSubscription*, natsMsg* msg, void* 
     wakeFromAnyThread();
 }
 
-JoinResult DeviceLink::join(const std::string& kind, const std::string& code) {
-    const std::optional<std::string> subject = joinSubject(kind, code);
-    if (!subject) return JoinResult::noRoom;
-    const std::string body = joinRequest(keys_, inbox_);
+void DeviceLink::onGone(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) {
+    natsMsg_Destroy(msg);
+    static_cast<DeviceLink*>(closure)->gone_ = true;
+    wakeFromAnyThread();
+}
+
+namespace {
+
+// The answer to a request, or nothing when none came within the limit. No service at all is
+// said at once (the server answers a request nobody hears): `nobody` is then set.
+std::optional<std::string> ask(natsConnection* nc, std::string_view subject, const std::string& body, int withinMs,
+                               bool& nobody) {
     natsMsg* reply = nullptr;
-    const natsStatus s = natsConnection_Request(&reply, nc_.get(), subject->c_str(), body.data(),
-                                                static_cast<int>(body.size()), kReachWithinMs);
-    if (s != NATS_OK) return JoinResult::unreachable;
-    const std::string text(natsMsg_GetData(reply), static_cast<std::size_t>(natsMsg_GetDataLength(reply)));
+    const natsStatus s = natsConnection_Request(&reply, nc, std::string(subject).c_str(), body.data(),
+                                                static_cast<int>(body.size()), withinMs);
+    nobody = s == NATS_NO_RESPONDERS;
+    if (s != NATS_OK) return std::nullopt;
+    std::string text(natsMsg_GetData(reply), static_cast<std::size_t>(natsMsg_GetDataLength(reply)));
     natsMsg_Destroy(reply);
-    JoinReply answer = readJoinReply(text, keys_);
+    return text;
+}
+
+}  // namespace
+
+JoinResult DeviceLink::join(const std::string& kind, const std::string& code) {
+    bool nobody = false;
+    const std::optional<std::string> helloText = ask(nc_.get(), kHelloSubject, helloRequest(), kReachWithinMs, nobody);
+    if (!helloText) return nobody ? JoinResult::noService : JoinResult::unreachable;
+    const Hello hello = readHello(*helloText);
+    if (hello.result != JoinResult::joined) return hello.result;
+    const std::optional<std::string> body = joinRequest(keys_, hello.servicePub, kind, code, inbox_);
+    if (!body) return JoinResult::noRoom;
+    const std::optional<std::string> text = ask(nc_.get(), hello.to, *body, kReachWithinMs, nobody);
+    if (!text) return JoinResult::unreachable;
+    JoinReply answer = readJoinReply(*text, keys_, hello.servicePub);
     if (answer.result != JoinResult::joined) return answer.result;
     {
         std::lock_guard lock(mutex_);
         room_ = answer.room;
+        token_ = answer.token;
         player_ = answer.player;
         key_ = answer.key;
     }
@@ -100,9 +129,26 @@ void DeviceLink::send(const std::string& act, std::initializer_list<std::pair<co
     {
         std::lock_guard lock(mutex_);
         body = sealedAct(key_, room_, player_, ++seq_, act, numbers);
-        subject = playSubject(room_);
+        subject = matchSubject(token_);
     }
-    natsConnection_Publish(nc_.get(), subject.c_str(), body.data(), static_cast<int>(body.size()));
+    // The server answers on the reply subject only when nobody hears the match.
+    natsConnection_PublishRequest(nc_.get(), subject.c_str(), goneSubject(inbox_).c_str(), body.data(),
+                                  static_cast<int>(body.size()));
+}
+
+bool DeviceLink::resume() {
+    std::string body;
+    {
+        std::lock_guard lock(mutex_);
+        body = resumeRequest(key_, room_, token_, player_, ++seq_);
+    }
+    bool nobody = false;
+    const std::optional<std::string> text = ask(nc_.get(), kResumeSubject, body, kReachWithinMs, nobody);
+    noService_ = nobody;
+    // A service that answers without taking the match on says it has no such match in play:
+    // it ended meanwhile, and the view saying how is on its way.
+    if (text && !readResumeReply(*text)) endedAtSeconds_ = secondsNow();
+    return text && readResumeReply(*text);
 }
 
 void DeviceLink::choose(std::int32_t stat, std::int64_t round) {
@@ -123,10 +169,16 @@ void DeviceLink::leave() {
 }
 
 bool DeviceLink::serverLost() {
+    if (lost_) return true;
     const double now = secondsNow();
     if (natsConnection_Status(nc_.get()) == NATS_CONN_STATUS_CONNECTED) {
         downSince_ = -1;
-        return false;
+        if (joined_ && gone_.exchange(false) && !finished_ && !resume() && endedAtSeconds_ < 0) {
+            lost_ = true;
+        }
+        // The view of the end never came.
+        if (endedAtSeconds_ >= 0 && !finished_ && now - endedAtSeconds_ > kReachWithinMs / 1000.0) lost_ = true;
+        return lost_;
     }
     if (downSince_ < 0) downSince_ = now;
     return now - downSince_ > kReachWithinMs / 1000.0;
@@ -139,7 +191,7 @@ void DeviceLink::heartbeats() {
             break;
         }
         lock.unlock();
-        beat();
+        if (!finished_) beat();
         lock.lock();
     }
 }

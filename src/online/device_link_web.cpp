@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include "online/device_link.h"
+#include "online/subjects.h"
 #include "platform/platform.h"
 
 // Kept as written (the formatter does not know JavaScript).
@@ -34,17 +35,19 @@ EM_JS(int, kb_online_inbox, (char* out, int size), {
 });
 
 // Every view for `subject` wakes the game's wait at once.
-EM_JS(int, kb_online_listen, (const char* subject), {
-    return KbOnline.listen(UTF8ToString(subject), function () {
+EM_JS(int, kb_online_listen, (const char* subject, const char* gone), {
+    return KbOnline.listen(UTF8ToString(subject), UTF8ToString(gone), function () {
         Module.kbNews = true;
         if (Module.kbWake) Module.kbWake();
     }) ? 1 : 0;
 });
 
-// The answer's length, or -1 when none came within timeoutMs; kb_online_take_reply copies it.
+// The answer's length, -1 when none came within timeoutMs, -2 when the server said nobody
+// hears the subject; kb_online_take_reply copies it.
 EM_ASYNC_JS(int, kb_online_request, (const char* subject, const char* body, int timeoutMs), {
     var answer = await KbOnline.request(UTF8ToString(subject), UTF8ToString(body), timeoutMs);
-    return answer ? answer.length : -1;
+    if (answer) return answer.length;
+    return KbOnline.nobodyAnswered() ? -2 : -1;
 });
 
 EM_JS(void, kb_online_take_reply, (char* out), {
@@ -52,9 +55,13 @@ EM_JS(void, kb_online_take_reply, (char* out), {
     if (answer) HEAPU8.set(answer, out);
 });
 
-EM_JS(void, kb_online_publish, (const char* subject, const char* body), {
-    KbOnline.publish(UTF8ToString(subject), UTF8ToString(body));
+// The server answers on `reply` only when nobody hears `subject`.
+EM_JS(void, kb_online_publish, (const char* subject, const char* body, const char* reply), {
+    KbOnline.publish(UTF8ToString(subject), UTF8ToString(body), UTF8ToString(reply));
 });
+
+// True once since the last call when the server said nobody heard a message of the match.
+EM_JS(int, kb_online_gone, (), { return KbOnline.takeGone() ? 1 : 0; });
 
 EM_ASYNC_JS(int, kb_online_flush, (int timeoutMs), {
     return (await KbOnline.flush(timeoutMs)) ? 1 : 0;
@@ -74,8 +81,8 @@ EM_JS(void, kb_online_take_next, (char* out), {
 
 EM_JS(int, kb_online_connected, (), { return KbOnline.isConnected() ? 1 : 0; });
 
-EM_JS(void, kb_online_start_beats, (const char* subject, int everyMs), {
-    KbOnline.startBeats(UTF8ToString(subject), everyMs);
+EM_JS(void, kb_online_start_beats, (const char* subject, const char* reply, int everyMs), {
+    KbOnline.startBeats(UTF8ToString(subject), UTF8ToString(reply), everyMs);
 });
 EM_JS(void, kb_online_clear_beats, (), { KbOnline.setBeats([]); });
 EM_JS(void, kb_online_add_beat, (const char* body), { KbOnline.addBeat(UTF8ToString(body)); });
@@ -108,7 +115,8 @@ std::unique_ptr<DeviceLink> DeviceLink::connect(const std::string& url) {
     if (kb_online_inbox(inbox.data(), static_cast<int>(inbox.size())) != 1) return nullptr;
     link->inbox_ = inbox.c_str();
     // The flush also finds a connection kept from an earlier match that no longer reaches its server.
-    if (kb_online_listen((link->inbox_ + ".view").c_str()) != 1 || kb_online_flush(kReachWithinMs) != 1) {
+    if (kb_online_listen(viewSubject(link->inbox_).c_str(), goneSubject(link->inbox_).c_str()) != 1 ||
+        kb_online_flush(kReachWithinMs) != 1) {
         kb_online_end(1);
         return nullptr;
     }
@@ -119,20 +127,39 @@ DeviceLink::~DeviceLink() {
     kb_online_end(0);
 }
 
-JoinResult DeviceLink::join(const std::string& kind, const std::string& code) {
-    const std::optional<std::string> subject = joinSubject(kind, code);
-    if (!subject) return JoinResult::noRoom;
-    const int length = kb_online_request(subject->c_str(), joinRequest(keys_, inbox_).c_str(), kReachWithinMs);
-    if (length < 0) return JoinResult::unreachable;
+namespace {
+
+// The answer to a request, or nothing when none came within the limit. No service at all is
+// said at once (the server answers a request nobody hears): `nobody` is then set.
+std::optional<std::string> ask(std::string_view subject, const std::string& body, int withinMs, bool& nobody) {
+    const int length = kb_online_request(std::string(subject).c_str(), body.c_str(), withinMs);
+    nobody = length == -2;
+    if (length < 0) return std::nullopt;
     std::string text(static_cast<std::size_t>(length), '\0');
     kb_online_take_reply(text.data());
-    JoinReply answer = readJoinReply(text, keys_);
+    return text;
+}
+
+}  // namespace
+
+JoinResult DeviceLink::join(const std::string& kind, const std::string& code) {
+    bool nobody = false;
+    const std::optional<std::string> helloText = ask(kHelloSubject, helloRequest(), kReachWithinMs, nobody);
+    if (!helloText) return nobody ? JoinResult::noService : JoinResult::unreachable;
+    const Hello hello = readHello(*helloText);
+    if (hello.result != JoinResult::joined) return hello.result;
+    const std::optional<std::string> body = joinRequest(keys_, hello.servicePub, kind, code, inbox_);
+    if (!body) return JoinResult::noRoom;
+    const std::optional<std::string> text = ask(hello.to, *body, kReachWithinMs, nobody);
+    if (!text) return JoinResult::unreachable;
+    JoinReply answer = readJoinReply(*text, keys_, hello.servicePub);
     if (answer.result != JoinResult::joined) return answer.result;
     room_ = answer.room;
+    token_ = answer.token;
     player_ = answer.player;
     key_ = answer.key;
     joined_ = true;
-    kb_online_start_beats(playSubject(room_).c_str(), kHeartbeatEveryMs);
+    kb_online_start_beats(matchSubject(token_).c_str(), goneSubject(inbox_).c_str(), kHeartbeatEveryMs);
     supplyBeats();
     return JoinResult::joined;
 }
@@ -155,6 +182,10 @@ std::optional<View> DeviceLink::takeView() {
 // are sealed again after each act and each new view.
 void DeviceLink::supplyBeats() {
     if (!joined_) return;
+    if (finished_) {
+        kb_online_clear_beats();
+        return;
+    }
     const bool stale = beatsSealedSeen_ != newestSeen_.load();
     if (!stale && kb_online_beats_left() >= kBeatsLow) return;
     kb_online_clear_beats();
@@ -166,9 +197,24 @@ void DeviceLink::supplyBeats() {
 
 void DeviceLink::send(const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers) {
     if (!joined_) return;
-    kb_online_publish(playSubject(room_).c_str(), sealedAct(key_, room_, player_, ++seq_, act, numbers).c_str());
+    kb_online_publish(matchSubject(token_).c_str(), sealedAct(key_, room_, player_, ++seq_, act, numbers).c_str(),
+                      goneSubject(inbox_).c_str());
     beatsSealedSeen_ = -1;
     supplyBeats();
+}
+
+bool DeviceLink::resume() {
+    bool nobody = false;
+    const std::optional<std::string> text =
+        ask(kResumeSubject, resumeRequest(key_, room_, token_, player_, ++seq_), kReachWithinMs, nobody);
+    noService_ = nobody;
+    // The beats sealed ahead are older than the resume now: seal them again.
+    beatsSealedSeen_ = -1;
+    supplyBeats();
+    // A service that answers without taking the match on says it has no such match in play:
+    // it ended meanwhile, and the view saying how is on its way.
+    if (text && !readResumeReply(*text)) endedAtSeconds_ = secondsNow();
+    return text && readResumeReply(*text);
 }
 
 void DeviceLink::choose(std::int32_t stat, std::int64_t round) {
@@ -183,16 +229,23 @@ void DeviceLink::beat() {
 void DeviceLink::leave() {
     if (!joined_) return;
     kb_online_clear_beats();
-    kb_online_publish(playSubject(room_).c_str(), sealedAct(key_, room_, player_, ++seq_, "leave", {}).c_str());
+    kb_online_publish(matchSubject(token_).c_str(), sealedAct(key_, room_, player_, ++seq_, "leave", {}).c_str(),
+                      goneSubject(inbox_).c_str());
     // Without a server the message cannot go; the service's silence limit tells the other.
     if (kb_online_connected() == 1) kb_online_flush(kReachWithinMs);
 }
 
 bool DeviceLink::serverLost() {
+    if (lost_) return true;
     const double now = secondsNow();
     if (kb_online_connected() == 1) {
         downSince_ = -1;
-        return false;
+        if (joined_ && kb_online_gone() == 1 && !finished_ && !resume() && endedAtSeconds_ < 0) {
+            lost_ = true;
+        }
+        // The view of the end never came.
+        if (endedAtSeconds_ >= 0 && !finished_ && now - endedAtSeconds_ > kReachWithinMs / 1000.0) lost_ = true;
+        return lost_;
     }
     if (downSince_ < 0) downSince_ = now;
     return now - downSince_ > kReachWithinMs / 1000.0;

@@ -4,6 +4,7 @@
 
 #include "online/device_link.h"
 #include "online/room_code.h"
+#include "online/subjects.h"
 #include "online/wire.h"
 
 namespace kb::online {
@@ -21,7 +22,7 @@ std::optional<View> viewFromText(std::string_view text) {
     View v;
     const auto seq = f->number("seq", 0, kMaxSeq);
     const auto you = f->number("you", 1, 2);
-    const auto phase = f->number("phase", 1, 5);
+    const auto phase = f->number("phase", 1, 6);
     const auto turn = f->number("turn", 1, 2);
     const auto first = f->number("first", 1, 2);
     const auto c1 = f->number("c1", 0, 2 * kMaxRosterSize);
@@ -61,24 +62,53 @@ std::optional<View> viewFromText(std::string_view text) {
     return v;
 }
 
-std::optional<std::string> joinSubject(const std::string& kind, const std::string& code) {
-    if (kind == "join") {
-        const std::optional<std::string> normal = normalRoomCode(code);
-        if (!normal) return std::nullopt;
-        return "kb.room." + *normal + ".join";
-    }
-    return kind == "host" ? std::string(kHostSubject) : std::string(kQuickSubject);
-}
-
-std::string joinRequest(const KeyPair& keys, const std::string& inbox) {
+std::string helloRequest() {
     Fields request;
     request.set("v", kProtocolVersion);
-    request.set("pub", toBase64(keys.publicKey()));
-    request.set("inbox", inbox);
     return request.encode();
 }
 
-JoinReply readJoinReply(std::string_view text, const KeyPair& keys) {
+Hello readHello(std::string_view text) {
+    Hello hello;
+    const std::optional<Fields> f = Fields::decode(text, kMaxClientMessage, 8);
+    if (!f) return hello;
+    if (f->text("why") == "version" || f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) {
+        hello.result = JoinResult::versionMismatch;
+        return hello;
+    }
+    const std::string to = f->text("to").value_or("");
+    const auto pub = fromBase64(f->text("pub").value_or(""), kPublicKeyBytes);
+    if (f->text("k") != "hello" || !to.starts_with(kServiceSubjectPrefix) ||
+        !plainToken(std::string_view(to).substr(kServiceSubjectPrefix.size())) || !pub ||
+        pub->size() != kPublicKeyBytes) {
+        return hello;
+    }
+    hello.result = JoinResult::joined;
+    hello.to = to;
+    hello.servicePub = *pub;
+    return hello;
+}
+
+std::optional<std::string> joinRequest(const KeyPair& keys, std::span<const std::uint8_t> servicePub,
+                                       const std::string& kind, const std::string& code, const std::string& inbox) {
+    Fields inner;
+    inner.set("kind", kind);
+    inner.set("inbox", inbox);
+    if (kind == "join") {
+        const std::optional<std::string> normal = normalRoomCode(code);
+        if (!normal) return std::nullopt;
+        inner.set("code", *normal);
+    }
+    const std::optional<SessionKey> joinKey = keys.agree(servicePub, kJoinContext);
+    if (!joinKey) return std::nullopt;
+    Fields request;
+    request.set("v", kProtocolVersion);
+    request.set("pub", toBase64(keys.publicKey()));
+    request.set("box", toBase64(seal(*joinKey, kJoinContext, inner.encode())));
+    return request.encode();
+}
+
+JoinReply readJoinReply(std::string_view text, const KeyPair& keys, std::span<const std::uint8_t> servicePub) {
     JoinReply answer;
     const std::optional<Fields> f = Fields::decode(text, kMaxClientMessage, 8);
     if (!f) return answer;
@@ -88,19 +118,44 @@ JoinReply readJoinReply(std::string_view text, const KeyPair& keys) {
     }
     if (f->text("k") != "joined") {
         if (f->text("why") == "noroom") answer.result = JoinResult::noRoom;
+        if (f->text("why") == "busy") answer.result = JoinResult::busy;
         return answer;
     }
-    const auto room = normalRoomCode(f->text("room").value_or(""));
-    const auto player = f->number("p", 1, 2);
-    const auto servicePub = fromBase64(f->text("pub").value_or(""), kPublicKeyBytes);
-    if (!room || !player || !servicePub) return answer;
-    const auto key = keys.agree(*servicePub, boundTo(*room, playerNumbered(*player), "key"));
+    const std::optional<SessionKey> joinKey = keys.agree(servicePub, kJoinContext);
+    const auto box = fromBase64(f->text("box").value_or(""), kMaxClientMessage);
+    const auto inner = joinKey && box ? openBox(*joinKey, kJoinedBinding, *box) : std::nullopt;
+    const auto g = inner ? Fields::decode(*inner, kMaxClientMessage, 8) : std::nullopt;
+    if (!g) return answer;
+    const auto room = normalRoomCode(g->text("room").value_or(""));
+    const auto player = g->number("p", 1, 2);
+    const std::string token = g->text("match").value_or("");
+    if (!room || !player || !plainToken(token)) return answer;
+    const auto key = keys.agree(servicePub, boundTo(*room, playerNumbered(*player), "key"));
     if (!key) return answer;
     answer.result = JoinResult::joined;
     answer.room = *room;
     answer.player = playerNumbered(*player);
+    answer.token = token;
     answer.key = *key;
     return answer;
+}
+
+std::string resumeRequest(const SessionKey& key, const std::string& room, const std::string& token, Player player,
+                          std::int64_t seq) {
+    Fields inner;
+    inner.set("seq", seq);
+    inner.set("act", std::string("resume"));
+    Fields outer;
+    outer.set("v", kProtocolVersion);
+    outer.set("match", token);
+    outer.set("p", playerNumber(player));
+    outer.set("box", toBase64(seal(key, boundTo(room, player, "up"), inner.encode())));
+    return outer.encode();
+}
+
+bool readResumeReply(std::string_view text) {
+    const std::optional<Fields> f = Fields::decode(text, kMaxClientMessage, 8);
+    return f && f->number("v", kProtocolVersion, kProtocolVersion) && f->text("k") == "resumed";
 }
 
 std::optional<View> openView(std::string_view body, const SessionKey& key, const std::string& room, Player player) {
@@ -125,6 +180,9 @@ void DeviceLink::take(const std::optional<View>& newest) {
     if (!newest) return;
     newestTaken_ = newest->seq;
     newestSeen_ = newest->seq;
+    // The service lets a match go once it has ended: nothing hears it any more, and nothing
+    // needs to.
+    if (newest->phase != Phase::waiting && newest->phase != Phase::playing) finished_ = true;
 }
 
 std::string sealedAct(const SessionKey& key, const std::string& room, Player player, std::int64_t seq,
@@ -138,10 +196,6 @@ std::string sealedAct(const SessionKey& key, const std::string& room, Player pla
     outer.set("p", playerNumber(player));
     outer.set("box", toBase64(seal(key, boundTo(room, player, "up"), inner.encode())));
     return outer.encode();
-}
-
-std::string playSubject(const std::string& room) {
-    return "kb.room." + room + ".play";
 }
 
 }  // namespace kb::online

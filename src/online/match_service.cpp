@@ -7,6 +7,7 @@
 
 #include "online/room_code.h"
 #include "online/round_rule.h"
+#include "online/subjects.h"
 #include "online/wire.h"
 #include "platform/platform.h"
 
@@ -14,8 +15,6 @@ namespace kb::online {
 
 namespace {
 
-constexpr std::string_view kRoomPrefix = "kb.room.";
-constexpr char kLobbyKey[] = "lobby.quick";
 constexpr std::size_t kMaxRecordBytes = 1 << 20;
 constexpr std::size_t kMaxInbox = 100;
 constexpr std::size_t kMaxBoxBytes = 1024;
@@ -23,13 +22,9 @@ constexpr int kStoreTries = 5;
 constexpr std::int64_t kMaxSeq = std::int64_t{1} << 53;
 constexpr std::int64_t kMaxTime = std::numeric_limits<std::int64_t>::max() / 2;
 
-std::string roomKey(const std::string& room) {
-    return "room." + room;
-}
-
 // An inbox a device may name: "_INBOX." and one token of letters, digits, '_' or '-'.
 bool plainInbox(std::string_view inbox) {
-    constexpr std::string_view prefix = "_INBOX.";
+    constexpr std::string_view prefix = kDeviceInboxPrefix;
     if (inbox.size() > kMaxInbox || !inbox.starts_with(prefix) || inbox.size() == prefix.size()) return false;
     for (const char c : inbox.substr(prefix.size())) {
         const bool ok =
@@ -51,21 +46,16 @@ std::optional<SessionKey> keyFromText(std::string_view text) {
     return key;
 }
 
-// Splits kb.room.<room>.<what>; nothing for any other subject.
-std::optional<std::pair<std::string, std::string>> roomSubject(std::string_view subject) {
-    if (!subject.starts_with(kRoomPrefix)) return std::nullopt;
-    const std::string_view rest = subject.substr(kRoomPrefix.size());
-    const std::size_t dot = rest.find('.');
-    if (dot == std::string_view::npos || rest.find('.', dot + 1) != std::string_view::npos) return std::nullopt;
-    return std::pair{std::string(rest.substr(0, dot)), std::string(rest.substr(dot + 1))};
+// The token of kb.m.<token>; nothing for any other subject.
+std::optional<std::string> matchToken(std::string_view subject) {
+    if (!subject.starts_with(kMatchSubjectPrefix)) return std::nullopt;
+    const std::string_view token = subject.substr(kMatchSubjectPrefix.size());
+    if (!plainToken(token)) return std::nullopt;
+    return std::string(token);
 }
 
-std::string errorReply(const std::string& why) {
-    Fields reply;
-    reply.set("v", kProtocolVersion);
-    reply.set("k", std::string("error"));
-    reply.set("why", why);
-    return reply.encode();
+std::string valueBinding(std::string_view key) {
+    return "kb" + std::to_string(kProtocolVersion) + " store " + std::string(key);
 }
 
 bool inPlay(Phase phase) {
@@ -79,12 +69,58 @@ std::string boundTo(std::string_view room, Player player, std::string_view direc
            std::to_string(playerNumber(player));
 }
 
+std::string errorReply(const std::string& why) {
+    Fields reply;
+    reply.set("v", kProtocolVersion);
+    reply.set("k", std::string("error"));
+    reply.set("why", why);
+    return reply.encode();
+}
+
+namespace {
+
+// 128 bits of HKDF-SHA-256 of the services' key, as hexadecimal digits.
+std::string hiddenName(const SessionKey& recordKey, std::string_view what) {
+    const SessionKey name = keyFromSecret(
+        std::string_view(reinterpret_cast<const char*>(recordKey.bytes.data()), recordKey.bytes.size()), what);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < 16; ++i) {
+        text += kDigits[name.bytes[i] >> 4];
+        text += kDigits[name.bytes[i] & 15];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string matchKey(const SessionKey& recordKey, std::string_view token) {
+    return "m." + hiddenName(recordKey, "match " + std::string(token));
+}
+
+std::string codeKey(const SessionKey& recordKey, std::string_view code) {
+    return "code." + hiddenName(recordKey, "code " + std::string(code));
+}
+
+std::string sealValue(const SessionKey& recordKey, std::string_view key, std::string_view text) {
+    const std::vector<std::uint8_t> box = seal(recordKey, valueBinding(key), text);
+    return std::string(box.begin(), box.end());
+}
+
+std::optional<std::string> openValue(const SessionKey& recordKey, std::string_view key, std::string_view value) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(value.data());
+    return openBox(recordKey, valueBinding(key), std::span(bytes, value.size()));
+}
+
 std::string encodeRecord(const MatchRecord& r) {
     Fields f;
     f.set("v", kProtocolVersion);
+    f.set("id", r.id);
     f.set("room", r.room);
+    f.set("holder", r.holder);
     f.set("phase", static_cast<std::int64_t>(r.phase));
     f.set("quick", r.quick ? 1 : 0);
+    f.set("opened", r.openedMs);
     f.set("version", r.version);
     f.set("turn", playerNumber(r.turn));
     f.set("first", playerNumber(r.firstPlayer));
@@ -114,9 +150,12 @@ std::optional<MatchRecord> decodeRecord(std::string_view text) {
     const std::optional<Fields> f = Fields::decode(text, kMaxRecordBytes);
     if (!f || f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) return std::nullopt;
     MatchRecord r;
+    const auto id = f->text("id");
+    const auto holder = f->text("holder");
     const auto room = f->text("room");
-    const auto phase = f->number("phase", 1, 5);
+    const auto phase = f->number("phase", 1, 6);
     const auto quick = f->number("quick", 0, 1);
+    const auto opened = f->number("opened", 0, kMaxTime);
     const auto version = f->number("version", 0, kMaxSeq);
     const auto turn = f->number("turn", 1, 2);
     const auto first = f->number("first", 1, 2);
@@ -130,13 +169,17 @@ std::optional<MatchRecord> decodeRecord(std::string_view text) {
     const auto r2 = cardFromText(f->text("r2").value_or(""));
     const auto winner = f->number("winner", 0, 2);
     const auto leaver = f->number("leaver", 0, 2);
-    if (!room || !normalRoomCode(*room) || !phase || !quick || !version || !turn || !first || !pile1 || !pile2 ||
-        !rounds || !rs || !ro || !rc || !r1 || !r2 || !winner || !leaver) {
+    if (!id || !plainToken(*id) || !holder || !room || !normalRoomCode(*room) || !opened || !phase || !quick ||
+        !version || !turn || !first || !pile1 || !pile2 || !rounds || !rs || !ro || !rc || !r1 || !r2 || !winner ||
+        !leaver) {
         return std::nullopt;
     }
+    r.id = *id;
+    r.holder = *holder;
     r.room = *room;
     r.phase = static_cast<Phase>(*phase);
     r.quick = *quick == 1;
+    r.openedMs = *opened;
     r.version = *version;
     r.turn = playerNumbered(*turn);
     r.firstPlayer = playerNumbered(*first);
@@ -193,11 +236,24 @@ std::string viewText(const MatchRecord& r, Player player) {
     return f.encode();
 }
 
-MatchService::MatchService(MatchStore& store, Send send, Clock nowMs)
-    : store_(store), send_(std::move(send)), now_(std::move(nowMs)) {}
+MatchService::MatchService(MatchStore& store, Send send, Clock nowMs, ServiceSetup setup)
+    : store_(store),
+      send_(std::move(send)),
+      now_(std::move(nowMs)),
+      id_(setup.serviceId.empty() ? newToken() : std::move(setup.serviceId)),
+      hear_(std::move(setup.hold)),
+      stopHearing_(std::move(setup.drop)),
+      mostMatches_(setup.mostMatches),
+      newRoomsPerSecond_(setup.newRoomsPerSecond) {
+    if (setup.recordKey) {
+        recordKey_ = *setup.recordKey;
+    } else {
+        randomBytes(recordKey_.bytes);
+    }
+}
 
-std::size_t MatchService::shardOf(std::string_view room) {
-    return std::hash<std::string_view>{}(room) % kShards;
+std::size_t MatchService::shardOf(std::string_view token) {
+    return std::hash<std::string_view>{}(token) % kShards;
 }
 
 void MatchService::refuse(Refusal why) {
@@ -223,59 +279,107 @@ std::size_t MatchService::watched() const {
     return total;
 }
 
+MatchService::Held& MatchService::keep(Shard& shard, const std::string& token) {
+    const auto [at, added] = shard.held.try_emplace(token);
+    if (added) ++heldCount_;
+    return at->second;
+}
+
+void MatchService::forget(Shard& shard, const std::string& token) {
+    if (shard.held.erase(token) != 0) --heldCount_;
+}
+
+bool MatchService::roomAllowed() {
+    bool allowed = heldCount_ < mostMatches_;
+    if (allowed) {
+        std::lock_guard lock(rateMutex_);
+        const std::int64_t now = now_();
+        if (tokensAtMs_ < 0) {
+            roomTokens_ = newRoomsPerSecond_;
+        } else {
+            roomTokens_ = std::min(newRoomsPerSecond_,
+                                   roomTokens_ + newRoomsPerSecond_ * static_cast<double>(now - tokensAtMs_) / 1000.0);
+        }
+        tokensAtMs_ = now;
+        allowed = roomTokens_ >= 1;
+        if (allowed) roomTokens_ -= 1;
+    }
+    if (!allowed) ++busy_;
+    return allowed;
+}
+
 std::string MatchService::handle(std::string_view subject, std::string_view body) {
-    const auto parts = roomSubject(subject);
-    if (parts && (parts->second == "join" || parts->first == "lobby")) return handleJoin(subject, body);
+    if (subject == kHelloSubject) return handleHello(body);
+    if (subject == serviceSubject(id_)) return handleJoin(body);
+    if (subject == kResumeSubject) return handleResume(body);
     handlePlay(subject, body);
     return {};
 }
 
-std::string MatchService::handleJoin(std::string_view subject, std::string_view body) {
+std::string MatchService::handleHello(std::string_view body) {
     const std::optional<Fields> f = Fields::decode(body, kMaxClientMessage, 8);
-    const auto parts = roomSubject(subject);
-    if (!f || !parts) {
+    if (!f) {
         refuse(Refusal::malformed);
         return errorReply("malformed");
     }
     if (f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) {
         refuse(Refusal::version);
-        Fields reply;
-        reply.set("v", kProtocolVersion);
-        reply.set("k", std::string("error"));
-        reply.set("why", std::string("version"));
-        return reply.encode();
+        return errorReply("version");
     }
-    std::string kind;
+    Fields reply;
+    reply.set("v", kProtocolVersion);
+    reply.set("k", std::string("hello"));
+    reply.set("to", serviceSubject(id_));
+    reply.set("pub", toBase64(keys_.publicKey()));
+    return reply.encode();
+}
+
+std::string MatchService::handleJoin(std::string_view body) {
+    const std::optional<Fields> f = Fields::decode(body, kMaxClientMessage, 8);
+    if (!f) {
+        refuse(Refusal::malformed);
+        return errorReply("malformed");
+    }
+    if (f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) {
+        refuse(Refusal::version);
+        return errorReply("version");
+    }
+    const auto point = fromBase64(f->text("pub").value_or(""), kPublicKeyBytes);
+    const auto box = fromBase64(f->text("box").value_or(""), kMaxBoxBytes);
+    // A point must be on the curve, or no key can be agreed with it.
+    const std::optional<SessionKey> joinKey =
+        point && point->size() == kPublicKeyBytes ? keys_.agree(*point, kJoinContext) : std::nullopt;
+    if (!joinKey || !box) {
+        refuse(Refusal::malformed);
+        return errorReply("malformed");
+    }
+    const std::optional<std::string> text = openBox(*joinKey, kJoinContext, *box);
+    const std::optional<Fields> inner = text ? Fields::decode(*text, kMaxClientMessage, 8) : std::nullopt;
+    if (!inner) {
+        refuse(Refusal::badSeal);
+        return errorReply("malformed");
+    }
+    const std::string kind = inner->text("kind").value_or("");
+    const std::string inbox = inner->text("inbox").value_or("");
     std::string code;
-    if (parts->first == "lobby" && (parts->second == "quick" || parts->second == "host")) {
-        kind = parts->second;
-    } else if (parts->second == "join") {
-        const std::optional<std::string> normal = normalRoomCode(parts->first);
+    if (kind == "join") {
+        const std::optional<std::string> normal = normalRoomCode(inner->text("code").value_or(""));
         if (!normal) {
             refuse(Refusal::unknownRoom);
             return errorReply("noroom");
         }
-        kind = "join";
         code = *normal;
-    } else {
+    }
+    if ((kind != "quick" && kind != "host" && kind != "join") || !plainInbox(inbox)) {
         refuse(Refusal::malformed);
         return errorReply("malformed");
     }
-    const std::string pub = f->text("pub").value_or("");
-    const std::string inbox = f->text("inbox").value_or("");
-    const auto point = fromBase64(pub, kPublicKeyBytes);
-    // A point must be on the curve, or no key can be agreed with it.
-    if (!plainInbox(inbox) || !point || point->size() != kPublicKeyBytes || !KeyPair().agree(*point, "check")) {
-        refuse(Refusal::malformed);
-        return errorReply("malformed");
-    }
-    return join(kind, code, pub, inbox);
+    return join(kind, code, *point, inbox, *joinKey);
 }
 
-bool MatchService::seat(MatchRecord& record, Player player, std::span<const std::uint8_t> pub, const std::string& inbox,
-                        std::vector<std::uint8_t>& servicePublic) {
-    const KeyPair ours;
-    const std::optional<SessionKey> key = ours.agree(pub, boundTo(record.room, player, "key"));
+bool MatchService::seat(MatchRecord& record, Player player, std::span<const std::uint8_t> pub,
+                        const std::string& inbox) {
+    const std::optional<SessionKey> key = keys_.agree(pub, boundTo(record.room, player, "key"));
     if (!key) return false;
     Seat& s = record.seatOf(player);
     s.taken = true;
@@ -283,7 +387,6 @@ bool MatchService::seat(MatchRecord& record, Player player, std::span<const std:
     s.inbox = inbox;
     s.lastSeq = 0;
     s.deadlineMs = now_() + kSilenceLimitMs;
-    servicePublic = ours.publicKey();
     return true;
 }
 
@@ -302,68 +405,87 @@ void MatchService::deal(MatchRecord& record) {
     record.turn = record.firstPlayer;
 }
 
-MatchService::Held* MatchService::hold(Shard& shard, const std::string& room, bool fresh, bool& read) {
+MatchService::Held* MatchService::hold(Shard& shard, const std::string& token, bool fresh, bool& read) {
     read = false;
     if (!fresh) {
-        const auto found = shard.held.find(room);
+        const auto found = shard.held.find(token);
         if (found != shard.held.end()) return &found->second;
     }
     read = true;
-    const std::optional<MatchStore::Entry> entry = store_.get(roomKey(room));
-    std::optional<MatchRecord> record = entry ? decodeRecord(entry->value) : std::nullopt;
-    if (!record || record->room != room) {
-        shard.held.erase(room);
+    const std::string key = matchKey(recordKey_, token);
+    const std::optional<MatchStore::Entry> entry = store_.get(key);
+    const std::optional<std::string> text = entry ? openValue(recordKey_, key, entry->value) : std::nullopt;
+    std::optional<MatchRecord> record = text ? decodeRecord(*text) : std::nullopt;
+    if (!record || record->id != token) {
+        forget(shard, token);
         return nullptr;
     }
-    Held& held = shard.held[room];
+    Held& held = keep(shard, token);
     held.record = std::move(*record);
     held.revision = entry->revision;
     return &held;
 }
 
-bool MatchService::write(Shard& shard, Held& held, const MatchRecord& next) {
-    const std::uint64_t revision = store_.update(roomKey(next.room), encodeRecord(next), held.revision);
+bool MatchService::write(Shard& shard, Held& held, MatchRecord next) {
+    next.holder = id_;
+    const std::string key = matchKey(recordKey_, next.id);
+    const std::uint64_t revision = store_.update(key, sealValue(recordKey_, key, encodeRecord(next)), held.revision);
     if (revision == 0) {
         // Another service has the match now, or the store failed: read it again next time.
-        shard.held.erase(next.room);
+        forget(shard, next.id);
         return false;
     }
-    held.record = next;
+    const bool heard = held.record.holder == id_;
+    held.record = std::move(next);
     held.revision = revision;
+    if (!heard && hear_) hear_(held.record.id);
     return true;
 }
 
-bool MatchService::create(Shard& shard, const MatchRecord& record) {
-    const std::uint64_t revision = store_.create(roomKey(record.room), encodeRecord(record));
+bool MatchService::create(Shard& shard, MatchRecord record) {
+    record.holder = id_;
+    const std::string key = matchKey(recordKey_, record.id);
+    const std::uint64_t revision = store_.create(key, sealValue(recordKey_, key, encodeRecord(record)));
     if (revision == 0) return false;
-    shard.held[record.room] = Held{record, revision};
+    const std::string token = record.id;
+    keep(shard, token) = Held{std::move(record), revision};
+    if (hear_) hear_(token);
     return true;
 }
 
-void MatchService::release(Shard& shard, const std::string& room) {
-    const auto found = shard.held.find(room);
-    if (found != shard.held.end() && !inPlay(found->second.record.phase)) shard.held.erase(found);
-}
-
-std::size_t MatchService::held() const {
-    std::size_t total = 0;
-    for (Shard& shard : shards_) {
-        std::lock_guard lock(shard.mutex);
-        total += shard.held.size();
+void MatchService::release(Shard& shard, const std::string& token) {
+    const auto found = shard.held.find(token);
+    if (found == shard.held.end() || inPlay(found->second.record.phase)) return;
+    const bool heard = found->second.record.holder == id_;
+    const std::string code = found->second.record.quick ? std::string() : found->second.record.room;
+    forget(shard, token);
+    shard.watched.erase(token);
+    if (heard && stopHearing_) stopHearing_(token);
+    // An ended match is nobody's business any more: the store keeps only matches in play.
+    if (heard) {
+        store_.remove(matchKey(recordKey_, token));
+        if (!code.empty()) store_.remove(codeKey(recordKey_, code));
     }
-    return total;
 }
 
-std::string MatchService::join(const std::string& kind, const std::string& code, const std::string& pubText,
-                               const std::string& inbox) {
-    const std::vector<std::uint8_t> pub = *fromBase64(pubText, kPublicKeyBytes);
-    const auto joined = [&](const MatchRecord& r, Player player, const std::vector<std::uint8_t>& servicePub) {
+void MatchService::giveUp(Shard& shard, const std::string& token) {
+    forget(shard, token);
+    shard.watched.erase(token);
+    ++givenUp_;
+    if (stopHearing_) stopHearing_(token);
+}
+
+std::string MatchService::join(const std::string& kind, const std::string& code, std::span<const std::uint8_t> pub,
+                               const std::string& inbox, const SessionKey& joinKey) {
+    const auto joined = [&](const MatchRecord& r, Player player) {
+        Fields inner;
+        inner.set("room", r.room);
+        inner.set("p", playerNumber(player));
+        inner.set("match", r.id);
         Fields reply;
         reply.set("v", kProtocolVersion);
         reply.set("k", std::string("joined"));
-        reply.set("room", r.room);
-        reply.set("p", playerNumber(player));
-        reply.set("pub", toBase64(servicePub));
+        reply.set("box", toBase64(seal(joinKey, kJoinedBinding, inner.encode())));
         return reply.encode();
     };
     // A room that waits for its second player, and still may.
@@ -373,28 +495,41 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
     // Takes seat 2 of a waiting room (its shard locked); false when the room changed meanwhile.
     const auto takeSecondSeat = [&](Shard& shard, Held& held, std::string& reply) {
         MatchRecord r = held.record;
-        std::vector<std::uint8_t> servicePub;
-        if (!seat(r, Player::two, pub, inbox, servicePub)) {
+        if (!seat(r, Player::two, pub, inbox)) {
             reply = errorReply("malformed");
             return true;
         }
+        // The host's service may have gone quiet; the joining player's hears the match now.
+        r.seatOf(Player::one).deadlineMs = std::max(r.seatOf(Player::one).deadlineMs, now_() + kSilenceLimitMs);
         deal(r);
         if (!write(shard, held, r)) return false;
-        watch(shard, r);
-        sendViews(r);
-        release(shard, r.room);
-        reply = joined(r, Player::two, servicePub);
+        watch(shard, held.record);
+        sendViews(held.record);
+        reply = joined(held.record, Player::two);
+        release(shard, r.id);
         return true;
     };
-    // A new room with the joining player in seat 1, created in the store, held and watched.
-    const auto openRoom = [&](bool quick, MatchRecord& r, std::vector<std::uint8_t>& servicePub) {
+    // The token of the match stored under `key` (a hosted room's code, the lobby).
+    const auto tokenAt = [&](const std::string& key, const MatchStore::Entry& entry) {
+        const std::optional<std::string> token = openValue(recordKey_, key, entry.value);
+        return token && plainToken(*token) ? *token : std::string();
+    };
+    // A new room with the joining player in seat 1, created in the store, held and watched;
+    // a hosted one also under its code.
+    const auto openRoom = [&](bool quick, MatchRecord& r) {
+        if (!roomAllowed()) return false;
         for (int attempt = 0; attempt < kStoreTries; ++attempt) {
             r = MatchRecord{};
+            r.id = newToken();
             r.room = newRoomCode();
             r.quick = quick;
+            r.openedMs = now_();
             r.version = 1;
-            if (!seat(r, Player::one, pub, inbox, servicePub)) return false;
-            Shard& shard = shardFor(r.room);
+            if (!seat(r, Player::one, pub, inbox)) return false;
+            if (!quick && store_.create(codeKey(recordKey_, r.room),
+                                        sealValue(recordKey_, codeKey(recordKey_, r.room), r.id)) == 0)
+                continue;
+            Shard& shard = shardFor(r.id);
             std::lock_guard lock(shard.mutex);
             if (create(shard, r)) {
                 watch(shard, r);
@@ -406,83 +541,150 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
 
     for (int attempt = 0; attempt < kStoreTries; ++attempt) {
         if (kind == "join") {
-            Shard& shard = shardFor(code);
+            const std::optional<MatchStore::Entry> entry = store_.get(codeKey(recordKey_, code));
+            const std::string token = entry ? tokenAt(codeKey(recordKey_, code), *entry) : std::string();
+            if (token.empty()) break;
+            Shard& shard = shardFor(token);
             std::lock_guard lock(shard.mutex);
             bool read = false;
-            Held* held = hold(shard, code, attempt > 0, read);
+            Held* held = hold(shard, token, attempt > 0, read);
             if (!held || !open(held->record, false)) {
                 // What this service remembers of the room may be old: look in the store once.
                 if (!read) continue;
-                refuse(Refusal::unknownRoom);
-                return errorReply("noroom");
+                break;
             }
             std::string reply;
             if (takeSecondSeat(shard, *held, reply)) return reply;
             continue;
         }
         MatchRecord r;
-        std::vector<std::uint8_t> servicePub;
         if (kind == "host") {
-            if (!openRoom(false, r, servicePub)) return errorReply("busy");
+            if (!openRoom(false, r)) return errorReply("busy");
             sendViews(r);
-            return joined(r, Player::one, servicePub);
+            return joined(r, Player::one);
         }
         // Quick: join the room waiting in the lobby, or open one and wait in it. The lobby is
         // every service's, so it is always read from the store.
         const std::optional<MatchStore::Entry> lobby = store_.get(kLobbyKey);
-        if (lobby && !lobby->value.empty()) {
-            Shard& shard = shardFor(lobby->value);
+        const std::string waitingToken = lobby ? tokenAt(kLobbyKey, *lobby) : std::string();
+        if (!waitingToken.empty()) {
+            Shard& shard = shardFor(waitingToken);
             std::unique_lock lock(shard.mutex);
             bool read = false;
-            Held* waiting = hold(shard, lobby->value, true, read);
+            Held* waiting = hold(shard, waitingToken, true, read);
             if (waiting && open(waiting->record, true)) {
                 std::string reply;
                 if (!takeSecondSeat(shard, *waiting, reply)) continue;
                 lock.unlock();
-                store_.update(kLobbyKey, "", lobby->revision);
+                store_.update(kLobbyKey, sealValue(recordKey_, kLobbyKey, ""), lobby->revision);
                 return reply;
             }
         }
-        if (!openRoom(true, r, servicePub)) return errorReply("busy");
+        if (!openRoom(true, r)) return errorReply("busy");
+        const std::string lobbyValue = sealValue(recordKey_, kLobbyKey, r.id);
         const std::uint64_t put =
-            lobby ? store_.update(kLobbyKey, r.room, lobby->revision) : store_.create(kLobbyKey, r.room);
-        Shard& shard = shardFor(r.room);
+            lobby ? store_.update(kLobbyKey, lobbyValue, lobby->revision) : store_.create(kLobbyKey, lobbyValue);
+        Shard& shard = shardFor(r.id);
         std::lock_guard lock(shard.mutex);
         if (put == 0) {
             // Another player opened a room at the same moment: close ours and join theirs.
             bool read = false;
-            if (Held* ours = hold(shard, r.room, false, read)) {
+            if (Held* ours = hold(shard, r.id, false, read)) {
                 MatchRecord closed = ours->record;
                 closed.phase = Phase::left;
                 write(shard, *ours, closed);
             }
-            release(shard, r.room);
-            shard.watched.erase(r.room);
+            release(shard, r.id);
             continue;
         }
         sendViews(r);
-        return joined(r, Player::one, servicePub);
+        return joined(r, Player::one);
+    }
+    if (kind == "join") {
+        refuse(Refusal::unknownRoom);
+        return errorReply("noroom");
+    }
+    return errorReply("busy");
+}
+
+std::string MatchService::handleResume(std::string_view body) {
+    const std::optional<Fields> f = Fields::decode(body, kMaxClientMessage, 8);
+    if (!f) {
+        refuse(Refusal::malformed);
+        return errorReply("malformed");
+    }
+    if (f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) {
+        refuse(Refusal::version);
+        return errorReply("version");
+    }
+    const std::string token = f->text("match").value_or("");
+    const auto player = f->number("p", 1, 2);
+    const auto box = fromBase64(f->text("box").value_or(""), kMaxBoxBytes);
+    if (!plainToken(token) || !player || !box) {
+        refuse(Refusal::malformed);
+        return errorReply("malformed");
+    }
+    const Player p = playerNumbered(*player);
+    Shard& shard = shardFor(token);
+    std::lock_guard lock(shard.mutex);
+    for (int attempt = 0; attempt < kStoreTries; ++attempt) {
+        bool read = false;
+        // Always the store's: the device says its service is gone, and that may be us of old.
+        Held* held = hold(shard, token, true, read);
+        if (!held || !held->record.seatOf(p).taken || !inPlay(held->record.phase)) {
+            refuse(Refusal::unknownRoom);
+            return errorReply("noroom");
+        }
+        MatchRecord r = held->record;
+        Seat& s = r.seatOf(p);
+        const std::optional<std::string> text = openBox(s.key, boundTo(r.room, p, "up"), *box);
+        const std::optional<Fields> inner = text ? Fields::decode(*text, kMaxClientMessage, 8) : std::nullopt;
+        if (!inner) {
+            refuse(Refusal::badSeal);
+            return errorReply("noroom");
+        }
+        const auto seq = inner->number("seq", 1, kMaxSeq);
+        if (!seq || inner->text("act") != "resume") {
+            refuse(Refusal::malformed);
+            return errorReply("malformed");
+        }
+        if (*seq <= s.lastSeq) {
+            refuse(Refusal::replayed);
+            return errorReply("noroom");
+        }
+        s.lastSeq = *seq;
+        // The silence of the devices was the old service's to judge; it starts again here.
+        for (const Player q : {Player::one, Player::two}) {
+            if (r.seatOf(q).taken) r.seatOf(q).deadlineMs = now_() + kSilenceLimitMs;
+        }
+        if (!write(shard, *held, r)) continue;
+        watch(shard, held->record);
+        sendViews(held->record);
+        Fields reply;
+        reply.set("v", kProtocolVersion);
+        reply.set("k", std::string("resumed"));
+        return reply.encode();
     }
     return errorReply("busy");
 }
 
 void MatchService::handlePlay(std::string_view subject, std::string_view body) {
-    const auto parts = roomSubject(subject);
+    const std::optional<std::string> token = matchToken(subject);
     const std::optional<Fields> f = Fields::decode(body, kMaxClientMessage, 8);
-    if (!parts || parts->second != "play" || !f) return refuse(Refusal::malformed);
+    if (!token || !f) return refuse(Refusal::malformed);
     if (f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) return refuse(Refusal::version);
-    const std::optional<std::string> room = normalRoomCode(parts->first);
     const auto player = f->number("p", 1, 2);
     const auto box = fromBase64(f->text("box").value_or(""), kMaxBoxBytes);
-    if (!room || *room != parts->first) return refuse(Refusal::unknownRoom);
     if (!player || !box) return refuse(Refusal::malformed);
     const Player p = playerNumbered(*player);
-    Shard& shard = shardFor(*room);
+    Shard& shard = shardFor(*token);
     std::lock_guard lock(shard.mutex);
 
     for (int attempt = 0; attempt < kStoreTries; ++attempt) {
         bool read = false;
-        Held* held = hold(shard, *room, attempt > 0, read);
+        Held* held = hold(shard, *token, attempt > 0, read);
+        // Another service holds the match now and hears this message too.
+        if (held && read && held->record.holder != id_) return giveUp(shard, *token);
         // A refusal judged by the match in memory is judged again by the store's: another
         // service may have moved the match on (a new round, the second seat taken).
         const auto refuseOrRetry = [&](Refusal why) {
@@ -493,20 +695,30 @@ void MatchService::handlePlay(std::string_view subject, std::string_view body) {
             if (refuseOrRetry(Refusal::unknownRoom)) return;
             continue;
         }
-        MatchRecord r = held->record;
-        Seat& s = r.seatOf(p);
-        const std::optional<std::string> text = openBox(s.key, boundTo(*room, p, "up"), *box);
+        MatchRecord& now = held->record;
+        const Seat& seat = now.seatOf(p);
+        const std::optional<std::string> text = openBox(seat.key, boundTo(now.room, p, "up"), *box);
         const std::optional<Fields> inner = text ? Fields::decode(*text, kMaxClientMessage, 8) : std::nullopt;
-        // A seat's key and its newest message only ever come from the store's match, so the
-        // match in memory judges these as well as the store's would.
+        // A seat's key only ever comes from the store's match, so the match in memory judges
+        // the seal as well as the store's would.
         if (!inner) return refuse(Refusal::badSeal);
         const auto seq = inner->number("seq", 1, kMaxSeq);
         const std::string act = inner->text("act").value_or("");
         if (!seq) return refuse(Refusal::malformed);
-        if (*seq <= s.lastSeq) return refuse(Refusal::replayed);
+        if (*seq <= seat.lastSeq) return refuse(Refusal::replayed);
 
-        bool sendBoth = false;
-        bool sendOwn = false;
+        if (act == "beat") {
+            const auto seen = inner->number("seen", 0, kMaxSeq);
+            if (!seen) return refuse(Refusal::malformed);
+            // Liveness is this service's alone: kept in memory, never written.
+            Seat& s = now.seatOf(p);
+            s.lastSeq = *seq;
+            s.deadlineMs = now_() + kSilenceLimitMs;
+            watch(shard, now);
+            if (*seen < now.version) sendView(now, p);
+            return;
+        }
+        MatchRecord r = now;
         if (act == "choose") {
             const auto stat = inner->number("stat", 1, 6);
             const auto round = inner->number("round", 0, kMaxSeq);
@@ -526,11 +738,6 @@ void MatchService::handlePlay(std::string_view subject, std::string_view body) {
                 r.phase = Phase::over;
                 r.winner = played.matchWinner;
             }
-            sendBoth = true;
-        } else if (act == "beat") {
-            const auto seen = inner->number("seen", 0, kMaxSeq);
-            if (!seen) return refuse(Refusal::malformed);
-            sendOwn = *seen < r.version;
         } else if (act == "leave") {
             if (!inPlay(r.phase)) {
                 if (refuseOrRetry(Refusal::notAllowed)) return;
@@ -539,32 +746,31 @@ void MatchService::handlePlay(std::string_view subject, std::string_view body) {
             r.phase = Phase::left;
             r.leaver = p;
             ++r.version;
-            sendBoth = true;
         } else {
             return refuse(Refusal::malformed);
         }
+        Seat& s = r.seatOf(p);
         s.lastSeq = *seq;
         s.deadlineMs = now_() + kSilenceLimitMs;
         if (!write(shard, *held, r)) continue;
         if (act == "choose") ++rounds_;
-        watch(shard, r);
-        if (sendBoth) sendViews(r);
-        if (sendOwn) sendView(r, p);
-        release(shard, r.room);
+        watch(shard, held->record);
+        sendViews(held->record);
+        release(shard, *token);
         return;
     }
 }
 
 void MatchService::watch(Shard& shard, const MatchRecord& r) {
     if (!inPlay(r.phase)) {
-        shard.watched.erase(r.room);
+        shard.watched.erase(r.id);
         return;
     }
-    std::int64_t earliest = kMaxTime;
+    std::int64_t earliest = r.phase == Phase::waiting ? r.openedMs + kWaitingLimitMs : kMaxTime;
     for (const Player p : {Player::one, Player::two}) {
         if (r.seatOf(p).taken) earliest = std::min(earliest, r.seatOf(p).deadlineMs);
     }
-    shard.watched[r.room] = earliest;
+    shard.watched[r.id] = earliest;
 }
 
 void MatchService::sweep() {
@@ -572,18 +778,22 @@ void MatchService::sweep() {
     for (Shard& shard : shards_) {
         std::lock_guard lock(shard.mutex);
         std::vector<std::string> due;
-        for (const auto& [room, deadline] : shard.watched) {
-            if (deadline < now) due.push_back(room);
+        for (const auto& [token, deadline] : shard.watched) {
+            if (deadline < now) due.push_back(token);
         }
-        for (const std::string& room : due) {
-            shard.watched.erase(room);
+        for (const std::string& token : due) {
+            shard.watched.erase(token);
             // Judged by the match in memory first; when another service wrote it since, by the store's.
             for (int attempt = 0; attempt < 2; ++attempt) {
                 bool read = false;
-                Held* held = hold(shard, room, attempt > 0, read);
+                Held* held = hold(shard, token, attempt > 0, read);
                 if (!held) break;
+                if (read && held->record.holder != id_) {
+                    giveUp(shard, token);
+                    break;
+                }
                 if (!inPlay(held->record.phase)) {
-                    release(shard, room);
+                    release(shard, token);
                     break;
                 }
                 MatchRecord r = held->record;
@@ -591,16 +801,21 @@ void MatchService::sweep() {
                 for (const Player p : {Player::one, Player::two}) {
                     if (r.seatOf(p).taken && r.seatOf(p).deadlineMs < now) silent = p;
                 }
-                if (silent == Player::none) {
+                const bool expired = r.phase == Phase::waiting && r.openedMs + kWaitingLimitMs < now;
+                if (silent == Player::none && !expired) {
                     watch(shard, r);
                     break;
                 }
-                r.phase = Phase::left;
-                r.leaver = silent;
+                if (silent != Player::none) {
+                    r.phase = Phase::left;
+                    r.leaver = silent;
+                } else {
+                    r.phase = Phase::expired;
+                }
                 ++r.version;
                 if (write(shard, *held, r)) {
-                    sendViews(r);
-                    release(shard, room);
+                    sendViews(held->record);
+                    release(shard, token);
                     break;
                 }
             }
@@ -618,7 +833,7 @@ void MatchService::sendView(const MatchRecord& r, Player player) {
     Fields f;
     f.set("v", kProtocolVersion);
     f.set("box", toBase64(seal(s.key, boundTo(r.room, player, "down"), viewText(r, player))));
-    send_(s.inbox + ".view", f.encode());
+    send_(viewSubject(s.inbox), f.encode());
 }
 
 }  // namespace kb::online

@@ -1,9 +1,11 @@
 // The match service: the only one that deals, decides rounds and knows both piles. It keeps
-// every match it serves in memory with the store's revision of it, and writes it to a store
-// shared by all services (JetStream key-value in the real program) after every change,
-// claimed by that revision. It reads the store only for a match it does not hold, or holds
-// an older revision of (another service wrote it since): so any service can carry on any
-// match, and only one write of each change succeeds.
+// every match it holds in memory with the store's revision of it, hears the match's own
+// subject, and writes it to a store shared by all services (JetStream key-value in the real
+// program) after every change a player sees, claimed by that revision and sealed with a key
+// only the services have. Heartbeats change only what is in memory. A service that finds a
+// match written by another since gives it up; one asked to resume a match whose service is
+// gone claims it in the store and hears it from then on: so a match's messages all reach the
+// one service that holds it, in the order they were sent.
 //
 // Several threads may call it at once. The matches are kept in shards, each with a lock held
 // for the whole of one message's work on one of its matches, store write included: the
@@ -25,18 +27,15 @@
 
 #include "match/match_state.h"
 #include "online/secure_box.h"
+#include "online/subjects.h"
 #include "roster/wrestler.h"
 
 namespace kb::online {
 
 // How long a device may be silent before it counts as gone.
 constexpr std::int64_t kSilenceLimitMs = 30000;
-
-// The subjects: devices publish under kb.room.<room>.<what>; the service answers a join on
-// the request's reply inbox and sends each player's view to <inbox>.view.
-inline constexpr std::string_view kQuickSubject = "kb.room.lobby.quick";
-inline constexpr std::string_view kHostSubject = "kb.room.lobby.host";
-inline constexpr std::string_view kServiceQueue = "kb-match";
+// How long a hosted or quick room waits for its second player before it closes.
+constexpr std::int64_t kWaitingLimitMs = 5 * 60 * 1000;
 
 // Where the matches live. get gives the value and its revision; create and update give the
 // new revision, or 0 when the key exists (create) or changed since `revision` (update), or
@@ -51,9 +50,12 @@ class MatchStore {
     virtual std::optional<Entry> get(const std::string& key) = 0;
     virtual std::uint64_t create(const std::string& key, const std::string& value) = 0;
     virtual std::uint64_t update(const std::string& key, const std::string& value, std::uint64_t revision) = 0;
+    // Forgets `key`: a match that has ended, a code no longer in use.
+    virtual void remove(const std::string& key) = 0;
 };
 
-enum class Phase : std::int32_t { waiting = 1, playing, over, left, notEnough };
+// expired: a room nobody joined within kWaitingLimitMs.
+enum class Phase : std::int32_t { waiting = 1, playing, over, left, notEnough, expired };
 
 struct Seat {
     bool taken = false;
@@ -65,10 +67,13 @@ struct Seat {
 
 // One match as the store keeps it.
 struct MatchRecord {
-    std::string room;
+    std::string id;      // the token of its subject and store key
+    std::string room;    // the code a host reads out
+    std::string holder;  // the service that wrote it last
     Phase phase = Phase::waiting;
     bool quick = false;
-    std::int64_t version = 0;  // counts the changes a player sees
+    std::int64_t openedMs = 0;  // when the room was opened
+    std::int64_t version = 0;   // counts the changes a player sees
     Player turn = Player::one;
     Player firstPlayer = Player::one;
     std::vector<Wrestler> pile1, pile2;
@@ -87,6 +92,18 @@ struct MatchRecord {
 
 std::string encodeRecord(const MatchRecord& record);
 std::optional<MatchRecord> decodeRecord(std::string_view text);
+// The store's keys: a match by its token, a hosted room's token by its code, and the quick
+// match waiting for its second player. Neither token nor code shows in a key: each is a
+// name made from it with the services' key.
+std::string matchKey(const SessionKey& recordKey, std::string_view token);
+std::string codeKey(const SessionKey& recordKey, std::string_view code);
+inline constexpr char kLobbyKey[] = "lobby.quick";
+// What the services' secret is made into the store's key for (keyFromSecret).
+inline constexpr char kRecordKeyPurpose[] = "kelta-boskan match records";
+// What the store keeps under `key`: `text` sealed with the services' key, bound to the key
+// (a value cannot be moved to another key); nothing when it does not open.
+std::string sealValue(const SessionKey& recordKey, std::string_view key, std::string_view text);
+std::optional<std::string> openValue(const SessionKey& recordKey, std::string_view key, std::string_view value);
 
 // Why a message was turned away, counted by the service.
 enum class Refusal {
@@ -99,24 +116,48 @@ enum class Refusal {
     count
 };
 
+// Who a service is and what it may do beyond answering.
+struct ServiceSetup {
+    // Seals everything the store keeps; the same for every service sharing the store. A
+    // fresh random key when absent (a service alone, a test).
+    std::optional<SessionKey> recordKey;
+    // A token; a fresh one when empty.
+    std::string serviceId;
+    // Start and stop hearing one match's subject (kb.m.<token>). Hearing must have begun
+    // when hold returns, before the join's answer goes out.
+    std::function<void(const std::string& token)> hold;
+    std::function<void(const std::string& token)> drop;
+    // Past this many matches held, new rooms are refused ("busy"): the service's memory and
+    // the store stay bounded whatever players do.
+    std::size_t mostMatches = 20000;
+    // New rooms a second, at most (a burst of as many is allowed): nobody can fill the store
+    // or the service faster than the silence and waiting limits empty them.
+    double newRoomsPerSecond = 500;
+};
+
 class MatchService {
   public:
     using Send = std::function<void(const std::string& subject, const std::string& body)>;
     using Clock = std::function<std::int64_t()>;  // milliseconds
 
-    // The shards the matches are kept in, by room.
+    // The shards the matches are kept in, by token.
     static constexpr std::size_t kShards = 64;
-    static std::size_t shardOf(std::string_view room);
+    static std::size_t shardOf(std::string_view token);
 
-    // `send` and `nowMs` may be called from several threads at once.
-    MatchService(MatchStore& store, Send send, Clock nowMs);
+    // `send`, `nowMs` and the setup's hold and drop may be called from several threads at once.
+    MatchService(MatchStore& store, Send send, Clock nowMs, ServiceSetup setup = {});
 
-    // A join on kb.room.lobby.quick, kb.room.lobby.host or kb.room.<code>.join: the reply.
-    std::string handleJoin(std::string_view subject, std::string_view body);
-    // Any other message under kb.room.: choices, heartbeats, leaving. Ignored and counted
+    const std::string& serviceId() const { return id_; }
+    // The answer to a hello: this service's subject and public key.
+    std::string handleHello(std::string_view body);
+    // A join sealed to this service (on kb.svc.<id>): quick, host or a room by its code. The reply.
+    std::string handleJoin(std::string_view body);
+    // A device whose match's service is gone asks this one to carry it on. The reply.
+    std::string handleResume(std::string_view body);
+    // A message on a match's subject: choices, heartbeats, leaving. Ignored and counted
     // unless it is sealed by the player, newer than the last one, and allowed now.
     void handlePlay(std::string_view subject, std::string_view body);
-    // Every message the service receives, by subject.
+    // Every message the service receives, by subject; the reply, or empty for none.
     std::string handle(std::string_view subject, std::string_view body);
     // Ends the matches, among those this service wrote, whose device has been silent too long.
     void sweep();
@@ -126,7 +167,11 @@ class MatchService {
     std::int64_t roundsPlayed() const { return rounds_; }
     std::size_t watched() const;
     // Matches held in memory now.
-    std::size_t held() const;
+    std::size_t held() const { return heldCount_; }
+    // New rooms refused for the limits (mostMatches, newRoomsPerSecond).
+    std::int64_t busyRefusals() const { return busy_; }
+    // Matches this service gave up because another had written them since.
+    std::int64_t givenUp() const { return givenUp_; }
 
   private:
     // A match as this service last wrote or read it, with the store's revision of it.
@@ -136,31 +181,37 @@ class MatchService {
     };
     struct Shard {
         std::mutex mutex;
-        std::map<std::string, std::int64_t> watched;  // room -> earliest deadline
-        std::unordered_map<std::string, Held> held;   // room -> the match
+        std::map<std::string, std::int64_t> watched;  // token -> earliest deadline
+        std::unordered_map<std::string, Held> held;   // token -> the match
     };
-    Shard& shardFor(const std::string& room) { return shards_[shardOf(room)]; }
+    Shard& shardFor(const std::string& token) { return shards_[shardOf(token)]; }
 
     // Every function below that takes a Shard is called with its lock held, and only for
-    // rooms of that shard.
+    // matches of that shard.
 
-    // The match of `room`: the one in memory, or with `fresh` (or none in memory) the one in
-    // the store, which is then held. Nothing when the store has no such match; `read` tells
-    // whether the store was read.
-    Held* hold(Shard& shard, const std::string& room, bool fresh, bool& read);
-    // Writes `next` over the held match, claimed by its revision; false when another wrote
-    // it since (the held copy is then dropped) or the store failed.
-    bool write(Shard& shard, Held& held, const MatchRecord& next);
-    // A new match: created in the store and held. False when its key exists.
-    bool create(Shard& shard, const MatchRecord& record);
-    // A match no longer in play needs no copy in memory.
-    static void release(Shard& shard, const std::string& room);
+    // The match of `token`: the one in memory, or with `fresh` (or none in memory) the one in
+    // the store, which is then in memory. Nothing when the store has no such match; `read`
+    // tells whether the store was read.
+    Held* hold(Shard& shard, const std::string& token, bool fresh, bool& read);
+    // Writes `next` over the held match as this service's, claimed by its revision, and
+    // hears its subject; false when another wrote it since (the copy in memory is then
+    // dropped) or the store failed.
+    bool write(Shard& shard, Held& held, MatchRecord next);
+    // A new match: created in the store, held and heard. False when its key exists.
+    bool create(Shard& shard, MatchRecord record);
+    // A match no longer in play, or another service's, is neither kept nor heard.
+    void release(Shard& shard, const std::string& token);
+    // The match in memory is kept or dropped; the count of held matches follows.
+    Held& keep(Shard& shard, const std::string& token);
+    void forget(Shard& shard, const std::string& token);
+    // Whether a new room may open now (the cap and the rate); counts a refusal.
+    bool roomAllowed();
+    void giveUp(Shard& shard, const std::string& token);
     static void watch(Shard& shard, const MatchRecord& record);
 
-    std::string join(const std::string& kind, const std::string& code, const std::string& pub,
-                     const std::string& inbox);
-    bool seat(MatchRecord& record, Player player, std::span<const std::uint8_t> pub, const std::string& inbox,
-              std::vector<std::uint8_t>& servicePublic);
+    std::string join(const std::string& kind, const std::string& code, std::span<const std::uint8_t> pub,
+                     const std::string& inbox, const SessionKey& joinKey);
+    bool seat(MatchRecord& record, Player player, std::span<const std::uint8_t> pub, const std::string& inbox);
     void deal(MatchRecord& record);
     void sendViews(const MatchRecord& record);
     void sendView(const MatchRecord& record, Player player);
@@ -169,6 +220,19 @@ class MatchService {
     MatchStore& store_;
     Send send_;
     Clock now_;
+    SessionKey recordKey_;
+    std::string id_;
+    std::function<void(const std::string&)> hear_;
+    std::function<void(const std::string&)> stopHearing_;
+    KeyPair keys_;  // what joins are sealed to and session keys agreed with
+    std::atomic<std::int64_t> givenUp_ = 0;
+    std::atomic<std::size_t> heldCount_ = 0;
+    std::atomic<std::int64_t> busy_ = 0;
+    std::size_t mostMatches_;
+    double newRoomsPerSecond_;
+    std::mutex rateMutex_;
+    double roomTokens_ = 0;
+    std::int64_t tokensAtMs_ = -1;
     std::array<std::atomic<std::int64_t>, static_cast<std::size_t>(Refusal::count)> refused_{};
     std::atomic<std::int64_t> rounds_ = 0;
     mutable std::array<Shard, kShards> shards_;
@@ -178,5 +242,7 @@ class MatchService {
 std::string viewText(const MatchRecord& record, Player player);
 // What binds a sealed message to its room, player and direction ("up" to the service).
 std::string boundTo(std::string_view room, Player player, std::string_view direction);
+// The error answer to a join: `why` is "version", "noroom", "busy" or "malformed".
+std::string errorReply(const std::string& why);
 
 }  // namespace kb::online

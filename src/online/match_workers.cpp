@@ -3,15 +3,10 @@
 
 #include <algorithm>
 
-#include "online/room_code.h"
+#include "online/subjects.h"
+#include "online/wire.h"
 
 namespace kb::online {
-
-namespace {
-
-constexpr std::string_view kRoomPrefix = "kb.room.";
-
-}  // namespace
 
 MatchWorkers::MatchWorkers(MatchService& service, std::size_t threads, Reply reply)
     : service_(service), reply_(std::move(reply)) {
@@ -26,19 +21,19 @@ MatchWorkers::~MatchWorkers() {
 
 std::size_t MatchWorkers::threadOf(std::string_view subject, std::string_view replyTo) const {
     const std::size_t count = workers_.size();
-    std::string_view room;
-    if (subject.starts_with(kRoomPrefix)) {
-        room = subject.substr(kRoomPrefix.size());
-        room = room.substr(0, room.find('.'));
+    if (subject.starts_with(kMatchSubjectPrefix)) {
+        return MatchService::shardOf(subject.substr(kMatchSubjectPrefix.size())) % count;
     }
-    if (room == "lobby") return std::hash<std::string_view>{}(replyTo) % count;
-    // A code typed in small letters names the same match as in capitals.
-    const std::optional<std::string> normal = normalRoomCode(room);
-    return MatchService::shardOf(normal ? std::string_view(*normal) : room) % count;
+    return std::hash<std::string_view>{}(replyTo) % count;
 }
 
 void MatchWorkers::post(std::string subject, std::string body, std::string replyTo) {
-    if (stopped_ || waiting_ >= kMostWaiting) {
+    if (body.size() > kMaxClientMessage) {
+        ++tooLong_;
+        return;
+    }
+    const std::size_t bytes = subject.size() + body.size() + replyTo.size();
+    if (stopped_ || waiting_ >= kMostWaiting || waitingBytes_ + bytes > kMostWaitingBytes) {
         ++dropped_;
         return;
     }
@@ -51,6 +46,7 @@ void MatchWorkers::post(std::string subject, std::string body, std::string reply
         }
         worker.waiting.push_back({std::move(subject), std::move(body), std::move(replyTo)});
         ++waiting_;
+        waitingBytes_ += bytes;
     }
     worker.wake.notify_one();
 }
@@ -65,6 +61,7 @@ void MatchWorkers::run(Worker& worker) {
         worker.busy = true;
         lock.unlock();
         --waiting_;
+        waitingBytes_ -= message.subject.size() + message.body.size() + message.replyTo.size();
         const std::string answer = service_.handle(message.subject, message.body);
         if (!answer.empty() && !message.replyTo.empty()) reply_(message.replyTo, answer);
         lock.lock();
@@ -90,6 +87,8 @@ void MatchWorkers::stop() {
             worker->stopping = true;
             dropped_ += static_cast<std::int64_t>(worker->waiting.size());
             waiting_ -= worker->waiting.size();
+            for (const Message& m : worker->waiting)
+                waitingBytes_ -= m.subject.size() + m.body.size() + m.replyTo.size();
             worker->waiting.clear();
         }
         worker->wake.notify_all();

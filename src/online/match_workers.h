@@ -27,9 +27,11 @@ class MatchWorkers {
     // Sends a join's answer to the inbox the device asked on.
     using Reply = std::function<void(const std::string& inbox, const std::string& body)>;
 
-    // Messages waiting beyond this many, all threads together, are dropped and counted (a
-    // server holds no more for a slow subscriber either); a device sends its heartbeat again.
+    // Messages waiting beyond this many, or this many bytes, all threads together, are
+    // dropped and counted (a server holds no more for a slow subscriber either); a device
+    // sends its heartbeat again. A message longer than any a device sends is dropped unread.
     static constexpr std::size_t kMostWaiting = 65536;
+    static constexpr std::size_t kMostWaitingBytes = 16u << 20;
 
     // `threads` threads, at least one; a divisor of MatchService::kShards keeps each shard
     // of matches on one thread.
@@ -40,8 +42,8 @@ class MatchWorkers {
 
     // A message as it came from the server; `replyTo` empty when it asks for no answer.
     void post(std::string subject, std::string body, std::string replyTo);
-    // Which thread takes the messages of `subject`: a match's always the same one; a join
-    // without a room (quick, host) by its inbox, to spread them.
+    // Which thread takes the messages of `subject`: a match's always the same one; a hello,
+    // join or resume by its inbox, to spread them.
     std::size_t threadOf(std::string_view subject, std::string_view replyTo) const;
     // Waits until every message posted so far has been handled.
     void drain();
@@ -50,6 +52,8 @@ class MatchWorkers {
     void stop();
 
     std::int64_t dropped() const { return dropped_; }
+    std::int64_t tooLong() const { return tooLong_; }
+    std::size_t waitingBytes() const { return waitingBytes_; }
     std::size_t threads() const { return workers_.size(); }
 
   private:
@@ -73,6 +77,8 @@ class MatchWorkers {
     Reply reply_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<std::size_t> waiting_ = 0;
+    std::atomic<std::size_t> waitingBytes_ = 0;
+    std::atomic<std::int64_t> tooLong_ = 0;
     std::atomic<std::int64_t> dropped_ = 0;
     std::atomic<bool> stopped_ = false;
 };

@@ -11,6 +11,9 @@ constexpr std::int64_t kReconnectWaitMs = 500;
 // In nanoseconds, as the client passes it to the server unchanged.
 constexpr std::int64_t kMatchLifetimeNs = 2LL * 60 * 60 * 1000 * 1000 * 1000;
 constexpr std::int32_t kLargestRecord = 1 << 20;
+// The whole store, at most: room for the services' matches at their cap many times over,
+// and a bound whatever happens.
+constexpr std::int64_t kLargestStore = std::int64_t{512} << 20;
 
 std::string lastError(natsStatus status) {
     return natsStatus_GetText(status);
@@ -23,7 +26,7 @@ void ConnectionFree::operator()(natsConnection* nc) const {
     natsConnection_Destroy(nc);
 }
 
-Connection connectTo(const std::string& url, int timeoutMs, std::string& error) {
+Connection connectTo(const std::string& url, int timeoutMs, std::string& error, const ServiceConnection& how) {
     natsOptions* opts = nullptr;
     natsStatus s = natsOptions_Create(&opts);
     if (s == NATS_OK) s = natsOptions_SetURL(opts, url.c_str());
@@ -31,6 +34,8 @@ Connection connectTo(const std::string& url, int timeoutMs, std::string& error) 
     // Once connected, keep trying for ever: a device back within the silence limit carries on.
     if (s == NATS_OK) s = natsOptions_SetMaxReconnect(opts, -1);
     if (s == NATS_OK) s = natsOptions_SetReconnectWait(opts, kReconnectWaitMs);
+    if (s == NATS_OK && !how.inboxPrefix.empty()) s = natsOptions_SetCustomInboxPrefix(opts, how.inboxPrefix.c_str());
+    if (s == NATS_OK && how.sharedDelivery) s = natsOptions_UseGlobalMessageDelivery(opts, true);
     natsConnection* nc = nullptr;
     if (s == NATS_OK) s = natsConnection_Connect(&nc, opts);
     natsOptions_Destroy(opts);
@@ -62,6 +67,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(natsConnection* nc, std::stri
         config.History = 1;
         config.TTL = kMatchLifetimeNs;
         config.MaxValueSize = kLargestRecord;
+        config.MaxBytes = kLargestStore;
         s = js_CreateKeyValue(&store->handles_->kv, store->handles_->js, &config);
         if (s != NATS_OK) {
             error = std::string(lastError(s)) + ": " + nats_GetLastError(nullptr);
@@ -105,6 +111,10 @@ std::uint64_t KeyValueStore::update(const std::string& key, const std::string& v
         return 0;
     }
     return next;
+}
+
+void KeyValueStore::remove(const std::string& key) {
+    kvStore_Delete(handles_->kv, key.c_str());
 }
 
 }  // namespace kb::online

@@ -8,11 +8,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "font/font.h"
 #include "match/match_screens.h"
 #include "match/match_state.h"
-#include "match/result_screen.h"
 #include "match/stat_selection.h"
 #include "online/device_link.h"
 #include "platform/platform.h"
@@ -93,6 +93,30 @@ class CardPictures {
     std::map<std::string, Image> loaded_;
 };
 
+// Which player this device is, under the turn line: both devices show the same turn line.
+void drawWhoYouAre(Player me) {
+    drawText(250, 110, "You Are Player " + std::to_string(numberOf(me)));
+}
+
+// The result as the two-player match shows it, and under it what it means for this device.
+void showOnlineResult(Player winner, Player me) {
+    waitUntilNoButtonDownOrPointerAway(FirstRead::pauseOnlyIfHeld);
+    clearPage();
+    if (winner != Player::none) {
+        drawText(40, 100, "PLAYER " + std::to_string(numberOf(winner)) + " WON!!!", fontB1);
+        drawText(40, 160, winner == me ? "You Won!" : "You Lost!");
+    }
+    drawText(40, 400, "Left Click to go to Menu..");
+    copyPage();
+    // As the same-screen result: a page's Back control, Enter or Space stand for the click.
+    const WayBack before = offeredWayBack();
+    offerWayBack(WayBack::leftClick);
+    waitUntilLeftButtonAloneOrActKey();
+    offerWayBack(before);
+    menuHighlight = 0;
+    match.matchOver = true;
+}
+
 void putCard(Player player, Wrestler card, CardPictures& pictures) {
     ensurePileRoom(1);
     card.picture = pictures.pictureFor(card.pictureFile);
@@ -108,12 +132,13 @@ void takeCounts(const View& view) {
 
 // The round just decided, as the two-player match shows it: the chooser's card, the other
 // turned over, the chosen line outlined, the outcome held for this device's own pause.
-void showRound(DeviceLink& link, const View& view, CardPictures& pictures) {
+void showRound(DeviceLink& link, const View& view, CardPictures& pictures, Player me) {
     putCard(Player::one, view.last1, pictures);
     putCard(Player::two, view.last2, pictures);
     match.turn = view.lastChooser;
     clearPage();
     drawTurnLineCountsAndLogo();
+    drawWhoYouAre(me);
     if (view.lastChooser == Player::one) {
         showCard(Player::one, kPile1FaceX);
         showCard(Player::two, kPile2FaceX);
@@ -138,6 +163,11 @@ void showRound(DeviceLink& link, const View& view, CardPictures& pictures) {
     clearStatFocus();
 }
 
+// Why a match cannot go on: the server gone, or the server there without a service.
+std::string lostMessage(const DeviceLink& link) {
+    return link.noService() ? "No Match Service!" : "Server Not Reachable!";
+}
+
 ScreenEnd leaveWith(DeviceLink& link, ScreenEnd end) {
     link.leave();
     return end;
@@ -152,6 +182,7 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
     clearStatFocus();
     clearPage();
     drawText(250, 200, view.firstPlayer == Player::one ? "Player 1 Begins!" : "Player 2 Begins!");
+    drawText(250, 230, "You Are Player " + std::to_string(numberOf(me)));
     copyPage();
     pause(kStartMessageMs);
 
@@ -162,15 +193,15 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
     while (true) {
         if (std::optional<View> newer = link.takeView()) view = std::move(*newer);
         // Whoever's turn it is, a server gone for good ends the match here.
-        if (link.serverLost()) return leaveWith(link, showMatchMessage("Server Not Reachable!"));
+        if (link.serverLost()) return leaveWith(link, showMatchMessage(lostMessage(link)));
         if (view.rounds > shownRounds) {
             shownRounds = view.rounds;
             chosen = false;
-            showRound(link, view, pictures);
+            showRound(link, view, pictures, me);
             continue;
         }
         if (view.phase == Phase::over) {
-            showMatchResult(view.winner);
+            showOnlineResult(view.winner, me);
             clearPage();
             menuHighlight = 0;
             waitUntilNoButtonDownOrPointerAway();
@@ -186,6 +217,7 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
         takeCounts(view);
         putCard(me, *view.card, pictures);
         drawTurnLineCountsAndLogo();
+        drawWhoYouAre(me);
         showCard(me, me == Player::one ? kPile1FaceX : kPile2FaceX);
         if (view.turn == me && !chosen) {
             updateHoveredStat();
@@ -221,7 +253,7 @@ std::optional<View> waitForMatch(DeviceLink& link, const std::array<std::string,
         if (std::optional<View> newer = link.takeView()) view = std::move(newer);
         if (view && view->phase != Phase::waiting) return view;
         if (link.serverLost() || (!view && secondsNow() - since > kAnswerWithinSeconds)) {
-            end = leaveWith(link, showMatchMessage("Server Not Reachable!"));
+            end = leaveWith(link, showMatchMessage(lostMessage(link)));
             return std::nullopt;
         }
         clearPage();
@@ -253,10 +285,14 @@ ScreenEnd startOnline(const std::string& kind, const std::string& code) {
             break;
         case JoinResult::unreachable:
             return showMatchMessage("Server Not Reachable!");
+        case JoinResult::noService:
+            return showMatchMessage("No Match Service!");
         case JoinResult::versionMismatch:
             return showMatchMessage("Game And Server Versions Differ!");
         case JoinResult::noRoom:
             return showMatchMessage("No Such Room!");
+        case JoinResult::busy:
+            return showMatchMessage("Server Busy!");
         case JoinResult::refused:
             return showMatchMessage("Could Not Join!");
     }
@@ -267,6 +303,7 @@ ScreenEnd startOnline(const std::string& kind, const std::string& code) {
     if (!first) return end;
     if (first->phase == Phase::notEnough) return showMatchMessage("Not Enough Wrestlers!");
     if (first->phase == Phase::left) return showMatchMessage("Opponent Left!");
+    if (first->phase == Phase::expired) return showMatchMessage("Nobody Came!");
     if (first->phase != Phase::playing) return ScreenEnd::left;
     CardPictures pictures;
     return playOnline(*link, *first, pictures);

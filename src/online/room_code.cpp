@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "online/secure_box.h"
+#include "online/subjects.h"
 
 namespace kb::online {
 
@@ -15,6 +16,28 @@ std::string newRoomCode() {
     // 256 is a multiple of 32, so every symbol is equally likely.
     for (const std::uint8_t b : bytes) code += kRoomCodeSymbols[b % kRoomCodeSymbols.size()];
     return code;
+}
+
+namespace {
+
+constexpr std::size_t kTokenLength = 26;  // 130 bits
+
+}  // namespace
+
+std::string newToken() {
+    std::array<std::uint8_t, kTokenLength> bytes{};
+    randomBytes(bytes);
+    std::string token;
+    for (const std::uint8_t b : bytes) token += kRoomCodeSymbols[b % kRoomCodeSymbols.size()];
+    return token;
+}
+
+bool plainToken(std::string_view token) {
+    if (token.size() != kTokenLength) return false;
+    for (const char c : token) {
+        if (kRoomCodeSymbols.find(c) == std::string_view::npos) return false;
+    }
+    return true;
 }
 
 std::optional<std::string> normalRoomCode(std::string_view typed) {

@@ -139,6 +139,24 @@ std::optional<std::string> openBox(const SessionKey& key, std::string_view bound
     return text;
 }
 
+SessionKey keyFromSecret(std::string_view secret, std::string_view purpose) {
+    PkeyCtxPtr kdf(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
+    SessionKey key;
+    std::size_t keyLength = key.bytes.size();
+    if (secret.empty() || !kdf || EVP_PKEY_derive_init(kdf.get()) <= 0 ||
+        EVP_PKEY_CTX_set_hkdf_md(kdf.get(), EVP_sha256()) <= 0 ||
+        EVP_PKEY_CTX_set1_hkdf_salt(kdf.get(), reinterpret_cast<const unsigned char*>(kKeySalt),
+                                    static_cast<int>(sizeof kKeySalt - 1)) <= 0 ||
+        EVP_PKEY_CTX_set1_hkdf_key(kdf.get(), reinterpret_cast<const unsigned char*>(secret.data()),
+                                   static_cast<int>(secret.size())) <= 0 ||
+        EVP_PKEY_CTX_add1_hkdf_info(kdf.get(), reinterpret_cast<const unsigned char*>(purpose.data()),
+                                    static_cast<int>(purpose.size())) <= 0 ||
+        EVP_PKEY_derive(kdf.get(), key.bytes.data(), &keyLength) <= 0) {
+        throw std::runtime_error("a key could not be made from the secret");
+    }
+    return key;
+}
+
 void randomBytes(std::span<std::uint8_t> out) {
     if (RAND_bytes(out.data(), static_cast<int>(out.size())) != 1) {
         throw std::runtime_error("the system's random generator failed");

@@ -54,6 +54,10 @@ std::vector<std::uint8_t> seal(const SessionKey& key, std::string_view bound, st
 // The text of a box sealed with this key and `bound`; nothing for anything else.
 std::optional<std::string> openBox(const SessionKey& key, std::string_view bound, std::span<const std::uint8_t> box);
 
+// A key made from a secret text (HKDF-SHA-256, `purpose` as the info): the same secret
+// gives every service the same key. Not in the browser.
+SessionKey keyFromSecret(std::string_view secret, std::string_view purpose);
+
 // Random bytes from the operating system's generator (for room codes and the deal's seed).
 void randomBytes(std::span<std::uint8_t> out);
 

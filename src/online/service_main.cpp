@@ -2,13 +2,18 @@
 // every round, and keeps each match in JetStream key-value so that any of several services
 // can carry it on.
 //
-//   kelta-boskan-match [--server URL] [--game-folder DIR] [--threads N]
+//   kelta-boskan-match [--server URL] [--game-folder DIR] [--threads N] [--most-matches M]
+//                      [--rooms-per-second R]
 //
 // N threads (default 16) take the messages, each match's on one thread in order, so that the
-// key-value writes of different matches are in flight together.
+// key-value writes of different matches are in flight together. Past M matches held (default
+// 20000), or R new rooms a second (default 500), a new room is refused and the device says
+// "Server Busy!".
 // URL defaults to KELTA_BOSKAN_SERVER, else nats://127.0.0.1:4222; the user and password of
 // the service's own NATS user come from KELTA_BOSKAN_MATCH_USER and
-// KELTA_BOSKAN_MATCH_PASSWORD, never from the command line. Ends on SIGTERM or SIGINT.
+// KELTA_BOSKAN_MATCH_PASSWORD, never from the command line. KELTA_BOSKAN_MATCH_SECRET, the
+// same for every service sharing the matches and known to nobody else, seals what the store
+// keeps. Ends on SIGTERM or SIGINT.
 #include <nats/nats.h>
 #include <unistd.h>
 
@@ -18,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -26,6 +33,7 @@
 #include "online/match_workers.h"
 #include "online/nats_link.h"
 #include "online/secure_box.h"
+#include "online/subjects.h"
 #include "platform/platform.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
@@ -39,6 +47,9 @@ constexpr int kSweepEveryMs = 250;
 constexpr int kCloseWithinMs = 2000;
 constexpr int kDefaultThreads = 16;
 constexpr int kMostThreads = 256;
+constexpr int kDeliveryThreads = 2;
+// A secret shorter than this is too easy to guess.
+constexpr std::size_t kShortestSecret = 16;
 
 std::atomic<bool> stopAsked{false};
 
@@ -56,7 +67,8 @@ void onMessage(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) 
     MatchWorkers& workers = *static_cast<MatchWorkers*>(closure);
     const char* replyTo = natsMsg_GetReply(msg);
     // Answers go only to a device's inbox, never to a subject of the service's own.
-    const bool answerable = replyTo != nullptr && std::strncmp(replyTo, "_INBOX.", 7) == 0;
+    const bool answerable =
+        replyTo != nullptr && std::strncmp(replyTo, kDeviceInboxPrefix.data(), kDeviceInboxPrefix.size()) == 0;
     workers.post(natsMsg_GetSubject(msg),
                  std::string(natsMsg_GetData(msg), static_cast<std::size_t>(natsMsg_GetDataLength(msg))),
                  answerable ? replyTo : "");
@@ -72,8 +84,47 @@ std::string credentialsIn(std::string url) {
     return url.insert(at, std::string(user) + ":" + password + "@");
 }
 
+// The subscriptions of the matches this service holds, one each, by token.
+class MatchSubscriptions {
+  public:
+    MatchSubscriptions(natsConnection* nc, MatchWorkers*& workers) : nc_(nc), workers_(workers) {}
+    ~MatchSubscriptions() {
+        for (auto& [token, sub] : subs_) natsSubscription_Destroy(sub);
+    }
+    void hold(const std::string& token) {
+        std::lock_guard lock(mutex_);
+        if (subs_.contains(token)) return;
+        natsSubscription* sub = nullptr;
+        if (natsConnection_Subscribe(&sub, nc_, matchSubject(token).c_str(), onMessage, workers_) == NATS_OK) {
+            subs_[token] = sub;
+        }
+    }
+    void drop(const std::string& token) {
+        std::lock_guard lock(mutex_);
+        const auto found = subs_.find(token);
+        if (found == subs_.end()) return;
+        natsSubscription_Unsubscribe(found->second);
+        natsSubscription_Destroy(found->second);
+        subs_.erase(found);
+    }
+    // Called once nothing can hold or drop a match any more.
+    void stop() {
+        std::lock_guard lock(mutex_);
+        for (auto& [token, sub] : subs_) natsSubscription_Destroy(sub);
+        subs_.clear();
+    }
+
+  private:
+    natsConnection* nc_;
+    MatchWorkers*& workers_;
+    std::mutex mutex_;
+    std::map<std::string, natsSubscription*> subs_;
+};
+
 int usage() {
-    std::fprintf(stderr, "usage: kelta-boskan-match [--server URL] [--game-folder DIR] [--threads N]\n");
+    std::fprintf(stderr,
+                 "usage: kelta-boskan-match [--server URL] [--game-folder DIR] [--threads N] [--most-matches M] "
+                 "[--rooms-per-second R]\n");
     return 2;
 }
 
@@ -84,6 +135,7 @@ int main(int argc, char** argv) {
     std::string url = fromEnvironment != nullptr ? fromEnvironment : "nats://127.0.0.1:4222";
     std::string folder = KB_SHIPPED_GAME_DIR;
     int threads = kDefaultThreads;
+    ServiceSetup setup;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
@@ -94,6 +146,13 @@ int main(int argc, char** argv) {
         } else if (arg == "--threads") {
             threads = std::atoi(argv[++i]);
             if (threads < 1 || threads > kMostThreads) return usage();
+        } else if (arg == "--most-matches") {
+            const long most = std::atol(argv[++i]);
+            if (most < 1) return usage();
+            setup.mostMatches = static_cast<std::size_t>(most);
+        } else if (arg == "--rooms-per-second") {
+            setup.newRoomsPerSecond = std::atof(argv[++i]);
+            if (!(setup.newRoomsPerSecond >= 1)) return usage();
         } else {
             return usage();
         }
@@ -110,14 +169,26 @@ int main(int argc, char** argv) {
     randomBytes(std::span(reinterpret_cast<std::uint8_t*>(&seed), sizeof seed));
     kb::seedRandom(static_cast<double>(seed % (std::uint64_t{1} << 52)));
 
+    const char* secret = std::getenv("KELTA_BOSKAN_MATCH_SECRET");
+    if (secret == nullptr || std::strlen(secret) < kShortestSecret) {
+        std::fprintf(stderr,
+                     "kelta-boskan-match: KELTA_BOSKAN_MATCH_SECRET must hold the services' secret (%zu characters "
+                     "or more)\n",
+                     kShortestSecret);
+        return 1;
+    }
+    const SessionKey recordKey = keyFromSecret(secret, kRecordKeyPurpose);
+
     std::signal(SIGTERM, askToStop);
     std::signal(SIGINT, askToStop);
 
     // The client spins on a busy lock before it sleeps by default; with many threads sharing
     // the connection on few cores that spinning only takes the time the lock's holder needs.
     nats_Open(0);
+    nats_SetMessageDeliveryPoolSize(kDeliveryThreads);
     std::string error;
-    Connection nc = connectTo(credentialsIn(url), kConnectTimeoutMs, error);
+    Connection nc = connectTo(credentialsIn(url), kConnectTimeoutMs, error,
+                              ServiceConnection{std::string(kServiceInboxPrefix), true});
     if (!nc) {
         std::fprintf(stderr, "kelta-boskan-match: server not reachable at %s: %s\n", url.c_str(), error.c_str());
         return 1;
@@ -128,21 +199,30 @@ int main(int argc, char** argv) {
         return 1;
     }
     natsConnection* raw = nc.get();
+    MatchWorkers* workersFor = nullptr;
+    MatchSubscriptions heard(raw, workersFor);
+    setup.recordKey = recordKey;
+    setup.hold = [&heard](const std::string& token) { heard.hold(token); };
+    setup.drop = [&heard](const std::string& token) { heard.drop(token); };
     MatchService matches(
         *store,
         [raw](const std::string& subject, const std::string& body) {
             natsConnection_Publish(raw, subject.c_str(), body.data(), static_cast<int>(body.size()));
         },
-        wallClockMs);
+        wallClockMs, std::move(setup));
     MatchWorkers workers(matches, static_cast<std::size_t>(threads),
                          [raw](const std::string& inbox, const std::string& body) {
                              natsConnection_Publish(raw, inbox.c_str(), body.data(), static_cast<int>(body.size()));
                          });
+    workersFor = &workers;
     natsSubscription* sub = nullptr;
-    if (natsConnection_QueueSubscribe(&sub, raw, "kb.room.>", std::string(kServiceQueue).c_str(), onMessage,
+    natsSubscription* own = nullptr;
+    if (natsConnection_QueueSubscribe(&sub, raw, "kb.join.*", std::string(kServiceQueue).c_str(), onMessage,
                                       &workers) != NATS_OK ||
+        natsConnection_Subscribe(&own, raw, serviceSubject(matches.serviceId()).c_str(), onMessage, &workers) !=
+            NATS_OK ||
         natsConnection_Flush(raw) != NATS_OK) {
-        std::fprintf(stderr, "kelta-boskan-match: cannot subscribe to kb.room.>\n");
+        std::fprintf(stderr, "kelta-boskan-match: cannot subscribe to its subjects\n");
         return 1;
     }
     std::printf("kelta-boskan-match: serving %d wrestlers from %s on %s with %d threads\n", kb::settings.rosterSize,
@@ -155,10 +235,13 @@ int main(int argc, char** argv) {
         if (natsConnection_Status(raw) == NATS_CONN_STATUS_CONNECTED) matches.sweep();
     }
     natsSubscription_Unsubscribe(sub);
+    natsSubscription_Unsubscribe(own);
     // A write in flight ends at once with the connection closed; what still waits is dropped.
     natsConnection_Close(raw);
     workers.stop();
+    heard.stop();
     natsSubscription_Destroy(sub);
+    natsSubscription_Destroy(own);
     store.reset();
     nc.reset();
     // Every thread of the client ends before the matches it may be handing a message to go,
@@ -167,6 +250,9 @@ int main(int argc, char** argv) {
     std::printf("kelta-boskan-match: %lld rounds, %lld messages refused\n",
                 static_cast<long long>(matches.roundsPlayed()), static_cast<long long>(matches.refusedTotal()));
     std::printf("  dropped waiting: %lld\n", static_cast<long long>(workers.dropped()));
+    std::printf("  dropped too long: %lld\n", static_cast<long long>(workers.tooLong()));
+    std::printf("  new rooms refused, busy: %lld\n", static_cast<long long>(matches.busyRefusals()));
+    std::printf("  given up to another service: %lld\n", static_cast<long long>(matches.givenUp()));
     const char* reasons[] = {"malformed", "version", "unknown room", "bad seal", "replayed", "not allowed"};
     for (std::size_t i = 0; i < std::size(reasons); ++i) {
         std::printf("  %s: %lld\n", reasons[i], static_cast<long long>(matches.refused(static_cast<Refusal>(i))));

@@ -16,7 +16,7 @@ namespace kb::online {
 
 // The version of the protocol between game and match service. Both sides refuse a message
 // of another version; the game then says so in plain words.
-constexpr std::int32_t kProtocolVersion = 1;
+constexpr std::int32_t kProtocolVersion = 2;
 
 // A player as the messages number him: 1 or 2, 0 for nobody.
 std::int64_t playerNumber(Player player);

@@ -38,6 +38,7 @@ using namespace std::chrono_literals;
 
 constexpr char kPlayerPassword[] = "player-test-password";
 constexpr char kMatchPassword[] = "match-test-password";
+constexpr char kMatchSecret[] = "the-services-test-secret";
 
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path);
@@ -224,7 +225,10 @@ class NatsProcesses : public ::testing::Test {
     Child& startService(const std::string& name, int port, const fs::path& folder) {
         Child& service = spawn(
             {KB_MATCH_BINARY, "--server", "nats://127.0.0.1:" + std::to_string(port), "--game-folder", folder.string()},
-            {{"KELTA_BOSKAN_MATCH_USER", "match"}, {"KELTA_BOSKAN_MATCH_PASSWORD", kMatchPassword}}, name);
+            {{"KELTA_BOSKAN_MATCH_USER", "match"},
+             {"KELTA_BOSKAN_MATCH_PASSWORD", kMatchPassword},
+             {"KELTA_BOSKAN_MATCH_SECRET", kMatchSecret}},
+            name);
         EXPECT_TRUE(service.waitFor("serving", 10s)) << service.output();
         return service;
     }
@@ -239,22 +243,38 @@ class NatsProcesses : public ::testing::Test {
         return spawn(args, {{"KELTA_BOSKAN_SERVER", playerUrl(port)}}, name);
     }
 
-    // The code of the room that waits for a friend, read from the match store.
-    std::string waitingRoomCode(int port) {
+    // The match store as the services see it.
+    Connection serviceConnection(int port) {
         std::string error;
-        Connection nc = connectTo(std::string("nats://match:") + kMatchPassword + "@127.0.0.1:" + std::to_string(port),
-                                  5000, error);
-        if (!nc) return {};
+        return connectTo(std::string("nats://match:") + kMatchPassword + "@127.0.0.1:" + std::to_string(port), 5000,
+                         error, ServiceConnection{std::string(kServiceInboxPrefix), false});
+    }
+    static SessionKey recordKey() { return keyFromSecret(kMatchSecret, kRecordKeyPurpose); }
+
+    // The first match in the store, as the services see it, for which `wanted` holds; nothing
+    // when none comes within ten seconds.
+    template <typename Wanted>
+    std::optional<MatchRecord> storedMatch(int port, Wanted wanted) {
+        std::string error;
+        Connection nc = serviceConnection(port);
+        if (!nc) return std::nullopt;
         std::unique_ptr<KeyValueStore> store = KeyValueStore::open(nc.get(), error);
         for (int attempt = 0; store && attempt < 250; ++attempt) {
             for (const std::string& key : store->keys()) {
-                const auto entry = store->get(key);
-                const auto record = entry && key.starts_with("room.") ? decodeRecord(entry->value) : std::nullopt;
-                if (record && !record->quick && record->phase == Phase::waiting) return record->room;
+                const auto entry = key.starts_with("m.") ? store->get(key) : std::nullopt;
+                const auto text = entry ? openValue(recordKey(), key, entry->value) : std::nullopt;
+                const auto record = text ? decodeRecord(*text) : std::nullopt;
+                if (record && wanted(*record)) return record;
             }
             std::this_thread::sleep_for(40ms);
         }
-        return {};
+        return std::nullopt;
+    }
+    // The code of the room that waits for a friend, read from the match store.
+    std::string waitingRoomCode(int port) {
+        const auto record =
+            storedMatch(port, [](const MatchRecord& r) { return !r.quick && r.phase == Phase::waiting; });
+        return record ? record->room : std::string();
     }
 
     static void expectSameWinner(const Child& a, const Child& b) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +22,10 @@
 #include "online/device_link.h"
 #include "online/match_service.h"
 #include "online/match_workers.h"
+#include "online/room_code.h"
 #include "online/round_rule.h"
 #include "online/secure_box.h"
+#include "online/subjects.h"
 #include "online/wire.h"
 #include "platform/platform.h"
 #include "platform/random_source.h"
@@ -40,7 +43,14 @@ class MemoryStore : public MatchStore {
   public:
     std::optional<Entry> get(const std::string& key) override {
         std::lock_guard lock(mutex);
-        if (key.starts_with("room.")) ++roomReads;
+        if (key.starts_with("m.")) ++roomReads;
+        const auto found = values.find(key);
+        if (found == values.end()) return std::nullopt;
+        return found->second;
+    }
+    // As get, for the test's own look: not counted.
+    std::optional<Entry> peek(const std::string& key) {
+        std::lock_guard lock(mutex);
         const auto found = values.find(key);
         if (found == values.end()) return std::nullopt;
         return found->second;
@@ -55,7 +65,7 @@ class MemoryStore : public MatchStore {
     std::uint64_t update(const std::string& key, const std::string& value, std::uint64_t last) override {
         if (inFlight) inFlight(key);
         std::lock_guard lock(mutex);
-        if (interfereOnce && key.starts_with("room.") && values.contains(key)) {
+        if (interfereOnce && key.starts_with("m.") && values.contains(key)) {
             // Another service wrote the match a moment ago.
             interfereOnce = false;
             values[key].revision = ++revision;
@@ -66,8 +76,22 @@ class MemoryStore : public MatchStore {
         written.emplace_back(key, value);
         return revision;
     }
+    void remove(const std::string& key) override {
+        std::lock_guard lock(mutex);
+        values.erase(key);
+        removed.push_back(key);
+    }
+    // The last value written under `key`, removed since or not.
+    std::optional<std::string> lastWritten(const std::string& key) {
+        std::lock_guard lock(mutex);
+        for (auto at = written.rbegin(); at != written.rend(); ++at) {
+            if (at->first == key) return at->second;
+        }
+        return std::nullopt;
+    }
     std::mutex mutex;
     std::map<std::string, Entry> values;
+    std::vector<std::string> removed;
     std::vector<std::pair<std::string, std::string>> written;  // every write that took, in order
     std::uint64_t revision = 0;
     bool interfereOnce = false;
@@ -83,20 +107,27 @@ struct Network {
 // A device as the service sees it: a key pair, an inbox, sealed messages out, views in.
 struct Device {
     explicit Device(std::string box) : inbox("_INBOX." + std::move(box)) {}
-    std::string joinBody() const {
-        Fields f;
-        f.set("v", kProtocolVersion);
-        f.set("pub", toBase64(keys.publicKey()));
-        f.set("inbox", inbox);
-        return f.encode();
+    // Joins through `service` as the game does: a hello, then the join sealed to it. The
+    // reply as the service gave it; `result` says what the device made of it.
+    std::string join(MatchService& service, const std::string& kind, const std::string& code = {}) {
+        const Hello hello = readHello(service.handle(kHelloSubject, helloRequest()));
+        if (hello.result != JoinResult::joined) return {};
+        const std::optional<std::string> body = joinRequest(keys, hello.servicePub, kind, code, inbox);
+        if (!body) return {};
+        const std::string reply = service.handle(hello.to, *body);
+        const JoinReply answer = readJoinReply(reply, keys, hello.servicePub);
+        result = answer.result;
+        if (answer.result == JoinResult::joined) {
+            room = answer.room;
+            token = answer.token;
+            player = answer.player;
+            key = answer.key;
+        }
+        return reply;
     }
-    bool joined(const std::string& reply) {
-        const auto f = Fields::decode(reply, 4096);
-        if (!f || f->text("k") != "joined") return false;
-        room = *f->text("room");
-        player = playerNumbered(*f->number("p", 1, 2));
-        key = *keys.agree(*fromBase64(*f->text("pub"), 65), boundTo(room, player, "key"));
-        return true;
+    bool joined(MatchService& service, const std::string& kind, const std::string& code = {}) {
+        join(service, kind, code);
+        return result == JoinResult::joined;
     }
     std::string play(const std::string& act, const std::map<std::string, std::int64_t>& numbers,
                      std::int64_t atSeq = 0) {
@@ -110,7 +141,8 @@ struct Device {
         outer.set("box", toBase64(seal(key, boundTo(room, player, "up"), inner.encode())));
         return outer.encode();
     }
-    std::string subject() const { return "kb.room." + room + ".play"; }
+    std::string resume() { return resumeRequest(key, room, token, player, ++seq); }
+    std::string subject() const { return matchSubject(token); }
     // The newest view sent to this device, opened with its key.
     std::optional<View> view(Network& net) const {
         std::unique_lock lock(net.mutex);
@@ -124,9 +156,11 @@ struct Device {
     KeyPair keys;
     std::string inbox;
     std::string room;
+    std::string token;
     Player player = Player::none;
     SessionKey key;
     std::int64_t seq = 0;
+    JoinResult result = JoinResult::refused;
 };
 
 class OnlineService : public ::testing::Test {
@@ -153,14 +187,49 @@ class OnlineService : public ::testing::Test {
         }
         makeCardTable(size);
     }
-    MatchService makeService() {
+    // A service sharing the store and the services' key with every other of the test; what
+    // it hears is kept in `hearing`, by its id.
+    MatchService makeService(std::size_t mostMatches = 20000, double roomsPerSecond = 500) {
+        ServiceSetup setup;
+        setup.mostMatches = mostMatches;
+        setup.newRoomsPerSecond = roomsPerSecond;
+        setup.recordKey = recordKey;
+        setup.serviceId = newToken();
+        const std::string id = setup.serviceId;
+        setup.hold = [this, id](const std::string& token) {
+            std::lock_guard lock(net.mutex);
+            hearing[id].insert(token);
+        };
+        setup.drop = [this, id](const std::string& token) {
+            std::lock_guard lock(net.mutex);
+            hearing[id].erase(token);
+        };
         return MatchService(
             store,
             [this](const std::string& s, const std::string& b) {
                 std::lock_guard lock(net.mutex);
                 net.sent[s].push_back(b);
             },
-            [this] { return clockMs; });
+            [this] { return clockMs; }, std::move(setup));
+    }
+    bool hears(const MatchService& service, const std::string& token) {
+        std::lock_guard lock(net.mutex);
+        return hearing[service.serviceId()].contains(token);
+    }
+    // A device's message as the server hands it out: to every one of `services` that hears
+    // the match (a service no longer hearing it gets nothing).
+    void deliver(std::vector<MatchService*> services, const Device& device, const std::string& body) {
+        for (MatchService* service : services) {
+            if (hears(*service, device.token)) service->handle(device.subject(), body);
+        }
+    }
+    // The match as the store keeps it, opened with the services' key; or, once the store has
+    // forgotten it, as it was last written.
+    std::optional<MatchRecord> stored(const Device& device) {
+        const std::string key = matchKey(recordKey, device.token);
+        const auto value = store.lastWritten(key);
+        const auto text = value ? openValue(recordKey, key, *value) : std::nullopt;
+        return text ? decodeRecord(*text) : std::nullopt;
     }
     // Host and join: the two devices of one match, dealt.
     // Of a match's two devices, the one whose turn the view says it is, and the other.
@@ -169,16 +238,17 @@ class OnlineService : public ::testing::Test {
         return v.turn == Player::one ? guest : host;
     }
     void startHostedMatch(MatchService& service, Device& host, Device& guest) {
-        ASSERT_TRUE(host.joined(service.handle("kb.room.lobby.host", host.joinBody())));
+        ASSERT_TRUE(host.joined(service, "host"));
         ASSERT_EQ(host.player, Player::one);
         std::string code = host.room;
         for (char& c : code) c = static_cast<char>(std::tolower(c));  // typed in small letters
-        ASSERT_TRUE(guest.joined(service.handle("kb.room." + host.room + ".join", guest.joinBody())));
+        ASSERT_TRUE(guest.joined(service, "join", code));
         ASSERT_EQ(guest.player, Player::two);
         ASSERT_EQ(guest.room, host.room);
+        ASSERT_EQ(guest.token, host.token);
     }
-    // Plays the match to its end, the chooser taking statistics in turn; the services take
-    // the messages in turn, as a queue group may hand them out.
+    // Plays the match to its end, the chooser taking statistics in turn; each message goes to
+    // the services that hear the match.
     void playToTheEnd(std::vector<MatchService*> services, Device& d1, Device& d2, int& rounds) {
         for (rounds = 0; rounds < 2000; ++rounds) {
             const View v1 = *d1.view(net);
@@ -188,8 +258,7 @@ class OnlineService : public ::testing::Test {
             ASSERT_EQ(v1.phase, Phase::playing);
             ASSERT_EQ(v1.cards1 + v1.cards2, 10);
             Device& chooser = v1.turn == Player::one ? d1 : d2;
-            MatchService& service = *services[static_cast<std::size_t>(rounds) % services.size()];
-            service.handle(chooser.subject(), chooser.play("choose", {{"stat", 1 + rounds % 6}, {"round", v1.rounds}}));
+            deliver(services, chooser, chooser.play("choose", {{"stat", 1 + rounds % 6}, {"round", v1.rounds}}));
             ASSERT_EQ(d1.view(net)->rounds, v1.rounds + 1);
         }
         FAIL() << "the match never ended";
@@ -197,6 +266,8 @@ class OnlineService : public ::testing::Test {
 
     MemoryStore store;
     Network net;
+    std::map<std::string, std::set<std::string>> hearing;  // service id -> tokens
+    SessionKey recordKey = keyFromSecret("the services' secret", kRecordKeyPurpose);
     std::int64_t clockMs = 1'000'000;
 };
 
@@ -210,7 +281,7 @@ TEST_F(OnlineService, AHostedMatchIsPlayedToTheEndAndNoViewHoldsTheOpponentsPile
     EXPECT_EQ(first.cards1, 5);
     EXPECT_EQ(first.turn, first.firstPlayer);
     // Each player's view holds that player's own top card only.
-    const MatchRecord record = *decodeRecord(store.get("room." + host.room)->value);
+    const MatchRecord record = *stored(host);
     EXPECT_EQ(host.view(net)->card->name, record.pile1.front().name);
     EXPECT_EQ(guest.view(net)->card->name, record.pile2.front().name);
     for (const auto& body : net.sent[host.inbox + ".view"]) {
@@ -226,50 +297,80 @@ TEST_F(OnlineService, AHostedMatchIsPlayedToTheEndAndNoViewHoldsTheOpponentsPile
     EXPECT_EQ(service.refusedTotal(), 0);
 }
 
-TEST_F(OnlineService, OneServiceKeepsItsMatchesInMemoryAndNeverReadsThemBack) {
+TEST_F(OnlineService, OneServiceKeepsItsMatchesInMemoryNeverReadsThemBackAndWritesNoHeartbeat) {
     MatchService service = makeService();
     Device host("h");
     Device guest("g");
     startHostedMatch(service, host, guest);
     EXPECT_EQ(service.held(), 1u);
+    EXPECT_TRUE(hears(service, host.token));
+    const std::size_t writes = store.written.size();
     for (int beat = 0; beat < 3; ++beat) {
         clockMs += 3000;
         service.handle(host.subject(), host.play("beat", {{"seen", 0}}));
         service.handle(guest.subject(), guest.play("beat", {{"seen", 0}}));
     }
+    EXPECT_EQ(store.written.size(), writes) << "a heartbeat rewrote the match";
     int rounds = 0;
     playToTheEnd({&service}, host, guest, rounds);
     EXPECT_EQ(store.roomReads, 0);
     // Every change was written: the store's match is the one the devices saw last.
-    const MatchRecord stored = *decodeRecord(store.get("room." + host.room)->value);
-    EXPECT_EQ(stored.phase, Phase::over);
-    EXPECT_EQ(stored.rounds, host.view(net)->rounds);
-    EXPECT_EQ(stored.seatOf(Player::one).deadlineMs, clockMs + kSilenceLimitMs);
-    EXPECT_EQ(service.held(), 0u);  // an ended match is let go
+    const MatchRecord last = *stored(host);
+    EXPECT_EQ(last.phase, Phase::over);
+    EXPECT_EQ(last.rounds, host.view(net)->rounds);
+    // Heartbeats were not written, but what they changed went with the next write.
+    EXPECT_EQ(last.seatOf(Player::one).deadlineMs, clockMs + kSilenceLimitMs);
+    EXPECT_EQ(service.held(), 0u);  // an ended match is let go, and the store forgets it
+    EXPECT_FALSE(hears(service, host.token));
+    EXPECT_FALSE(store.peek(matchKey(recordKey, host.token)));
+    EXPECT_FALSE(store.peek(codeKey(recordKey, host.room)));
 }
 
-TEST_F(OnlineService, AServiceTakesOverAMatchFromTheStoreAndTheOneWithAnOldCopyReadsItAgain) {
+TEST_F(OnlineService, ADeviceResumesOnAnotherServiceWhichClaimsTheMatchAndTheOldOneGivesItUp) {
     MatchService one = makeService();
     MatchService two = makeService();
     Device host("h");
     Device guest("g");
     startHostedMatch(one, host, guest);
-    const auto choose = [&](MatchService& service) {
+    EXPECT_TRUE(hears(one, host.token));
+    EXPECT_FALSE(hears(two, host.token));
+    const auto choose = [&](std::vector<MatchService*> services) {
         const View v = *host.view(net);
         Device& chooser = inTurn(v, host, guest);
-        service.handle(chooser.subject(), chooser.play("choose", {{"stat", 1 + v.rounds % 6}, {"round", v.rounds}}));
+        deliver(services, chooser, chooser.play("choose", {{"stat", 1 + v.rounds % 6}, {"round", v.rounds}}));
         return host.view(net)->rounds == v.rounds + 1;
     };
-    ASSERT_TRUE(choose(one));
+    ASSERT_TRUE(choose({&one, &two}));
+    // One seems gone to the guest: two takes the match over from the store and hears it.
     store.roomReads = 0;
-    EXPECT_TRUE(choose(two));  // two has never seen the match: it reads it once
+    EXPECT_TRUE(readResumeReply(two.handle(kResumeSubject, guest.resume())));
     EXPECT_EQ(store.roomReads, 1);
-    EXPECT_TRUE(choose(two));
+    EXPECT_EQ(stored(host)->holder, two.serviceId());
+    EXPECT_TRUE(hears(two, host.token));
+    EXPECT_EQ(host.view(net)->rounds, 1);  // both devices have the view again
+    EXPECT_TRUE(choose({&two}));
     EXPECT_EQ(store.roomReads, 1);
-    EXPECT_TRUE(choose(one));  // one's copy is two rounds old: its write fails, it reads again
-    EXPECT_EQ(store.roomReads, 2);
-    EXPECT_EQ(one.roundsPlayed() + two.roundsPlayed(), 4);
+    // One was only slow: its copy is a round old, its write fails, it reads the store, finds
+    // the match two's and stops hearing it without deciding the round; two decides it.
+    EXPECT_TRUE(choose({&one, &two}));
+    EXPECT_FALSE(hears(one, host.token));
+    EXPECT_EQ(one.givenUp(), 1);
+    EXPECT_EQ(one.roundsPlayed(), 1);
+    EXPECT_EQ(two.roundsPlayed(), 2);
     EXPECT_EQ(one.refusedTotal() + two.refusedTotal(), 0);
+    // A resume that is not the seat's own is refused and changes nothing.
+    Device stranger("s");
+    stranger.room = guest.room;
+    stranger.token = guest.token;
+    stranger.player = guest.player;
+    stranger.key = *stranger.keys.agree(KeyPair().publicKey(), "k");
+    EXPECT_FALSE(readResumeReply(one.handle(kResumeSubject, stranger.resume())));
+    EXPECT_EQ(one.refused(Refusal::badSeal), 1);
+    EXPECT_EQ(stored(host)->holder, two.serviceId());
+    const std::string replayed = guest.resume();
+    EXPECT_TRUE(readResumeReply(two.handle(kResumeSubject, replayed)));
+    EXPECT_FALSE(readResumeReply(one.handle(kResumeSubject, replayed)));
+    EXPECT_EQ(one.refused(Refusal::replayed), 1);
 }
 
 TEST_F(OnlineService, QuickMatchPairsTheNextTwoPlayersAndTwoServicesShareEveryMatch) {
@@ -278,17 +379,22 @@ TEST_F(OnlineService, QuickMatchPairsTheNextTwoPlayersAndTwoServicesShareEveryMa
     Device a("a");
     Device b("b");
     Device c("c");
-    ASSERT_TRUE(a.joined(one.handle(kQuickSubject, a.joinBody())));
+    ASSERT_TRUE(a.joined(one, "quick"));
     EXPECT_EQ(a.view(net)->phase, Phase::waiting);
-    ASSERT_TRUE(b.joined(two.handle(kQuickSubject, b.joinBody())));  // the other service pairs them
+    ASSERT_TRUE(b.joined(two, "quick"));  // the other service pairs them
     EXPECT_EQ(b.room, a.room);
+    EXPECT_EQ(b.token, a.token);
     EXPECT_EQ(b.player, Player::two);
-    ASSERT_TRUE(c.joined(one.handle(kQuickSubject, c.joinBody())));  // the next one waits anew
+    ASSERT_TRUE(c.joined(one, "quick"));  // the next one waits anew
     EXPECT_NE(c.room, a.room);
     EXPECT_EQ(c.player, Player::one);
+    // The match is two's now, which wrote it last; one stops hearing it at its first message.
+    EXPECT_TRUE(hears(two, a.token));
     int rounds = 0;
     playToTheEnd({&one, &two}, a, b, rounds);
-    EXPECT_EQ(one.roundsPlayed() + two.roundsPlayed(), rounds);
+    EXPECT_EQ(two.roundsPlayed(), rounds);
+    EXPECT_FALSE(hears(one, a.token));
+    EXPECT_EQ(one.refusedTotal() + two.refusedTotal(), 0);
 }
 
 TEST_F(OnlineService, AMatchIsClaimedByRevisionSoAChoiceCountsOnceWhenAnotherServiceWroteMeanwhile) {
@@ -305,9 +411,9 @@ TEST_F(OnlineService, AMatchIsClaimedByRevisionSoAChoiceCountsOnceWhenAnotherSer
     EXPECT_EQ(store.revision, before + 2);  // the interfering write, then the service's one
     EXPECT_EQ(host.view(net)->rounds, 1);
     EXPECT_EQ(service.roundsPlayed(), 1);
-    const auto entry = *store.get("room." + host.room);
-    EXPECT_EQ(decodeRecord(entry.value)->rounds, 1);
-    EXPECT_EQ(store.update("room." + host.room, entry.value, entry.revision - 1), 0u);
+    const auto entry = *store.get(matchKey(recordKey, host.token));
+    EXPECT_EQ(stored(host)->rounds, 1);
+    EXPECT_EQ(store.update(matchKey(recordKey, host.token), entry.value, entry.revision - 1), 0u);
 }
 
 TEST_F(OnlineService, ASilentDeviceLeavesAfterThirtySecondsAndOneBackInTimeCarriesOn) {
@@ -355,18 +461,57 @@ TEST_F(OnlineService, RoomsThatDoNotExistOrAreFullAreRefused) {
     Device guest("g");
     Device third("t");
     startHostedMatch(service, host, guest);
-    EXPECT_FALSE(third.joined(service.handle("kb.room." + host.room + ".join", third.joinBody())));
-    EXPECT_FALSE(third.joined(service.handle("kb.room.ZZZZZZZZ.join", third.joinBody())));
+    EXPECT_FALSE(third.joined(service, "join", host.room));
+    EXPECT_EQ(third.result, JoinResult::noRoom);
+    EXPECT_FALSE(third.joined(service, "join", "ZZZZZZZZ"));
+    EXPECT_EQ(third.result, JoinResult::noRoom);
     // A key that is no point of the curve is refused before any room is opened.
-    Fields offCurve = *Fields::decode(third.joinBody(), 4096);
+    const Hello hello = readHello(service.handle(kHelloSubject, helloRequest()));
+    Fields offCurve = *Fields::decode(*joinRequest(third.keys, hello.servicePub, "host", {}, third.inbox), 4096);
     std::vector<std::uint8_t> point = third.keys.publicKey();
     point[64] ^= 1;
     offCurve.set("pub", toBase64(point));
-    EXPECT_EQ(Fields::decode(service.handle(kHostSubject, offCurve.encode()), 4096)->text("why"), "malformed");
+    EXPECT_EQ(Fields::decode(service.handle(hello.to, offCurve.encode()), 4096)->text("why"), "malformed");
     EXPECT_EQ(service.refused(Refusal::malformed), 1);
     Fields old;
-    old.set("v", 0);
-    EXPECT_EQ(Fields::decode(service.handle(kHostSubject, old.encode()), 4096)->text("why"), "version");
+    old.set("v", 1);
+    EXPECT_EQ(Fields::decode(service.handle(kHelloSubject, old.encode()), 4096)->text("why"), "version");
+    EXPECT_EQ(Fields::decode(service.handle(hello.to, old.encode()), 4096)->text("why"), "version");
+}
+
+// What a third party sees of a match it is not in, with every message of it in hand: the
+// join's request and reply, every view, the store's records; none holds the room code, a
+// card, a key or the match's subject in clear.
+TEST_F(OnlineService, NothingAMatchSendsOrStoresHoldsItsCodeCardsKeysOrSubjectInClear) {
+    MatchService service = makeService();
+    Device host("h");
+    Device guest("g");
+    const std::string hostReply = host.join(service, "host");
+    ASSERT_EQ(host.result, JoinResult::joined);
+    const std::string guestReply = guest.join(service, "join", host.room);
+    ASSERT_EQ(guest.result, JoinResult::joined);
+    const MatchRecord record = *stored(host);
+    std::vector<std::string> secrets{host.room, host.token};
+    for (const Wrestler& card : record.pile1) secrets.push_back(card.name);
+    for (const Wrestler& card : record.pile2) secrets.push_back(card.name);
+    for (const Player p : {Player::one, Player::two}) secrets.push_back(toBase64(record.seatOf(p).key.bytes));
+    std::vector<std::string> seen{hostReply, guestReply};
+    for (const auto& [subject, bodies] : net.sent) {
+        seen.push_back(subject);
+        seen.insert(seen.end(), bodies.begin(), bodies.end());
+    }
+    for (const auto& [key, entry] : store.values) {
+        seen.push_back(key);
+        seen.push_back(entry.value);
+    }
+    for (const std::string& text : seen) {
+        for (const std::string& secret : secrets) EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    }
+    // The store's records open only with the services' key.
+    const auto entry = store.get(matchKey(recordKey, host.token));
+    EXPECT_FALSE(
+        openValue(keyFromSecret("another secret", kRecordKeyPurpose), matchKey(recordKey, host.token), entry->value));
+    EXPECT_FALSE(openValue(recordKey, codeKey(recordKey, host.room), entry->value)) << "a record moved to another key";
 }
 
 TEST_F(OnlineService, HostileMessagesNeverChangeAMatchAndAreCounted) {
@@ -379,14 +524,16 @@ TEST_F(OnlineService, HostileMessagesNeverChangeAMatchAndAreCounted) {
     Device& waiter = notInTurn(v, host, guest);
     Device stranger("s");
     stranger.room = host.room;
+    stranger.token = host.token;
     stranger.player = chooser.player;
     stranger.key = *stranger.keys.agree(KeyPair().publicKey(), "k");
     Device swapped("w");  // the other player's key, claiming the chooser's seat
     swapped.room = host.room;
+    swapped.token = host.token;
     swapped.player = chooser.player;
     swapped.key = waiter.key;
     const std::string good = chooser.play("choose", {{"stat", 2}, {"round", 0}});
-    std::string bigBox = "v=1\np=1\nbox=" + std::string(4000, 'A') + "\n";
+    std::string bigBox = "v=2\np=1\nbox=" + std::string(4000, 'A') + "\n";
 
     const struct {
         std::string subject;
@@ -397,10 +544,10 @@ TEST_F(OnlineService, HostileMessagesNeverChangeAMatchAndAreCounted) {
         {chooser.subject(), "garbage", Refusal::malformed, "not a message"},
         {chooser.subject(), std::string(5000, 'a'), Refusal::malformed, "too long"},
         {chooser.subject(), bigBox, Refusal::malformed, "a box too big"},
-        {"kb.room." + host.room + ".other", good, Refusal::malformed, "an unknown subject"},
-        {"kb.room." + host.room + ".play.x", good, Refusal::malformed, "a subject too deep"},
-        {"kb.room.ZZZZZZZZ.play", good, Refusal::unknownRoom, "an unknown room"},
-        {"kb.room.zz.play", good, Refusal::unknownRoom, "not a room code"},
+        {"kb.room." + host.room + ".play", good, Refusal::malformed, "an unknown subject"},
+        {chooser.subject() + ".x", good, Refusal::malformed, "a subject too deep"},
+        {matchSubject(newToken()), good, Refusal::unknownRoom, "an unknown match"},
+        {"kb.m.zz", good, Refusal::malformed, "not a match's token"},
         {chooser.subject(), stranger.play("choose", {{"stat", 1}, {"round", 0}}), Refusal::badSeal, "a stranger's key"},
         {chooser.subject(), swapped.play("choose", {{"stat", 1}, {"round", 0}}), Refusal::badSeal,
          "the other player's key"},
@@ -413,30 +560,32 @@ TEST_F(OnlineService, HostileMessagesNeverChangeAMatchAndAreCounted) {
         {chooser.subject(), chooser.play("choose", {{"stat", 1}, {"round", 0}}, -1), Refusal::malformed, "seq -1"},
     };
     for (const auto& c : cases) {
-        const std::string before = store.get("room." + host.room)->value;
+        const std::string before = store.get(matchKey(recordKey, host.token))->value;
         const std::int64_t refusedBefore = service.refused(c.why);
         const std::size_t viewsBefore = net.sent[host.inbox + ".view"].size();
         service.handle(c.subject, c.body);
-        EXPECT_EQ(store.get("room." + host.room)->value, before) << c.what;
+        EXPECT_EQ(store.get(matchKey(recordKey, host.token))->value, before) << c.what;
         EXPECT_EQ(service.refused(c.why), refusedBefore + 1) << c.what;
         EXPECT_EQ(net.sent[host.inbox + ".view"].size(), viewsBefore) << c.what;
     }
     // The good choice counts once; the same message again is a replay.
     service.handle(chooser.subject(), good);
     EXPECT_EQ(host.view(net)->rounds, 1);
-    const std::string after = store.get("room." + host.room)->value;
+    const std::string after = store.get(matchKey(recordKey, host.token))->value;
     service.handle(chooser.subject(), good);
     EXPECT_EQ(service.refused(Refusal::replayed), 1);
-    EXPECT_EQ(store.get("room." + host.room)->value, after);
+    EXPECT_EQ(store.get(matchKey(recordKey, host.token))->value, after);
 }
 
 // What each match's record in the store went through: (version, seq of player 1, seq of
 // player 2) of every write that took, in order.
-std::map<std::string, std::vector<std::array<std::int64_t, 3>>> historyByRoom(MemoryStore& store) {
+std::map<std::string, std::vector<std::array<std::int64_t, 3>>> historyByRoom(MemoryStore& store,
+                                                                              const SessionKey& recordKey) {
     std::lock_guard lock(store.mutex);
     std::map<std::string, std::vector<std::array<std::int64_t, 3>>> history;
     for (const auto& [key, value] : store.written) {
-        const auto r = key.starts_with("room.") ? decodeRecord(value) : std::nullopt;
+        const auto text = key.starts_with("m.") ? openValue(recordKey, key, value) : std::nullopt;
+        const auto r = text ? decodeRecord(*text) : std::nullopt;
         if (r) history[r->room].push_back({r->version, r->seatOf(Player::one).lastSeq, r->seatOf(Player::two).lastSeq});
     }
     return history;
@@ -472,8 +621,8 @@ TEST_F(OnlineService, TheThreadsTakeEachMatchsMessagesInOrderAndWriteDifferentMa
         lock.lock();
         --inFlight;
     };
-    // Each match: the chooser's choice, then heartbeats of both devices in turn; the matches'
-    // messages interleaved as they would reach the service.
+    // Each match: the chooser's choice, heartbeats of both devices in turn, and the host
+    // leaving; the matches' messages interleaved as they would reach the service.
     std::vector<std::vector<std::pair<std::string, std::string>>> messages(kMatches);
     for (int m = 0; m < kMatches; ++m) {
         Device& host = *devices[2 * m];
@@ -485,10 +634,11 @@ TEST_F(OnlineService, TheThreadsTakeEachMatchsMessagesInOrderAndWriteDifferentMa
             Device& d = beat % 2 == 0 ? host : guest;
             messages[m].emplace_back(d.subject(), d.play("beat", {{"seen", 0}}));
         }
+        messages[m].emplace_back(host.subject(), host.play("leave", {}));
     }
     {
         MatchWorkers workers(service, 8, [](const std::string&, const std::string&) {});
-        for (int i = 0; i <= kBeats; ++i) {
+        for (int i = 0; i <= kBeats + 1; ++i) {
             for (int m = 0; m < kMatches; ++m) {
                 workers.post(messages[m][i].first, messages[m][i].second, "");
             }
@@ -499,16 +649,15 @@ TEST_F(OnlineService, TheThreadsTakeEachMatchsMessagesInOrderAndWriteDifferentMa
     EXPECT_EQ(service.refusedTotal(), 0) << "a message of a match was taken after a later one of the same device";
     EXPECT_EQ(service.roundsPlayed(), kMatches);
     EXPECT_GE(mostInFlight, 2) << "the matches' writes never overlapped";
-    const auto history = historyByRoom(store);
+    const auto history = historyByRoom(store, recordKey);
     ASSERT_EQ(history.size(), static_cast<std::size_t>(kMatches));
     for (const auto& [room, writes] : history) {
-        // Created, seated and dealt, then one write per message, each after the one before.
-        ASSERT_EQ(writes.size(), 2u + 1u + kBeats) << room;
-        for (std::size_t i = 1; i < writes.size(); ++i) {
-            EXPECT_GE(writes[i][0], writes[i - 1][0]) << room;
-            EXPECT_EQ(writes[i][1] + writes[i][2], writes[i - 1][1] + writes[i - 1][2] + (i >= 2 ? 1 : 0)) << room;
-        }
-        EXPECT_EQ(writes.back()[1] + writes.back()[2], 1 + kBeats) << room;
+        // Created, seated and dealt, the choice and the leaving: heartbeats are not written,
+        // but the leaving carries what they changed.
+        ASSERT_EQ(writes.size(), 4u) << room;
+        for (std::size_t i = 1; i < writes.size(); ++i) EXPECT_GT(writes[i][0], writes[i - 1][0]) << room;
+        EXPECT_EQ(writes[2][1] + writes[2][2], 1) << room;
+        EXPECT_EQ(writes[3][1] + writes[3][2], 1 + kBeats + 1) << room;
     }
 }
 
@@ -521,14 +670,14 @@ TEST_F(OnlineService, AServiceWhoseWriteIsInFlightWhileAnotherTakesTheMatchOverN
     const View v = *host.view(net);
     Device& chooser = inTurn(v, host, guest);
     Device& waiter = notInTurn(v, host, guest);
-    // Service one's write of the choice is held on its way until service two has written the
-    // match (the waiter's heartbeat, taken by two meanwhile).
+    // Service one's write of the choice is held on its way until service two has taken the
+    // match over (the waiter, finding nobody hearing the match, asked two to resume it).
     std::mutex gate;
     std::condition_variable changed;
     bool oneInFlight = false;
     bool twoWrote = false;
     store.inFlight = [&](const std::string& key) {
-        if (!key.starts_with("room.")) return;
+        if (!key.starts_with("m.")) return;
         std::unique_lock lock(gate);
         if (!oneInFlight) {
             oneInFlight = true;
@@ -536,7 +685,7 @@ TEST_F(OnlineService, AServiceWhoseWriteIsInFlightWhileAnotherTakesTheMatchOverN
             changed.wait_for(lock, std::chrono::seconds(5), [&] { return twoWrote; });
         }
     };
-    const std::uint64_t revisionBefore = store.get("room." + host.room)->revision;
+    const std::uint64_t revisionBefore = store.get(matchKey(recordKey, host.token))->revision;
     store.roomReads = 0;
     std::thread choosing([&] { one.handle(chooser.subject(), chooser.play("choose", {{"stat", 3}, {"round", 0}})); });
     {
@@ -544,7 +693,7 @@ TEST_F(OnlineService, AServiceWhoseWriteIsInFlightWhileAnotherTakesTheMatchOverN
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return oneInFlight; }));
     }
     clockMs += 4000;
-    two.handle(waiter.subject(), waiter.play("beat", {{"seen", 0}}));
+    EXPECT_TRUE(readResumeReply(two.handle(kResumeSubject, waiter.resume())));
     {
         std::lock_guard lock(gate);
         twoWrote = true;
@@ -552,21 +701,118 @@ TEST_F(OnlineService, AServiceWhoseWriteIsInFlightWhileAnotherTakesTheMatchOverN
     changed.notify_all();
     choosing.join();
     const std::int64_t reads = store.roomReads;
+    // One found the match two's and let it go; the chooser's device sends its choice again,
+    // and two, which hears the match now, decides it.
+    EXPECT_EQ(one.givenUp(), 1);
+    EXPECT_FALSE(hears(one, host.token));
+    deliver({&one, &two}, chooser, chooser.play("choose", {{"stat", 3}, {"round", 0}}));
 
-    const auto entry = *store.get("room." + host.room);
-    const MatchRecord stored = *decodeRecord(entry.value);
-    // Two's heartbeat, then one's choice judged again on top of it: nothing of two's is lost.
+    const auto entry = *store.get(matchKey(recordKey, host.token));
+    const MatchRecord last = *stored(host);
+    // Two's claim, then the choice on top of it: nothing of two's is lost.
     EXPECT_EQ(entry.revision, revisionBefore + 2);
-    EXPECT_EQ(stored.rounds, 1);
-    EXPECT_EQ(stored.seatOf(waiter.player).lastSeq, 1);
-    EXPECT_EQ(stored.seatOf(waiter.player).deadlineMs, clockMs + kSilenceLimitMs);
-    EXPECT_EQ(stored.seatOf(chooser.player).lastSeq, 1);
-    EXPECT_EQ(one.roundsPlayed(), 1);
+    EXPECT_EQ(last.rounds, 1);
+    EXPECT_EQ(last.holder, two.serviceId());
+    EXPECT_EQ(last.seatOf(waiter.player).lastSeq, 1);
+    EXPECT_EQ(last.seatOf(waiter.player).deadlineMs, clockMs + kSilenceLimitMs);
+    EXPECT_EQ(last.seatOf(chooser.player).lastSeq, 2);
+    EXPECT_EQ(one.roundsPlayed(), 0);
+    EXPECT_EQ(two.roundsPlayed(), 1);
     EXPECT_EQ(one.refusedTotal() + two.refusedTotal(), 0);
     EXPECT_EQ(host.view(net)->rounds, 1);
     EXPECT_EQ(guest.view(net)->rounds, 1);
     // One read the match once, when its claim failed; two once, to take it over.
     EXPECT_EQ(reads, 2);
+}
+
+// Limits no player can get around: a cap on the matches a service holds, a rate of new
+// rooms, and rooms nobody joins closing after five minutes, each with the store forgetting them.
+TEST_F(OnlineService, NewRoomsPastTheCapOrTheRateAreBusyAndARoomNobodyJoinsExpires) {
+    {
+        MatchService capped = makeService(2);
+        Device a("a"), b("b"), c("c");
+        EXPECT_TRUE(a.joined(capped, "host"));
+        EXPECT_TRUE(b.joined(capped, "quick"));
+        EXPECT_FALSE(c.joined(capped, "host"));
+        EXPECT_EQ(c.result, JoinResult::busy);
+        EXPECT_TRUE(c.joined(capped, "quick")) << "joining the waiting quick room opens none";
+        Device d("d"), e("e");
+        EXPECT_TRUE(d.joined(capped, "join", a.room)) << "joining a room opens none";
+        EXPECT_FALSE(e.joined(capped, "quick"));
+        EXPECT_EQ(e.result, JoinResult::busy);
+        EXPECT_EQ(capped.busyRefusals(), 2);
+    }
+    {
+        MatchService paced = makeService(20000, 3);
+        std::vector<std::unique_ptr<Device>> hosts;
+        for (int i = 0; i < 5; ++i) {
+            hosts.push_back(std::make_unique<Device>("h" + std::to_string(i)));
+            hosts.back()->join(paced, "host");
+        }
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(hosts[i]->result, i < 3 ? JoinResult::joined : JoinResult::busy) << i;
+        clockMs += 1000;  // three more a second
+        Device later("l");
+        EXPECT_TRUE(later.joined(paced, "host"));
+    }
+    MatchService service = makeService();
+    Device host("host");
+    ASSERT_TRUE(host.joined(service, "host"));
+    // The host stays, beating, but nobody comes: the room closes after five minutes.
+    for (std::int64_t waited = 0; waited < kWaitingLimitMs - 20000; waited += 20000) {
+        clockMs += 20000;
+        service.handle(host.subject(), host.play("beat", {{"seen", 1}}));
+        service.sweep();
+        ASSERT_EQ(host.view(net)->phase, Phase::waiting) << waited;
+    }
+    clockMs += 21000;
+    service.sweep();
+    EXPECT_EQ(host.view(net)->phase, Phase::expired);
+    EXPECT_EQ(service.held(), 0u);
+    EXPECT_FALSE(store.peek(matchKey(recordKey, host.token)));
+    EXPECT_FALSE(store.peek(codeKey(recordKey, host.room)));
+    Device late("late");
+    EXPECT_FALSE(late.joined(service, "join", host.room));
+    EXPECT_EQ(late.result, JoinResult::noRoom);
+}
+
+// What waits for the service's threads is bounded in bytes, and a message longer than any a
+// device sends is dropped unread.
+TEST_F(OnlineService, WhatWaitsForTheThreadsIsBoundedInBytes) {
+    MatchService service = makeService();
+    Device host("h");
+    Device guest("g");
+    startHostedMatch(service, host, guest);
+    const View v = *host.view(net);
+    Device& chooser = inTurn(v, host, guest);
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
+    store.inFlight = [&](const std::string&) {
+        std::unique_lock lock(gate);
+        opened.wait_for(lock, std::chrono::seconds(10), [&] { return open; });
+    };
+    MatchWorkers workers(service, 1, [](const std::string&, const std::string&) {});
+    // The one thread is held in the store's write of this choice.
+    workers.post(chooser.subject(), chooser.play("choose", {{"stat", 1}, {"round", 0}}), "");
+    const std::string junk(4000, 'j');
+    std::size_t mostWaiting = 0;
+    for (int i = 0; i < 6000; ++i) {
+        workers.post(host.subject(), junk, "");
+        mostWaiting = std::max(mostWaiting, workers.waitingBytes());
+    }
+    workers.post(host.subject(), std::string(kMaxClientMessage + 1, 'x'), "");
+    EXPECT_LE(mostWaiting, MatchWorkers::kMostWaitingBytes);
+    EXPECT_GT(mostWaiting, MatchWorkers::kMostWaitingBytes - 8000);
+    EXPECT_GT(workers.dropped(), 1000);
+    EXPECT_EQ(workers.tooLong(), 1);
+    {
+        std::lock_guard lock(gate);
+        open = true;
+    }
+    opened.notify_all();
+    workers.drain();
+    EXPECT_EQ(workers.waitingBytes(), 0u);
+    EXPECT_EQ(service.roundsPlayed(), 1);
 }
 
 TEST(OnlineRoundRule, TheServiceMovesTheCardsExactlyAsTheSameScreenMatch) {

@@ -13,11 +13,15 @@ import { wsconnect, createInbox } from "@nats-io/nats-core";
 let nc = null;
 let ncUrl = "";
 let sub = null;
+let goneSub = null;
+let gone = false;
 let connected = false;
 let arrived = [];
 let reply = null;
+let nobody = false;
 let beats = [];
 let beatSubject = "";
+let beatReply = "";
 let ticker = null;
 let beatsSent = 0;
 
@@ -32,7 +36,7 @@ function stopTicker() {
 
 function sendBeat() {
   if (!nc || !beats.length) return;
-  nc.publish(beatSubject, beats.shift());
+  nc.publish(beatSubject, beats.shift(), { reply: beatReply });
   beatsSent += 1;
 }
 
@@ -83,10 +87,13 @@ export function inbox() {
   return createInbox();
 }
 
-// Views for `subject` go into the queue; `wake` is called for each.
-export function listen(subject, wake) {
+// Views for `subject` go into the queue; `wake` is called for each. A message on `goneSubject`
+// is the server saying that nobody heard a message of the match.
+export function listen(subject, goneSubject, wake) {
   if (!nc) return false;
   if (sub) sub.unsubscribe();
+  if (goneSub) goneSub.unsubscribe();
+  gone = false;
   sub = nc.subscribe(subject, {
     callback: (err, m) => {
       if (err) return;
@@ -95,20 +102,41 @@ export function listen(subject, wake) {
       wake();
     },
   });
+  goneSub = nc.subscribe(goneSubject, {
+    callback: () => {
+      gone = true;
+      wake();
+    },
+  });
   return true;
+}
+
+export function takeGone() {
+  const was = gone;
+  gone = false;
+  return was;
 }
 
 // The answer's bytes, or null when none came in time.
 export async function request(subject, body, timeoutMs) {
   reply = null;
+  nobody = false;
   if (!nc) return null;
   try {
     const m = await nc.request(subject, body, { timeout: timeoutMs });
     reply = m.data;
   } catch (e) {
     reply = null;
+    // The server's answer to a request nobody hears (status 503).
+    const text = String((e && (e.code || e.name || e.message)) || "") + " " + String(e && e.message);
+    nobody = /503|no ?responders/i.test(text);
   }
   return reply;
+}
+
+// Whether the last request that got no answer was one nobody heard.
+export function nobodyAnswered() {
+  return nobody;
 }
 
 export function takeReply() {
@@ -117,8 +145,9 @@ export function takeReply() {
   return r;
 }
 
-export function publish(subject, body) {
-  if (nc) nc.publish(subject, body);
+// The server answers on `reply` only when nobody hears `subject`.
+export function publish(subject, body, reply) {
+  if (nc) nc.publish(subject, body, reply ? { reply } : undefined);
 }
 
 export async function flush(timeoutMs) {
@@ -144,10 +173,12 @@ export function isConnected() {
   return nc !== null && connected;
 }
 
-// Heartbeats: one body of the queue goes to `subject` every everyMs.
-export function startBeats(subject, everyMs) {
+// Heartbeats: one body of the queue goes to `subject` every everyMs, answered on `reply`
+// only when nobody hears it.
+export function startBeats(subject, reply, everyMs) {
   stopTicker();
   beatSubject = subject;
+  beatReply = reply;
   try {
     const source = "setInterval(function () { postMessage(0); }, " + Number(everyMs) + ");";
     const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
@@ -182,14 +213,17 @@ function stopLink() {
   beats = [];
   arrived = [];
   reply = null;
-  if (sub) {
+  for (const s of [sub, goneSub]) {
+    if (!s) continue;
     try {
-      sub.unsubscribe();
+      s.unsubscribe();
     } catch (e) {
       // the connection closed already
     }
-    sub = null;
   }
+  sub = null;
+  goneSub = null;
+  gone = false;
 }
 
 // The link ends: no more views or heartbeats. A connection that is up stays for the next.
