@@ -1,8 +1,10 @@
-// Shared by the benchmarks: a scratch copy of the shipped game folder, and the peak memory.
+// Shared by the benchmarks: a scratch copy of the shipped game folder, the peak memory, and
+// running each benchmark once as a test.
 #include "bench_support.h"
 
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "roster/roster.h"
@@ -34,6 +36,19 @@ ShippedFolder::ShippedFolder(int rosterSize) {
     played.alwaysStartFirst = 1;
     played.rosterSize = rosterSize;
     write("data/options.ini", encodeSettings(played));
+}
+
+bool runOnce() {
+    const char* once = std::getenv("KB_BENCH_ONCE");
+    return once != nullptr && std::string(once) == "1";
+}
+
+double minTime(double seconds) {
+    return runOnce() ? kLeastSeconds : seconds;
+}
+
+int iterations(int count) {
+    return runOnce() ? 1 : count;
 }
 
 long peakMemoryKb() {

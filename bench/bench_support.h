@@ -1,4 +1,5 @@
-// Shared by the benchmarks: a scratch copy of the shipped game folder, and the peak memory.
+// Shared by the benchmarks: a scratch copy of the shipped game folder, the peak memory, and
+// running each benchmark once as a test.
 // The game starts on the headless backend by test::startHeadlessGame (scratch_game.h).
 #pragma once
 
@@ -14,6 +15,15 @@ class ShippedFolder : public test::GameFolder {
   public:
     explicit ShippedFolder(int rosterSize = 53);
 };
+
+// True when the environment holds KB_BENCH_ONCE=1: the benchmarks run as a test of the
+// test command, each once, so that one that stops, throws or reports an error fails it.
+bool runOnce();
+// The least minimum time Google Benchmark takes: one iteration of anything.
+constexpr double kLeastSeconds = 1e-6;
+// A benchmark's own minimum time or number of iterations, or the least when runOnce.
+double minTime(double seconds);
+int iterations(int count);
 
 // Peak resident memory of this process so far, in kilobytes.
 long peakMemoryKb();

@@ -101,7 +101,11 @@ void BM_StartUpInFreshProcess(benchmark::State& state) {
     bench::ShippedFolder folder(static_cast<int>(state.range(0)));
     for (auto _ : state) inFreshProcess(state, startUpToFirstMenuFrame);
 }
-BENCHMARK(BM_StartUpInFreshProcess)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_StartUpInFreshProcess)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::minTime(3))
+    ->UseRealTime();
 
 // Its floor: in a fresh process, reading and decoding the same files into pictures that
 // are all kept, as the game must keep them.
@@ -122,7 +126,11 @@ void BM_ReadAndDecodeInFreshProcess(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(BM_ReadAndDecodeInFreshProcess)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_ReadAndDecodeInFreshProcess)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::minTime(3))
+    ->UseRealTime();
 
 void BM_LoadFonts(benchmark::State& state) {
     bench::ShippedFolder folder;

@@ -151,7 +151,10 @@ void BM_SdlClickToChangedFrame(benchmark::State& state) {
     game.join();
     XCloseDisplay(display);
 }
-BENCHMARK(BM_SdlClickToChangedFrame)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlClickToChangedFrame)
+    ->UseManualTime()
+    ->Iterations(bench::iterations(200))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kb

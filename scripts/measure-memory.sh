@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Peak memory of the real game sitting at the main menu, with the shipped roster and with
-# 1000 wrestlers. Usage (inside an X server): scripts/measure-memory.sh BINARY
+# 1000 wrestlers, and of the floor, a program that opens the same window and does nothing else.
+# Usage (inside an X server): scripts/measure-memory.sh BINARY [FLOOR_BINARY]
 set -euo pipefail
 . "$(dirname "$0")/game-window.sh"
-binary=$(realpath "$1")
+binary=$(realpath "$1"); floor=${2:-}
+# Peak and anonymous resident size of process $1 as "peak P MB, own (anonymous) A MB".
+memory_of() {
+  local peak anon
+  peak=$(awk '/VmHWM/ {print $2}' /proc/$1/status)
+  anon=$(awk '/RssAnon/ {print $2}' /proc/$1/status)
+  printf 'peak %6.1f MB, own (anonymous) %6.1f MB' "$(echo "$peak / 1024" | bc -l)" "$(echo "$anon / 1024" | bc -l)"
+}
 for size in 53 1000; do
   folder=$(mktemp -d)
   cp -r "$(dirname "$0")/../game/data" "$(dirname "$0")/../game/sprites" "$folder"/
@@ -17,12 +25,16 @@ for size in 53 1000; do
   (cd "$folder" && exec "$binary") & pid=$!
   game_window $pid >/dev/null
   sleep 3
-  peak=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
-  anon=$(awk '/RssAnon/ {print $2}' /proc/$pid/status)
   # Peak resident size counts the shared libraries (under Xvfb that is Mesa's software GL
   # with LLVM, about 60 MB); the anonymous part is the game's own memory.
-  printf 'memory at the menu, %4d wrestlers: peak %6.1f MB, own (anonymous) %6.1f MB\n' \
-    "$size" "$(echo "$peak / 1024" | bc -l)" "$(echo "$anon / 1024" | bc -l)"
+  printf 'memory at the menu, %4d wrestlers: %s\n' "$size" "$(memory_of $pid)"
   kill $pid; wait $pid 2>/dev/null || true
   rm -rf "$folder"
 done
+if [ -n "$floor" ]; then
+  "$(realpath "$floor")" & pid=$!
+  game_window $pid >/dev/null
+  sleep 3
+  printf 'memory of the floor window: %s\n' "$(memory_of $pid)"
+  kill $pid; wait $pid 2>/dev/null || true
+fi

@@ -12,16 +12,16 @@ section=$(
   echo "<!-- web: scripts/measure-web.sh -->"
   echo "## The web page in headless Chromium"
   echo
-  echo "(\`scripts/measure-web.sh\` measures these and puts this section back after \`scripts/bench.sh\`.)"
+  echo "(\`scripts/measure-web.sh\` measures these and writes this section in its place; \`scripts/bench.sh\` keeps it as it is.)"
   echo
   echo "Measured on $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(nproc) cores, commit $commit,"
   echo "Emscripten $(emcc --version | head -n1 | grep -o '[0-9]*\.[0-9]*\.[0-9]*' | head -n1) at -O2, Chromium $(chromium --version 2>/dev/null | awk '{print $2}'),"
   echo "served from 127.0.0.1; load average $(cut -d' ' -f1 /proc/loadavg) at the start (the machine is shared)."
   echo
-  echo '| file | bytes | as sent by scripts/web.sh (gzip -9; the pictures are packed with gzip already) |'
+  echo '| file | bytes | as sent by scripts/web.sh (gzip -9; the script, WebAssembly and pictures are packed with gzip already) |'
   echo '|---|---|---|'
   total=0; total_gz=0
-  for f in index.html kelta-boskan.*.js kelta-boskan.*.wasm kelta-boskan.*.data.gz manifest.webmanifest sw.js kelta-boskan.png; do
+  for f in index.html kelta-boskan.*.js.gz kelta-boskan.*.wasm.gz kelta-boskan.*.data.gz manifest.webmanifest sw.js server.txt kelta-boskan.png; do
     f=$(basename "$(ls build-web/$f)")
     size=$(stat -c %s "build-web/$f")
     case "$f" in *.gz|*.png) gz=$size ;; *) gz=$(gzip -9c "build-web/$f" | wc -c) ;; esac
@@ -30,14 +30,16 @@ section=$(
   done
   echo "| whole first visit | $total | $total_gz |"
   echo
-  echo "The pictures and data files are packed with gzip by the build and unpacked by the page"
-  echo "(DecompressionStream), so that a static host that compresses nothing still sends under"
-  echo "2 MB. Emscripten's LZ4 packing was not taken: on 2026-12-16 its file packager (--lz4) made"
-  echo "the 4 495 106 bytes of pictures and data 1 676 736 bytes (and added 40 KB of decoder to the"
-  echo "script), gzip -9 makes them 1 131 784, and only gzip keeps a host that compresses nothing"
-  echo "under 2 MB. The game reads the same BMP files either way. The load times run from the"
-  echo "start of the navigation to the first frame with the logo, on the page's own clock; a reload"
-  echo "comes from the service worker's copy. The download figures count what the page's own"
+  echo "The script, the WebAssembly, the pictures and the data files are packed with gzip by"
+  echo "the build and unpacked by the page (DecompressionStream), so that a static host that"
+  echo "compresses nothing sends as little as one that does. Emscripten's LZ4 packing was not"
+  echo "taken: on 2026-12-16 its file packager (--lz4) made the 4 495 106 bytes of pictures and"
+  echo "data 1 676 736 bytes (and added 40 KB of decoder to the script), gzip -9 makes them"
+  echo "1 131 784 (zopfli, tried on 2026-12-31: 1 087 317 in 22 s of build; brotli -q 11:"
+  echo "966 100, which no browser's DecompressionStream unpacks). The game reads the same BMP files"
+  echo "either way. The load times run from the start of the navigation to the first frame with"
+  echo "the logo, on the page's own clock; a reload comes from the service worker's copy, which"
+  echo "is asked for once the game has started. The download figures count what the page's own"
   echo "requests brought over the wire (Chromium's encodedDataLength). Idle CPU counts every"
   echo "Chromium process while the menu waits with the pointer still over the page, as in the"
   echo "desktop figure above, where the game's process alone is counted."

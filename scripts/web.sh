@@ -79,7 +79,7 @@ if [ "$set_server" -eq 1 ] || [ ! -f "$out/server.txt" ]; then
 fi
 echo "Built $out in $(($(date +%s) - started)) s:"
 (cd "$out" && ls -l --time-style=+ index.html sw.js manifest.webmanifest server.txt kelta-boskan*.png \
-  kelta-boskan.*.js kelta-boskan.*.wasm kelta-boskan.*.data.gz kelta-boskan-online.*.js | awk '{print "  " $5 "\t" $NF}')
+  kelta-boskan.*.gz kelta-boskan-online.*.js | awk '{print "  " $5 "\t" $NF}')
 
 [ "$build_only" -eq 1 ] && exit 0
 echo "Play at http://127.0.0.1:$port/ (Ctrl+C stops the server)"

@@ -1,14 +1,16 @@
 #!/usr/bin/python3
-"""Makes the web site of the game from what emcc built (scripts/web.sh runs it).
+"""Makes the web site of the game from what emcc built (the web build runs it).
 
     web_site.py STAGE OUT PAGE ICON
 
-STAGE holds kelta-boskan.js, .wasm and .data.gz (the packed pictures and data, gzip), and
+STAGE holds kelta-boskan.js, .wasm and .data (the packed pictures and data), and
 kelta-boskan-online.js (the NATS client, which the page loads only for an online match).
-Writes into OUT: the three under names that change with their content, index.html (PAGE
-with the list of files), manifest.webmanifest, the icons at 64, 192 and 512 pixels (the
-64-pixel ICON scaled by whole numbers) and sw.js, the service worker that keeps this
-release for offline play and replaces an older one.
+Writes into OUT: the first three packed with gzip (a host that compresses nothing still sends
+a small download; the page unpacks them with the browser's DecompressionStream), the online
+client as it is, each under a name that changes with its content; index.html (PAGE with the
+list of files), manifest.webmanifest, the icons at 64, 192 and 512 pixels (the 64-pixel ICON
+scaled by whole numbers) and sw.js, the service worker that keeps this release for offline
+play and replaces an older one. Files of earlier releases in OUT are removed.
 """
 
 import hashlib
@@ -17,6 +19,7 @@ import os
 import re
 import shutil
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -94,24 +97,25 @@ def remove_older_releases(out, keep):
             os.remove(os.path.join(out, name))
 
 
-RELEASE_FILE = re.compile(r'^kelta-boskan(-online)?\.[0-9a-f]{12}\.(js|wasm|data\.gz)$')
+RELEASE_FILE = re.compile(r'^kelta-boskan(-online)?\.[0-9a-f]{12}\.(js|wasm|data)(\.gz)?$')
 
 
 def main():
     stage, out, page, icon = sys.argv[1:5]
     files = {}
     for key, stem, extension in (('js', 'kelta-boskan', 'js'), ('wasm', 'kelta-boskan', 'wasm'),
-                                 ('data', 'kelta-boskan', 'data.gz')):
-        source = os.path.join(stage, '%s.%s' % (stem, extension))
-        name = content_name(source, stem, extension)
-        shutil.copyfile(source, os.path.join(out, name))
-        files[key] = {'name': name, 'size': os.path.getsize(source)}
-    files['data']['packed'] = 'gzip'
+                                 ('data', 'kelta-boskan', 'data')):
+        raw = open(os.path.join(stage, '%s.%s' % (stem, extension)), 'rb').read()
+        # gzip itself packs a few KB smaller than Python's zlib; no name or time inside, so
+        # that the same build gives the same bytes.
+        packed = subprocess.run(['gzip', '-9', '-n', '-c'], input=raw, stdout=subprocess.PIPE, check=True).stdout
+        name = '%s.%s.%s.gz' % (stem, hashlib.sha256(packed).hexdigest()[:12], extension)
+        open(os.path.join(out, name), 'wb').write(packed)
+        files[key] = {'name': name, 'size': len(packed), 'packed': 'gzip', 'unpacked': len(raw)}
     source = os.path.join(stage, 'kelta-boskan-online.js')
     name = content_name(source, 'kelta-boskan-online', 'js')
     shutil.copyfile(source, os.path.join(out, name))
     files['online'] = {'name': name, 'size': os.path.getsize(source)}
-    files['data']['unpacked'] = os.path.getsize(os.path.join(stage, 'kelta-boskan.data'))
     remove_older_releases(out, {f['name'] for f in files.values()})
 
     width, height, rows = read_png(open(icon, 'rb').read())
@@ -140,22 +144,50 @@ def main():
     release = hashlib.sha256(json.dumps(files, sort_keys=True).encode() + html.encode()).hexdigest()[:12]
     kept = ['./', 'index.html', 'manifest.webmanifest'] + [i['src'] for i in icons] + \
         [files[k]['name'] for k in ('js', 'wasm', 'data')]
-    worker = SERVICE_WORKER.replace('@RELEASE@', release).replace('@FILES@', json.dumps(kept))
+    worker = SERVICE_WORKER.replace('@RELEASE@', release).replace('@FILES@', json.dumps(kept)).replace(
+        '@NAMES@', json.dumps([files[k]['name'] for k in ('js', 'wasm', 'data')]))
     open(os.path.join(out, 'sw.js'), 'w').write(worker)
 
 
 SERVICE_WORKER = """// Keeps one release of KELTA BOSKAN for offline play (made by scripts/web_site.py).
-// The game's files carry their content in their names, so they are taken from the cache;
-// the page itself is asked of the network first, so that a new release is found whenever
-// the network is up, and comes from the cache when it is not. The server setting beside the
-// page (server.txt) only ever comes from the network: without it, no server is set. The
-// client for online matches is not kept (it is of no use offline).
+// Everything is fetched past the browser's HTTP cache: a plain static host says nothing of
+// how long its files keep, and the browser would otherwise take the page of the release
+// before from there. The game's files carry their content in their names, so once kept they
+// are taken from the cache; the page itself is asked of the network first, so that a new
+// release is found whenever the network is up, and comes from the cache when it is not. A
+// release is kept whole or not at all, and replaces the one before only once it is. The
+// server setting beside the page (server.txt) only ever comes from the network: without
+// it, no server is set. The client for online matches is not kept (it is of no use offline).
 var CACHE = 'kelta-boskan-@RELEASE@';
 var FILES = @FILES@;
+// The game's files of this release, which its page names.
+var NAMES = @NAMES@;
+
+function fresh(url) {
+  return fetch(new Request(url, {cache: 'reload', credentials: 'same-origin'}));
+}
 
 self.addEventListener('install', function (event) {
-  event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(FILES); })
-    .then(function () { return self.skipWaiting(); }));
+  event.waitUntil(Promise.all(FILES.map(function (name) {
+    return fresh(name).then(function (response) {
+      if (!response.ok) throw new Error(name + ': ' + response.status);
+      if (name !== './' && name !== 'index.html') return [name, response];
+      // A page of another release (the host changed between this worker and its page)
+      // must not be kept beside this release's files.
+      return response.clone().text().then(function (text) {
+        NAMES.forEach(function (n) {
+          if (text.indexOf(n) < 0) throw new Error(name + ' is not the page of this release');
+        });
+        return [name, response];
+      });
+    });
+  })).then(function (got) {
+    return caches.open(CACHE).then(function (cache) {
+      return Promise.all(got.map(function (g) { return cache.put(g[0], g[1]); }));
+    });
+  }).catch(function (e) {
+    return caches.delete(CACHE).then(function () { throw e; });
+  }).then(function () { return self.skipWaiting(); }));
 });
 
 self.addEventListener('activate', function (event) {
@@ -178,18 +210,15 @@ self.addEventListener('fetch', function (event) {
   }
   var page = request.mode === 'navigate' || /\\/(index\\.html)?$/.test(url.pathname);
   if (page) {
-    event.respondWith(fetch(request).then(function (response) {
-      if (response.ok) {
-        var copy = response.clone();
-        caches.open(CACHE).then(function (cache) { cache.put('index.html', copy); });
-      }
-      return response;
-    }).catch(function () {
-      return caches.match('index.html', {cacheName: CACHE}).then(function (r) { return r || caches.match('index.html'); });
+    event.respondWith(fresh(url.href).catch(function () {
+      return caches.match('index.html', {cacheName: CACHE});
+    }).then(function (response) {
+      return response || new Response('KELTA BOSKAN is not kept for offline play in this browser yet.',
+                                      {status: 503, headers: {'Content-Type': 'text/plain'}});
     }));
     return;
   }
-  event.respondWith(caches.match(request).then(function (hit) { return hit || fetch(request); }));
+  event.respondWith(caches.match(request, {cacheName: CACHE}).then(function (hit) { return hit || fetch(request); }));
 });
 """
 

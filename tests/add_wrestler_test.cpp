@@ -96,7 +96,7 @@ TEST_F(AddWrestler, AddsTheWrestlerLastAndBringsFilesAndPicturesInLine) {
         ++size;
         expectedRoster += c.line;
         EXPECT_EQ(folder_.read(kRosterPath), expectedRoster);
-        EXPECT_EQ(folder_.read(kSettingsPath), "1,0," + std::to_string(size) + ",0,4\r\n");
+        EXPECT_EQ(folder_.read(kSettingsPath), "1,0," + std::to_string(size) + ",0,4,2\r\n");
         ASSERT_EQ(settings.rosterSize, size);
         const Wrestler& added = roster[static_cast<std::size_t>(size)];
         EXPECT_EQ(added.name, c.typed[0]);
@@ -146,6 +146,80 @@ TEST_F(AddWrestler, RefusesTakenNamesAndRanksAndMoreWinsThanFights) {
     EXPECT_NEAR(nextPresentAfter(seenAt(nameTaken)) - seenAt(nameTaken), 1000, 30);
     EXPECT_NEAR(nextPresentAfter(seenAt(rankTaken)) - seenAt(rankTaken), 2000, 30);
     EXPECT_NEAR(nextPresentAfter(seenAt(tooManyWins)) - seenAt(tooManyWins), 2000, 30);
+}
+
+// Another copy of the game adds while this form is open: the checks go by the roster file as
+// it is when the value is typed, not by the roster this copy read before.
+TEST_F(AddWrestler, ChecksGoByTheRosterFileAsItIsWhenTyped) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    const std::string otherCopys = kThreeWrestlers + "\"w04.bmp\",\"Alpha\",901,1,1,1,\"6'0\",1\r\n";
+    headless_->at(t_ + 10, [&](InputState&) { folder_.write(kRosterPath, otherCopys); });
+    const std::size_t nameTaken = watch(Look(20, 200, "Name Already Exists!"));
+    const std::size_t rankTaken = watch(Look(20, 200, "Rank Already Exists!"));
+    wait(100);
+    field("Alpha");
+    wait(1200);
+    field("Beta");
+    field("901");
+    wait(2200);
+    values({"902", "10", "5", "200", "5'9", "15", ""});
+    addWrestler();
+    EXPECT_GT(seenAt(nameTaken), 0);
+    EXPECT_GT(seenAt(rankTaken), 0);
+    EXPECT_EQ(folder_.read(kRosterPath), otherCopys + "\"null\",\"Beta\",902,10,5,200,\"5'9\",15\r\n");
+    EXPECT_EQ(settings.rosterSize, 5);
+}
+
+// The other copy adds after this form's checks passed: the save finds the clash under the
+// data lock, shows the form again as typed with the step's message, and asks for that value
+// alone; the other copy's wrestler stays.
+TEST_F(AddWrestler, AClashFoundAtTheSaveAsksAgainForThatValueAlone) {
+    struct Case {
+        const char* name;
+        std::string otherLine;  // what the other copy adds while the form is open
+        const char* message;
+        int pauseMs;
+        std::string retyped;  // the one value typed again
+        std::string savedLine;
+    };
+    const std::vector<Case> cases{
+        {"name", "\"w04.bmp\",\"Gamma\",950,1,1,1,\"6'0\",1\r\n", "Name Already Exists!", 1000, "Delta",
+         "\"w02.bmp\",\"Delta\",903,30,20,250,\"6'2\",17\r\n"},
+        {"rank", "\"w04.bmp\",\"Omega\",903,1,1,1,\"6'0\",1\r\n", "Rank Already Exists!", 2000, "904",
+         "\"w02.bmp\",\"Gamma\",904,30,20,250,\"6'2\",17\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(kThreeWrestlers, "0,0,3,0,3\r\n");
+        times_.clear();
+        const Look message(20, 200, c.message);
+        // Every value as typed stands on the form while the message is shown.
+        const std::vector<Look> typedValues{Look(64, 32, "Gamma"), Look(64, 48, "903"),    Look(128, 64, "30"),
+                                            Look(102, 80, "20"),   Look(80, 96, "250"),    Look(80, 112, "6'2"),
+                                            Look(80, 128, "17"),   Look(8, 168, "w02.bmp")};
+        double messageAt = -1;
+        bool formShown = false;
+        headless_->onPresent = [&](const std::uint32_t* page, double ms) {
+            notePresent(page, ms);
+            if (messageAt < 0 && message.shownIn(page)) {
+                messageAt = ms;
+                formShown = std::all_of(typedValues.begin(), typedValues.end(),
+                                        [page](const Look& l) { return l.shownIn(page); });
+            }
+        };
+        values({"Gamma", "903", "30", "20"});
+        headless_->at(t_, [&](InputState&) { folder_.write(kRosterPath, kThreeWrestlers + c.otherLine); });
+        values({"250", "6'2", "17", "w02.bmp"});
+        t_ += 800 + c.pauseMs;  // typed once the message has gone
+        field(c.retyped);
+        addWrestler();
+        EXPECT_GT(messageAt, 0);
+        EXPECT_TRUE(formShown);
+        EXPECT_NEAR(nextPresentAfter(messageAt) - messageAt, c.pauseMs, 30);
+        EXPECT_EQ(folder_.read(kRosterPath), kThreeWrestlers + c.otherLine + c.savedLine);
+        EXPECT_EQ(settings.rosterSize, 5);
+        resetRosterState();
+    }
 }
 
 // Enter pressed to cut a refusal short belongs to the refusal: the step asked again waits for
@@ -222,7 +296,7 @@ TEST_F(AddWrestler, AnEmptyRosterTakesAnyNameAndRankButStillChecksTheWins) {
     addWrestler();
     EXPECT_GT(seenAt(tooManyWins), 0);
     EXPECT_EQ(folder_.read(kRosterPath), "\"null\",\"\"0,1,1,0,\"\"0\r\n");
-    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,1,0,3\r\n");
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,1,0,3,2\r\n");
     EXPECT_EQ(settings.rosterSize, 1);
 }
 

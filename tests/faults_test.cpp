@@ -515,9 +515,9 @@ TEST_P(OutOfRangeSettings, GameCopesAndTheOptionsBringThemBack) {
 INSTANTIATE_TEST_SUITE_P(HighAndLow, OutOfRangeSettings,
                          // The count always comes from the roster file.
                          ::testing::Values(SettingsCase{"High", "7,5,123456,9,2147483647\r\n", 53, "2147483647", "1",
-                                                        "7,5,53,9,1\r\n", false},
+                                                        "7,5,53,9,1,2\r\n", false},
                                            SettingsCase{"Low", "-7,-1,-3,-9,-20\r\n", 0, "-20", "-19",
-                                                        "-7,-1,0,-9,-19\r\n", true}),
+                                                        "-7,-1,0,-9,-19,2\r\n", true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------- hand-edited rosters
@@ -733,7 +733,7 @@ TEST(ThousandWrestlers, MatchGalleryAndARefusedThousandAndFirst) {
     test::GameFolder folder;
     folder.copyShipped();
     folder.write(kRosterFile, encodeRoster(thousandWrestlers()));
-    folder.write(kSettingsFile, "1,0,1000,0,1\r\n");
+    folder.write(kSettingsFile, "1,0,1000,0,1,2\r\n");
     const std::string rosterBefore = folder.read(kRosterFile);
     const std::string settingsBefore = folder.read(kSettingsFile);
     const std::vector<Look> closing = closingLineLooks();
@@ -847,7 +847,7 @@ std::vector<Wrestler> startingRoster(const test::GameFolder& folder, Operation o
     if (operation == Operation::restoreDefaults) {
         start.erase(start.begin());
         folder.write(kRosterFile, encodeRoster(start));
-        folder.write(kSettingsFile, "0,0,52,0,3\r\n");
+        folder.write(kSettingsFile, "0,0,52,0,3,2\r\n");
     }
     return start;
 }
@@ -870,7 +870,7 @@ TEST_P(Unwritable, OperationChangesNothingAndSaysSo) {
         const std::vector<Look> looks = looksOf({
             {30, 25, "Could Not Save Roster!", Font::builtin},
             {100, 120, "Could Not Save Wrestler!"},
-            {200, 410, "Could Not Save Settings!"},
+            {200, 436, "Could Not Save Settings!"},
             {252, 100, "DONE!"},
             {80, 170, "No of wrestlers : " + std::to_string(start.size())},
         });
@@ -1079,7 +1079,7 @@ TEST(KilledMidWrite, RosterFileIsAlwaysTheOldOrTheNewRoster) {
     movedToEnd.push_back(shipped[0]);
     const std::string rosterB = encodeRoster(without);
     const std::string rosterC = encodeRoster(movedToEnd);
-    const std::string settingsB = "0,0,52,0,3\r\n";
+    const std::string settingsB = "0,0,52,0,3,2\r\n";
 
     std::mt19937 random(2024);
     std::map<std::string, int> states;

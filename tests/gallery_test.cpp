@@ -110,7 +110,7 @@ TEST_F(Gallery, AHeldPressDeletesOneWrestler) {
     EXPECT_GT(seenAt(wait), 0);
     const std::string rest = kThreeWrestlers.substr(kThreeWrestlers.find("\"w02"));
     EXPECT_EQ(folder_.read(kRosterPath), rest);
-    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,2,0,3\r\n");
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,2,0,3,2\r\n");
     EXPECT_EQ(settings.rosterSize, 2);
     // The wrestler that moved into the deleted one's place, and the new count.
     EXPECT_TRUE(Look(300, 200, "Bravo Two").shownIn(shot(1700)));
@@ -214,7 +214,7 @@ TEST_F(Gallery, AnEmptyRosterShowsOnlyTheCountAndTheLabelsThatWork) {
 
     // Restoring brings the shipped roster back, shown from its first entry.
     EXPECT_EQ(folder_.read(kRosterPath), folder_.read(kShippedPath));
-    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,3\r\n");
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,3,2\r\n");
     EXPECT_TRUE(Look(80, 170, "No of wrestlers : 53").shownIn(shot(1900)));
     EXPECT_TRUE(Look(300, 200, roster[1].name).shownIn(shot(1900)));
     EXPECT_GT(countLit(shot(1900).data(), 160, 200, 279, 379), 1000);

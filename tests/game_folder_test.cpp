@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -170,6 +171,54 @@ TEST_F(InstalledGame, ARelativeXdgDataHomeIsPassedOver) {
     EXPECT_EQ(filesUnder(home), filesUnder(shipped_));
     EXPECT_FALSE(fs::exists(root_ / "elsewhere" / "relative"));
     EXPECT_FALSE(fs::exists(own()));
+}
+
+TEST_F(InstalledGame, ARelativeHomeIsNoHome) {
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "relative-home", 1);
+    EXPECT_EQ(enter(), "");
+    EXPECT_NE(problem_.find("HOME"), std::string::npos) << problem_;
+    EXPECT_FALSE(fs::exists(root_ / "elsewhere" / "relative-home"));
+    EXPECT_EQ(fs::current_path(), root_ / "elsewhere");
+}
+
+// A double click on the menu entry: two first starts at once. Both start, in the same
+// player's copy, made once and whole; neither removes the other's copy under way. Forked
+// copies, several rounds, each round from no copy at all.
+TEST_F(InstalledGame, TwoFirstStartsAtOnceBothStartInOneWholeCopy) {
+    constexpr int kRounds = 12;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(root_ / "xdg");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        std::vector<pid_t> copies;
+        for (int copy = 0; copy < 2; ++copy) {
+            std::fflush(nullptr);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // Both set off at the same moment, when the pipe is closed.
+                char c = 0;
+                ::close(ready[1]);
+                (void)!::read(ready[0], &c, 1);
+                std::string problem;
+                const std::string entered = enterGameFolderFor(bin_.string(), problem);
+                ::_exit(entered == own().string() && fs::current_path() == own() ? 0 : 3);
+            }
+            copies.push_back(child);
+        }
+        ::close(ready[0]);
+        ::close(ready[1]);
+        for (const pid_t child : copies) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
+        EXPECT_EQ(filesUnder(own()), filesUnder(shipped_));
+        EXPECT_EQ(unfinishedCopies(), 0);
+    }
 }
 
 TEST_F(InstalledGame, NoGameFolderAnywhereIsSaidAndNothingIsMade) {

@@ -87,6 +87,35 @@ class MainMenu : public ::testing::Test {
     HeadlessBackend* headless_ = nullptr;
 };
 
+// The rows of (label, action) give every item its place: 26 pixels apart from 216, each band
+// from 2 above its label (Quit's 4) to 10 below, the black box to x 400.
+TEST(MainMenuItems, StandWhereTheTitleScreenDrawsThem) {
+    struct Expected {
+        const char* label;
+        const char* active;
+        int labelY, bandTop, bandBottom;
+    };
+    const Expected expected[] = {
+        {"Single Player", "SINGLE PLAYER", 216, 214, 226},
+        {"Double Player", "DOUBLE PLAYER", 242, 240, 252},
+        {"Options", "OPTIONS", 268, 266, 278},
+        {"Credits", "CREDITS", 294, 292, 304},
+        {"Quit", "QUIT", 320, 316, 330},
+    };
+    for (std::size_t i = 0; i < mainMenuItems.size(); ++i) {
+        const MenuItem& item = mainMenuItems[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(item.label, e.label);
+        EXPECT_EQ(item.activeLabel, e.active);
+        EXPECT_EQ(item.labelY, e.labelY) << e.label;
+        EXPECT_EQ(item.activeLabelY, e.labelY) << e.label;
+        EXPECT_EQ(item.bandTop, e.bandTop) << e.label;
+        EXPECT_EQ(item.bandBottom, e.bandBottom) << e.label;
+        EXPECT_EQ(item.boxRight, 400) << e.label;
+        EXPECT_EQ(item.boxTop, e.labelY) << e.label;
+    }
+}
+
 TEST_F(MainMenu, HoverRuleWithExclusiveBoundsAndWrap) {
     struct Step {
         int x, y;

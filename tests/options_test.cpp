@@ -26,14 +26,15 @@ const std::string kSettingsPath = "data/options.ini";
 
 // Label y of each item, and a pointer y inside its band.
 namespace rows = test::points;
-constexpr int kLabelY[8] = {0,
+constexpr int kLabelY[9] = {0,
                             rows::kAlwaysStartFirstRow,
                             rows::kFullscreenRow,
                             rows::kCheaterRow,
                             rows::kTimeToWaitRow,
                             rows::kGalleryRow,
                             rows::kAddWrestlerRow,
-                            rows::kOptionsBackRow};
+                            rows::kOptionsBackRow,
+                            rows::kComputerLevelRow};
 int bandY(int item) {
     return kLabelY[item] + 4;
 }
@@ -76,14 +77,21 @@ TEST_F(Options, ClicksChangeTheSettingsAndTheirLabels) {
         std::string written;
     };
     const std::vector<Case> cases{
-        {"1,0,53,0,3", 1, "Always Start First : Yes", "Always Start First : No", "0,0,53,0,3"},
-        {"0,0,53,0,3", 1, "Always Start First : No", "Always Start First : Yes", "1,0,53,0,3"},
-        {"2,0,53,2,3", 1, "Always Start First : No", "Always Start First : No", "0,0,53,2,3"},
-        {"2,0,53,2,3", 3, "Be a Big Fat Cheater : No", "Be a Big Fat Cheater : No", "2,0,53,0,3"},
-        {"0,0,53,1,3", 3, "Be a Big Fat Cheater : Yes", "Be a Big Fat Cheater : No", "0,0,53,0,3"},
-        {"0,0,53,0,0", 4, "Time To Wait After Each Turn : 0", "Time To Wait After Each Turn : 1", "0,0,53,0,1"},
-        {"0,0,53,0,10", 4, "Time To Wait After Each Turn : 10", "Time To Wait After Each Turn : 11", "0,0,53,0,11"},
-        {"0,0,53,0,11", 4, "Time To Wait After Each Turn : 11", "Time To Wait After Each Turn : 1", "0,0,53,0,1"},
+        {"1,0,53,0,3", 1, "Always Start First : Yes", "Always Start First : No", "0,0,53,0,3,2"},
+        {"0,0,53,0,3", 1, "Always Start First : No", "Always Start First : Yes", "1,0,53,0,3,2"},
+        {"2,0,53,2,3", 1, "Always Start First : No", "Always Start First : No", "0,0,53,2,3,2"},
+        {"2,0,53,2,3", 3, "Be a Big Fat Cheater : No", "Be a Big Fat Cheater : No", "2,0,53,0,3,2"},
+        {"0,0,53,1,3", 3, "Be a Big Fat Cheater : Yes", "Be a Big Fat Cheater : No", "0,0,53,0,3,2"},
+        {"0,0,53,0,0", 4, "Time To Wait After Each Turn : 0", "Time To Wait After Each Turn : 1", "0,0,53,0,1,2"},
+        {"0,0,53,0,10", 4, "Time To Wait After Each Turn : 10", "Time To Wait After Each Turn : 11", "0,0,53,0,11,2"},
+        {"0,0,53,0,11", 4, "Time To Wait After Each Turn : 11", "Time To Wait After Each Turn : 1", "0,0,53,0,1,2"},
+        // The computer's level: a file of five items is Normal, a junk sixth item too.
+        {"0,0,53,0,3", 8, "Computer : Normal   Won 0 Lost 0", "Computer : Hard   Won 0 Lost 0", "0,0,53,0,3,3"},
+        {"0,0,53,0,3,1", 8, "Computer : Easy   Won 0 Lost 0", "Computer : Normal   Won 0 Lost 0", "0,0,53,0,3,2"},
+        {"0,0,53,0,3,3", 8, "Computer : Hard   Won 0 Lost 0", "Computer : Expert   Won 0 Lost 0", "0,0,53,0,3,4"},
+        {"0,0,53,0,3,4", 8, "Computer : Expert   Won 0 Lost 0", "Computer : Easy   Won 0 Lost 0", "0,0,53,0,3,1"},
+        {"0,0,53,0,3,7", 8, "Computer : Normal   Won 0 Lost 0", "Computer : Hard   Won 0 Lost 0", "0,0,53,0,3,3"},
+        {"0,0,53,0,3,0", 8, "Computer : Normal   Won 0 Lost 0", "Computer : Hard   Won 0 Lost 0", "0,0,53,0,3,3"},
     };
     for (const Case& c : cases) {
         begin(c.file + "\r\n");
@@ -118,7 +126,7 @@ TEST_F(Options, OneActionPerPressOnReleaseAndOnlyForTheLeftButton) {
     EXPECT_EQ(presentsBetween(215, 895), 0);
     EXPECT_EQ(delayWhileHeld, 3);
     EXPECT_TRUE(Look(200, 294, "Time To Wait After Each Turn : 4").shownIn(shot(1400)));
-    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,4\r\n");
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,4,2\r\n");
 }
 
 TEST_F(Options, FullScreenSwitchesAtOnceAndKeepsThePictures) {
@@ -145,7 +153,7 @@ TEST_F(Options, FullScreenSwitchesAtOnceAndKeepsThePictures) {
     EXPECT_GT(countLit(shot(400).data(), 80, 30, 199, 209), 1000);
     EXPECT_EQ(workPage(), 1);
     EXPECT_EQ(visiblePage(), 0);
-    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,3\r\n");
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,3,2\r\n");
 
     // A hand-edited value other than 0 or 1 reads as no, and a click leaves it alone.
     begin("0,2,53,0,3\r\n");
@@ -156,7 +164,7 @@ TEST_F(Options, FullScreenSwitchesAtOnceAndKeepsThePictures) {
     showOptions();
     EXPECT_EQ(headless_->openCount(), opens);
     EXPECT_TRUE(Look(200, 242, "Fullscreen : No").shownIn(shot(400)));
-    EXPECT_EQ(folder_.read(kSettingsPath), "0,2,53,0,3\r\n");
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,2,53,0,3,2\r\n");
 }
 
 TEST_F(Options, EscapeLeavesAfterItsReleaseAndWritesTheFileOnce) {
@@ -168,12 +176,12 @@ TEST_F(Options, EscapeLeavesAfterItsReleaseAndWritesTheFileOnce) {
     showOptions();
     EXPECT_GE(headless_->nowMs(), 900);
     EXPECT_EQ(fileWhileHeld, "0,0,53,0,3\r\n");
-    EXPECT_EQ(folder_.read(kSettingsPath), "1,0,53,0,3\r\n");
+    EXPECT_EQ(folder_.read(kSettingsPath), "1,0,53,0,3,2\r\n");
 
     // With the first write failing the file keeps its bytes: a second write would have
     // changed them. The player is told.
     begin("0,0,53,0,3\r\n");
-    const std::size_t told = watch(Look(200, 410, "Could Not Save Settings!"));
+    const std::size_t told = watch(Look(200, 436, "Could Not Save Settings!"));
     clickItem(200, 1);
     headless_->at(390, [](InputState&) { failNextWrites(1); });
     escapeAt(400);
@@ -181,6 +189,8 @@ TEST_F(Options, EscapeLeavesAfterItsReleaseAndWritesTheFileOnce) {
     failNextWrites(0);
     EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,3\r\n");
     EXPECT_GT(seenAt(told), 0);
+    // The message stands its second, as after Back: the Escape typed to leave does not end it.
+    EXPECT_GE(headless_->nowMs() - seenAt(told), 990);
     // Nothing was saved: memory holds what the file holds again.
     EXPECT_EQ(settings.alwaysStartFirst, 0);
 }
@@ -189,18 +199,51 @@ TEST_F(Options, BackWritesAndLeavesWithoutAnotherFrame) {
     struct Case {
         int fromX, y;  // where the pointer comes from, then enters the column at this height
     };
-    // On Back's own band, and between two bands coming from outside the column.
-    for (const Case& c : {Case{kColumnX, bandY(7)}, Case{kAwayX, 360}}) {
+    // On Back's own band, and between two bands coming from Back's band.
+    for (const Case& c : {Case{kColumnX, bandY(7)}, Case{kColumnX, 389}}) {
         begin("0,0,53,0,7\r\n");
         clickItem(100, 4);
-        headless_->moveTo(300, c.fromX, c.y);
-        headless_->moveTo(350, kColumnX, c.y);
+        headless_->moveTo(300, kColumnX, bandY(7));
+        headless_->moveTo(350, c.fromX, c.y);
         headless_->click(450, kColumnX, c.y);
         showOptions();
-        EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,8\r\n");
+        EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,8,2\r\n");
         EXPECT_EQ(presentsBetween(450, 1e9), 0);
         EXPECT_LT(headless_->nowMs(), 500);
     }
+}
+
+TEST_F(Options, TheLevelsLineShowsItsOwnRecord) {
+    folder_.write("data/record.ini", std::string("1,1,0,0,2,2,0,0,0,0,0,0,3,7,0,2\r\n"));
+    begin("0,0,53,0,3,4\r\n");
+    shotAt(150);
+    clickItem(200, 8);  // to Easy
+    shotAt(400);
+    clickItem(500, 8);  // to Normal
+    shotAt(700);
+    escapeAt(800);
+    showOptions();
+    EXPECT_TRUE(Look(200, 398, "Computer : Expert   Won 3 Lost 7").shownIn(shot(150)));
+    EXPECT_TRUE(Look(200, 398, "Computer : Easy   Won 1 Lost 1").shownIn(shot(400)));
+    EXPECT_TRUE(Look(200, 398, "Computer : Normal   Won 2 Lost 2").shownIn(shot(700)));
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,3,2\r\n");
+}
+
+TEST_F(Options, APointerEnteringTheColumnBetweenBandsLightsTheLastItem) {
+    // The last item is now the computer's level: the click steps it and the screen stays.
+    begin("0,0,53,0,7\r\n");
+    headless_->moveTo(300, kAwayX, 360);
+    headless_->moveTo(350, kColumnX, 360);
+    shotAt(400);
+    headless_->click(450, kColumnX, 360);
+    headless_->moveTo(550, kAwayX, kAwayY);
+    shotAt(650);
+    escapeAt(700);
+    showOptions();
+    EXPECT_TRUE(Look(200, 398, "COMPUTER : NORMAL   WON 0 LOST 0").shownIn(shot(400)));
+    EXPECT_TRUE(Look(200, 398, "Computer : Hard   Won 0 Lost 0").shownIn(shot(650)));
+    EXPECT_GE(headless_->nowMs(), 700);
+    EXPECT_EQ(folder_.read(kSettingsPath), "0,0,53,0,7,3\r\n");
 }
 
 TEST_F(Options, GalleryAndAddFormReturnHereAndTheirEscapeStaysThere) {

@@ -5,10 +5,13 @@
 
 #include <optional>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "pause_kinds.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/random_source.h"
 #include "test_support.h"
 
@@ -474,4 +477,43 @@ TEST(Ending, EndProgramUnwindsToTheTestWithItsStatus) {
 }
 
 }  // namespace
+
+// The one key table of the backends: each key the game knows, by the window library's place
+// (USB HID, SDL's scancodes) and the browser's, holds the same scan code and types the same.
+TEST(GameKeys, EachKeyIsTheSameOnEveryBackend) {
+    struct Case {
+        int usbUsage;
+        std::string_view browserCode;
+        int scanCode;
+        std::string typed;
+    };
+    const std::vector<Case> cases{
+        {41, "Escape", kScanEscape, "\x1B"},
+        {40, "Enter", kScanEnter, "\r"},
+        {88, "NumpadEnter", kScanEnter, "\r"},
+        {42, "Backspace", kScanBackspace, "\x08"},
+        {43, "Tab", kScanTab, ""},
+        {44, "Space", kScanSpace, ""},  // the space is typed as text
+        {82, "ArrowUp", kScanUp, "\xFF\x48"},
+        {81, "ArrowDown", kScanDown, "\xFF\x50"},
+        {80, "ArrowLeft", kScanLeft, "\xFF\x4B"},
+        {79, "ArrowRight", kScanRight, "\xFF\x4D"},
+        {58, "F1", 59, "\xFF\x3B"},
+        {69, "F12", 88, "\xFF\x58"},
+        {74, "Home", 71, "\xFF\x47"},
+        {76, "Delete", 83, "\xFF\x53"},
+    };
+    for (const Case& c : cases) {
+        const GameKey* byUsb = keyAtUsbUsage(c.usbUsage);
+        const GameKey* byBrowser = keyAtBrowserCode(c.browserCode);
+        ASSERT_NE(byUsb, nullptr) << c.browserCode;
+        ASSERT_EQ(byUsb, byBrowser) << c.browserCode;
+        EXPECT_EQ(byUsb->scanCode, c.scanCode) << c.browserCode;
+        EXPECT_EQ(typedBy(*byUsb), c.typed) << c.browserCode;
+    }
+    // Letters and the like are typed as text, never by their place.
+    EXPECT_EQ(keyAtUsbUsage(4), nullptr);  // A
+    EXPECT_EQ(keyAtBrowserCode("KeyA"), nullptr);
+}
+
 }  // namespace kb

@@ -93,12 +93,25 @@ TEST_F(ResultScreenTest, NamesTheWinnerByMatchMode) {
     }
 }
 
+TEST_F(ResultScreenTest, ThePagesWayBackIsTheClickWhileItWaits) {
+    // The match offered Escape as its way back; the result screen takes no key, so a page's
+    // Back control must stand for its click, and the match's way back comes back after it.
+    offerWayBack(WayBack::escape);
+    WayBack whileWaiting = WayBack::none;
+    headless_->at(50, [&](InputState&) { whileWaiting = offeredWayBack(); });
+    headless_->click(100, 320, 240);
+    showMatchResult(Player::one);
+    EXPECT_EQ(whileWaiting, WayBack::leftClick);
+    EXPECT_EQ(offeredWayBack(), WayBack::escape);
+}
+
 TEST_F(ResultScreenTest, AHeldButtonMustBeReleasedAndPressedAgain) {
     match.matchMode = MatchMode::againstComputer;
     headless_->buttons(0, 1);    // still held from the last round's click
     headless_->buttons(300, 0);  // released
     headless_->click(600, 320, 240);
-    showMatchResult(Player::one);
+    // The match screen goes by what the result screen says, back to the menu.
+    EXPECT_EQ(showMatchResult(Player::one), ScreenEnd::left);
     // Nothing was shown until the release, and the held press did not count.
     ASSERT_EQ(presentedAt_.size(), 1u);
     EXPECT_GE(presentedAt_[0], 300);

@@ -70,7 +70,7 @@ std::string lines(const std::vector<Wrestler>& list) {
 }
 
 std::string settingsLine(std::int32_t rosterSize) {
-    return "0,0," + std::to_string(rosterSize) + ",0,3\r\n";
+    return "0,0," + std::to_string(rosterSize) + ",0,3,2\r\n";
 }
 
 void expectSameRecord(const Wrestler& a, const Wrestler& b, const std::string& where) {
@@ -401,7 +401,7 @@ TEST_F(RosterFile, RestoreBringsBackTheShippedFiftyThree) {
     EXPECT_EQ(headless->presentCount(), presents);  // the gallery shows the change
 }
 
-TEST_F(RosterFile, RestoreRewritesTheShippedRecordsInTheWritersForm) {
+TEST_F(RosterFile, RestoreWritesTheShippedCopysOwnBytes) {
     // Extra blanks and an unquoted name in the shipped copy; a 54th record is not read.
     std::string text;
     for (const Wrestler& w : wrestlers(1, 53)) {
@@ -409,11 +409,15 @@ TEST_F(RosterFile, RestoreRewritesTheShippedRecordsInTheWritersForm) {
                 std::to_string(w.fightsFought) + "," + std::to_string(w.fightsWon) + "," + std::to_string(w.weight) +
                 ",\"" + heightText(w.heightFeet, w.heightInches) + "\"," + std::to_string(w.biceps) + "\n";
     }
+    const std::string first53 = text;
     text += line(wrestler(54));
     folder.write(kShippedFile, text);
     startWith(wrestlers(1, 60));
     EXPECT_EQ(restoreDefaults(), RosterChange::done);
-    expectRoster(wrestlers(1, 53));
+    EXPECT_EQ(folder.read(kRosterFile), first53);
+    EXPECT_EQ(settings.rosterSize, 53);
+    EXPECT_EQ(folder.read(kSettingsFile), settingsLine(53));
+    for (std::int32_t i = 1; i <= 53; ++i) expectSameRecord(roster[i], wrestler(i), "entry " + std::to_string(i));
 }
 
 TEST_F(RosterFile, RestoreWithAMissingOrShortShippedCopyChangesNothing) {
@@ -464,9 +468,9 @@ TEST_F(RosterFile, AppendedHeightIsStoredAsTypedAndSplitOnReading) {
     EXPECT_EQ(settings.rosterSize, 2);
     EXPECT_EQ(roster[2].name, "No Height");
     EXPECT_EQ(roster[2].rank, 5);
-    // Rewritten from memory: the typed height now stands in the writer's form.
+    // The earlier line is written back as it was read: the typed height stays as typed.
     EXPECT_EQ(folder.read(kRosterFile),
-              "\"null\",\"Typed\",4,10,5,200,\"6'0\",20\r\n\"\"\"No Height\",5,0,0,0,\"\"0\r\n");
+              "\"null\",\"Typed\",4,10,5,200,\"65\",20\r\n\"\"\"No Height\",5,0,0,0,\"\"0\r\n");
 }
 
 TEST_F(RosterFile, AppendingToAFullRosterIsRefused) {
@@ -811,10 +815,11 @@ TEST_F(RosterFile, RecordsPastTheThousandthStayInTheFile) {
     EXPECT_EQ(settings.rosterSize, kMaxRosterSize);
     EXPECT_EQ(roster[kMaxRosterSize].name, "Tail One");
     const std::string afterDelete = folder.read(kRosterFile);
-    EXPECT_TRUE(afterDelete.ends_with("\r\nodd tail line\n\"t2.bmp\",\"Tail Two\",1002,1,1,1,\"6'0\",1"));
+    // The last line, which had no line end, got one.
+    EXPECT_TRUE(afterDelete.ends_with("\r\nodd tail line\n\"t2.bmp\",\"Tail Two\",1002,1,1,1,\"6'0\",1\r\n"));
     ASSERT_EQ(deleteWrestler(kMaxRosterSize), RosterChange::done);  // Tail One goes
     EXPECT_EQ(roster[kMaxRosterSize].pictureFile, "odd");           // an unquoted item ends at a blank
-    EXPECT_TRUE(folder.read(kRosterFile).ends_with("\n\"t2.bmp\",\"Tail Two\",1002,1,1,1,\"6'0\",1"));
+    EXPECT_TRUE(folder.read(kRosterFile).ends_with("\n\"t2.bmp\",\"Tail Two\",1002,1,1,1,\"6'0\",1\r\n"));
 
     ASSERT_EQ(restoreDefaults(), RosterChange::done);
     expectRoster(wrestlers(1, 53));

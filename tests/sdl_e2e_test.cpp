@@ -213,7 +213,7 @@ TEST_F(EndToEnd, OptionsChangedSavedAndFullScreenSwitchedBothWays) {
     ASSERT_TRUE(game.waitForScreen(optionsScreen));
     game.click(kOptionsBackHere);
     ASSERT_TRUE(game.waitForScreen(titleScreen));
-    EXPECT_EQ(file("data/options.ini"), "1,0,53,1,4\r\n");
+    EXPECT_EQ(file("data/options.ini"), "1,0,53,1,4,2\r\n");
     game.key("Escape");
     EXPECT_EQ(game.exitStatus(), 0);
 }
@@ -235,7 +235,7 @@ TEST_F(EndToEnd, AddFindDeleteAndRestoreAWrestler) {
     std::this_thread::sleep_for(1500ms);
     std::string roster = file("data/kelta_boskan_card.dat");
     EXPECT_EQ(roster, shipped + "\"null\",\"Zed Quorra\",77,120,80,250,\"6'5\",22\r\n");
-    EXPECT_EQ(file("data/options.ini"), "0,0,54,0,3\r\n");
+    EXPECT_EQ(file("data/options.ini"), "0,0,54,0,3,2\r\n");
 
     game.click(kOptionsGallery);
     std::this_thread::sleep_for(600ms);  // the slide-in
@@ -244,17 +244,17 @@ TEST_F(EndToEnd, AddFindDeleteAndRestoreAWrestler) {
     game.click(kGalleryDeleteHere);
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(file("data/kelta_boskan_card.dat"), shipped);
-    EXPECT_EQ(file("data/options.ini"), "0,0,53,0,3\r\n");
+    EXPECT_EQ(file("data/options.ini"), "0,0,53,0,3,2\r\n");
 
     game.click(kGalleryLeftArrowHere);
     std::this_thread::sleep_for(300ms);
     game.click(kGalleryDeleteHere);  // one of the shipped wrestlers
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(file("data/options.ini"), "0,0,52,0,3\r\n");
+    EXPECT_EQ(file("data/options.ini"), "0,0,52,0,3,2\r\n");
     game.click(kGalleryRestoreHere);
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(file("data/kelta_boskan_card.dat"), shipped);
-    EXPECT_EQ(file("data/options.ini"), "0,0,53,0,3\r\n");
+    EXPECT_EQ(file("data/options.ini"), "0,0,53,0,3,2\r\n");
     game.click(kGalleryBackHere);
     game.click(kOptionsBackHere);
     ASSERT_TRUE(game.waitForScreen(titleScreen));

@@ -1,8 +1,10 @@
 // Every way into and out of the real program: no display, a display that goes away, no game
 // folder, SIGTERM and SIGINT on the screens that do not take the close button, and a key held
 // while the pointer leaves the window.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,6 +295,85 @@ TEST_F(RealProgram, EndRequestsDuringStartUpEndTheGameInOrder) {
         ASSERT_TRUE(WIFEXITED(*status)) << strsignal(signal) << ": ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(*status), 0) << strsignal(signal);
     }
+}
+
+// The signals the program ignores, as /proc says.
+bool ignores(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigIgn:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (signal - 1)) & 1ULL;
+    }
+    return false;
+}
+
+// Another copy holds the data lock, so start-up waits for it (up to 5 s): a request to end
+// ends that wait within half a second, and the game ends in order long before the wait
+// would have.
+TEST_F(RealProgram, EndRequestsEndAWaitForTheDataLockAtOnce) {
+    const fs::path lockFile = folder_.path() / "data" / "kelta_boskan.lock";
+    const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        test::RealProcess game({KB_GAME_BINARY, {}, folder_.path(), {}});
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!catches(game.pid(), signal) && game.running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(100us);
+        ASSERT_TRUE(catches(game.pid(), signal)) << strsignal(signal) << " is never caught";
+        // Well inside the wait, which the lock held here keeps going for 5 s.
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(game.running());
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_EQ(kill(game.pid(), signal), 0);
+        const auto status = game.waitForEnd(20s);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+        ASSERT_TRUE(status.has_value()) << strsignal(signal) << ": the game did not end";
+        ASSERT_TRUE(WIFEXITED(*status)) << strsignal(signal) << ": ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << strsignal(signal) << game.errors();
+        // The wait would have gone on for 4 s more; the window's opening and the shutdown
+        // lines take the rest.
+        EXPECT_LT(took, 3s) << strsignal(signal) << " took " << took.count() << " ms";
+        std::printf("%s ended the game %lld ms after it was sent\n", strsignal(signal),
+                    static_cast<long long>(took.count()));
+    }
+    ::close(lock);
+}
+
+// Online play writes to sockets whose other end may be gone: SIGPIPE never ends the game.
+TEST_F(RealProgram, ABrokenPipeNeverEndsTheGame) {
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    test::RealProcess game({KB_GAME_BINARY, {}, folder_.path(), {}});
+    const std::string window = onTheMainMenu(game, display);
+    ASSERT_FALSE(window.empty()) << game.errors();
+    EXPECT_TRUE(ignores(game.pid(), SIGPIPE));
+    ASSERT_EQ(kill(game.pid(), SIGPIPE), 0);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(game.running()) << "SIGPIPE ended the game";
+    ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+    EXPECT_EQ(game.exitStatus(20s), 0) << game.errors();
+}
+
+// Too few file descriptors is said as such, not as a display that does not answer.
+TEST_F(RealProgram, OutOfFileDescriptorsIsSaidAsSuch) {
+    test::RealProcess game(
+        {"/bin/bash",  // Descriptors the shell was handed (by ctest, say) closed first, so that the
+                       // game has the standard three and one more, as in a terminal.
+         {"-c", std::string("for fd in $(ls /proc/$$/fd); do [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; "
+                            "done; ulimit -n 4 && exec '") +
+                    KB_GAME_BINARY + "'"},
+         folder_.path(),
+         {}});
+    const auto status = game.waitForEnd(30s);
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(WIFEXITED(*status)) << game.errors();
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << game.errors();
+    EXPECT_NE(game.errors().find("out of file descriptors"), std::string::npos) << game.errors();
+    EXPECT_EQ(game.errors().find("display"), std::string::npos) << game.errors();
 }
 
 // ---------------------------------------------------------------- a key held while the pointer

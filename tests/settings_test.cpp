@@ -61,7 +61,7 @@ TEST(DecodeSettings, ReadsEveryFormOfTheRecord) {
         {"1 , 0 , 53,0,3\r\n", usual},
         {" 1\t,\t0,53 ,0 , 3 \r\n", usual},
         {"\"1\",\"0\",\"53\",0,3\r\n", usual},
-        {"1,0,53,0,3,9,9\r\n", usual},                    // items after the fifth are passed over
+        {"1,0,53,0,3,9,9\r\n", usual},                    // the sixth is the level; later ones are passed over
         {"1,0,53,0,3\r\n7,7,7,7,7\r\n", usual},           // so is a second record
         {"1\r\n0\r\n53\r\n0\r\n3\r\n", {1, 0, 0, 0, 0}},  // one record a line
         {"1;0;53;0;3\r\n", {1, 0, 0, 0, 0}},
@@ -75,6 +75,28 @@ TEST(DecodeSettings, ReadsEveryFormOfTheRecord) {
         const Settings d = decodeSettings(line);
         EXPECT_EQ((Values{d.alwaysStartFirst, d.fullscreen, d.rosterSize, d.cheaterMode, d.turnDelay}), expected)
             << "\"" << line << "\"";
+    }
+}
+
+TEST(DecodeSettings, TheSixthItemIsTheLevelAndAnythingElseIsNormal) {
+    const std::vector<std::pair<std::string, std::int32_t>> cases = {
+        {"1,0,53,0,3\r\n", 2},  // five items, as the game always wrote them
+        {"1,0,53,0,3,1\r\n", 1},
+        {"1,0,53,0,3,2\r\n", 2},
+        {"1,0,53,0,3,3\r\n", 3},
+        {"1,0,53,0,3,4\r\n", 4},
+        {"1,0,53,0,3,0\r\n", 2},
+        {"1,0,53,0,3,5\r\n", 2},
+        {"1,0,53,0,3,-1\r\n", 2},
+        {"1,0,53,0,3,abc\r\n", 2},
+        {"1,0,53,0,3,3.6\r\n", 4},
+        {"1,0,53,0,3,9,3\r\n", 2},
+        {"", 2},
+    };
+    for (const auto& [line, level] : cases) {
+        const Settings d = decodeSettings(line);
+        EXPECT_EQ(d.computerLevel, level) << "\"" << line << "\"";
+        EXPECT_EQ(d.turnDelay, line.empty() ? 0 : 3) << "\"" << line << "\"";
     }
 }
 
@@ -93,12 +115,14 @@ TEST_F(SettingsFile, RosterSizeIsTheRosterFilesAndTheFileFollows) {
     };
     const std::vector<Case> cases = {
         {"agree", "1,0,3,1,5\r\n", threeRecords.c_str(), 3, "1,0,3,1,5\r\n"},
-        {"settings missing", nullptr, threeRecords.c_str(), 3, "0,0,3,0,0\r\n"},
-        {"settings garbled", "1;0;53\r\n", threeRecords.c_str(), 3, "1,0,3,0,0\r\n"},
-        {"save cut after the roster", "1,0,2,1,5\r\n", threeRecords.c_str(), 3, "1,0,3,1,5\r\n"},
-        {"roster file missing", "1,0,53,1,5\r\n", nullptr, 0, "1,0,0,1,5\r\n"},
+        {"settings missing", nullptr, threeRecords.c_str(), 3, "0,0,3,0,0,2\r\n"},
+        {"settings garbled", "1;0;53\r\n", threeRecords.c_str(), 3, "1,0,3,0,0,2\r\n"},
+        {"save cut after the roster", "1,0,2,1,5\r\n", threeRecords.c_str(), 3, "1,0,3,1,5,2\r\n"},
+        {"roster file missing", "1,0,53,1,5\r\n", nullptr, 0, "1,0,0,1,5,2\r\n"},
         {"both missing", nullptr, nullptr, 0, nullptr},
-        {"count out of range", "0,0,5000,0,3\r\n", threeRecords.c_str(), 3, "0,0,3,0,3\r\n"},
+        {"count out of range", "0,0,5000,0,3\r\n", threeRecords.c_str(), 3, "0,0,3,0,3,2\r\n"},
+        // A level the file gives is kept when the count is brought up to date.
+        {"a level", "0,0,5000,0,3,4\r\n", threeRecords.c_str(), 3, "0,0,3,0,3,4\r\n"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(folder.path() / "data/options.ini");
@@ -125,16 +149,16 @@ TEST_F(SettingsFile, UnwritableSettingsFileStillGivesTheRosterFilesCount) {
     EXPECT_EQ(folder.read("data/options.ini"), "1,0,53,1,5\r\n");
 }
 
-TEST_F(SettingsFile, WritesTheTwelveBytes) {
+TEST_F(SettingsFile, WritesTheFiveItemsThenTheLevel) {
     rosterOf(53);
     settings = Settings{1, 0, 53, 0, 3};
     ASSERT_TRUE(writeSettings());
-    EXPECT_EQ(folder.read("data/options.ini"), std::string("1,0,53,0,3\r\n"));
+    EXPECT_EQ(folder.read("data/options.ini"), std::string("1,0,53,0,3,2\r\n"));
 
     rosterOf(0);
-    settings = Settings{0, 1, 0, 1, 11};
+    settings = Settings{0, 1, 0, 1, 11, 4};
     ASSERT_TRUE(writeSettings());
-    EXPECT_EQ(folder.read("data/options.ini"), std::string("0,1,0,1,11\r\n"));
+    EXPECT_EQ(folder.read("data/options.ini"), std::string("0,1,0,1,11,4\r\n"));
 }
 
 TEST_F(SettingsFile, WrittenFileReadAndWrittenAgainIsTheSameBytes) {
@@ -154,7 +178,7 @@ TEST_F(SettingsFile, WrittenFileReadAndWrittenAgainIsTheSameBytes) {
     settings = Settings{};
     readSettings();
     EXPECT_EQ(current(), (std::array<std::int32_t, 5>{1, 0, 1, 0, 3}));
-    EXPECT_EQ(folder.read("data/options.ini"), "1,0,1,0,3\r\n");
+    EXPECT_EQ(folder.read("data/options.ini"), "1,0,1,0,3,2\r\n");
 }
 
 TEST_F(SettingsFile, FailedWriteLeavesTheFileAndMemoryAsTheyWere) {

@@ -18,6 +18,7 @@
 #include "match/rounds.h"
 #include "match_checks.h"
 #include "page_points.h"
+#include "roster/computer_record.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
@@ -429,6 +430,77 @@ TEST_F(SinglePlayerMatch, EscapeDuringThePauseAppliesTheRoundAndLeaves) {
     EXPECT_GE(now() - t0, 1530.0);           // left after the click's release
     EXPECT_TRUE(match.matchOver);
     EXPECT_EQ(match.cardsLeft1, playerWon ? 2 : 0);
+}
+
+// The record against the computer: a match played to its end counts as won or lost at the
+// level it was played at; one left after its first round counts as lost; one left before it,
+// or played with cheater mode on, is not recorded. What another copy of the game recorded
+// meanwhile stays in the file.
+TEST_F(SinglePlayerMatch, TheRecordCountsEveryMatchThatWasPlayedFairly) {
+    enum class Ending { result, escapeInPause, escapeAtOnce, close };
+    struct Case {
+        std::string what;
+        std::string options;
+        Ending ending;
+        bool recorded;
+        std::int32_t level;
+    };
+    const std::vector<Case> cases = {
+        {"played to the end at Normal", "1,0,2,0,0", Ending::result, true, 2},
+        {"played to the end at Expert", "1,0,2,0,0,4", Ending::result, true, 4},
+        {"a junk level plays and counts as Normal", "1,0,2,0,0,9", Ending::result, true, 2},
+        {"left after the first round", "1,0,53,0,3,3", Ending::escapeInPause, true, 3},
+        {"closed after the first round", "1,0,53,0,3,1", Ending::close, true, 1},
+        {"left before any round", "1,0,53,0,3", Ending::escapeAtOnce, false, 2},
+        {"cheater mode", "1,0,2,1,0", Ending::result, false, 2},
+    };
+    HeadlessBackend& headless = start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double t0 = newCase(c.options);
+        // Another copy finished a match at Hard before this one ends.
+        ComputerRecord other;
+        other.of(3).won = 5;
+        other.of(3).streak = 2;
+        other.of(3).longest = 4;
+        folder_.write("data/record.ini", encodeComputerRecord(other));
+        switch (c.ending) {
+            case Ending::result:
+                headless.click(t0 + 100, kPile1LineX, lineY(1));
+                click(headless, t0 + 600, kLeaveResult);
+                break;
+            case Ending::escapeInPause:
+                headless.click(t0 + 100, kPile1LineX, lineY(1));
+                headless.keyPress(t0 + 600, kScanEscape, "\x1B");
+                break;
+            case Ending::close:
+                headless.click(t0 + 100, kPile1LineX, lineY(1));
+                headless.closeRequest(t0 + 600);
+                break;
+            case Ending::escapeAtOnce:
+                headless.keyPress(t0 + 100, kScanEscape, "\x1B");
+                break;
+        }
+        setUpMatch();
+        ASSERT_TRUE(matchCanStart());
+        runSinglePlayerMatch();
+        const std::vector<Seen> rounds = roundsOnShow(seen_);
+        ComputerRecord expected = other;
+        if (c.recorded) {
+            ASSERT_FALSE(rounds.empty());
+            const bool won = c.ending == Ending::result && rounds.back().outcome == RoundOutcome::pile1Wins;
+            LevelRecord& at = expected.of(c.level);
+            if (won) {
+                ++at.won;
+                at.longest = std::max(at.longest, ++at.streak);
+            } else {
+                ++at.lost;
+                at.streak = 0;
+            }
+        }
+        EXPECT_EQ(folder_.read("data/record.ini"), encodeComputerRecord(expected));
+        settle();
+    }
 }
 
 TEST_F(SinglePlayerMatch, TheCloseButtonAsksTheShellToClose) {

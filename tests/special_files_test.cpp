@@ -38,8 +38,8 @@ void makeSparse(const fs::path& path, std::int64_t size) {
 struct Kind {
     const char* name;
     std::function<void(const fs::path&)> make;
-    // Whether a safe write replaces it: only a regular file is ever replaced, never a folder
-    // or a pipe (nor a device or a socket).
+    // Whether a save replaces it: only a regular file is ever replaced, never a folder or a
+    // pipe (nor a device or a socket), and a settings file only once it could be read.
     bool takesWrites;
 };
 
@@ -49,7 +49,7 @@ const std::vector<Kind>& kinds() {
         {"NamedPipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, false},
         {"EmptyFile", [](const fs::path& p) { std::ofstream{p}; }, true},
         // Sparse: it takes no room on the disk, but reading it would take 4 GiB of memory.
-        {"HugeSparseFile", [](const fs::path& p) { makeSparse(p, std::int64_t{4} << 30); }, true},
+        {"HugeSparseFile", [](const fs::path& p) { makeSparse(p, std::int64_t{4} << 30); }, false},
     };
     return all;
 }

@@ -16,6 +16,7 @@ restored, and Quit. What the game keeps is read from the browser's storage itsel
 import argparse
 import base64
 import functools
+import gzip
 import http.server
 import json
 import math
@@ -289,7 +290,7 @@ class Browser:
     def tap_element(self, element_id, hold=0.05):
         """A finger on an element of the page itself (outside the canvas), in CSS pixels."""
         box = self.evaluate('''(() => { const e = document.getElementById(%s); const r = e.getBoundingClientRect();
-            return getComputedStyle(e).display === 'none' || e.hidden ? null
+            return getComputedStyle(e).display === 'none' || getComputedStyle(e).visibility === 'hidden' || e.hidden ? null
                 : [r.left + r.width / 2, r.top + r.height / 2]; })()''' % json.dumps(element_id))
         if box is None:
             raise Failure('#%s is not shown' % element_id)
@@ -300,7 +301,9 @@ class Browser:
 
     def shown(self, element_id):
         return self.evaluate('''(() => { const e = document.getElementById(%s);
-            return !!e && !e.hidden && getComputedStyle(e).display !== 'none'; })()''' % json.dumps(element_id))
+            if (!e || e.hidden) return false;
+            const style = getComputedStyle(e);
+            return style.display !== 'none' && style.visibility !== 'hidden'; })()''' % json.dumps(element_id))
 
     def page_file(self, name):
         """A file of the data folder as the page's own file system holds it, or None."""
@@ -504,6 +507,18 @@ def run_test(browser, source, screenshot_path):
         time.sleep(0.2)
         scale = float(browser.evaluate('document.getElementById("canvas").dataset.scale'))
         check((scale == int(scale)) == whole, 'a %d x %d window: %s device pixels per game pixel' % (size + (scale,)))
+    # Below one device pixel per game pixel sharp pixels would drop whole columns of the text:
+    # the page is drawn smoothed there, and sharp from one up.
+    for size, smooth in (((500, 375), True), ((740, 480), False), ((1000, 600), False)):
+        browser.call('Emulation.setDeviceMetricsOverride', width=size[0], height=size[1], deviceScaleFactor=1,
+                     mobile=False)
+        time.sleep(0.2)
+        scale = float(browser.evaluate('document.getElementById("canvas").dataset.scale'))
+        drawn = browser.evaluate('getComputedStyle(document.getElementById("canvas")).imageRendering')
+        check((drawn == 'auto') == smooth and (drawn == 'pixelated') != smooth,
+              'a %d x %d window: %s device pixels per game pixel, drawn %s' % (size + (scale, drawn)))
+        if smooth and screenshot_path:
+            open(screenshot_path.replace('.png', '-small.png'), 'wb').write(browser.screenshot())
     left, top, width, height = browser.rect()
     check((left, top, width, height) == (100, 0, 800, 600),
           'the canvas is the largest 4:3 box of the window, centred: %s' % [left, top, width, height])
@@ -584,11 +599,11 @@ def run_test(browser, source, screenshot_path):
     # A save that fails says so on the screen, as on the desktop, and keeps the stored file.
     stored_options = browser.stored('options.ini')
     check(stored_options == shipped_options.replace(b',53,', b',54,') and
-          lit(options, 200, 405, 450, 425) == 0, 'the settings count 54, no message yet')
+          lit(options, 200, 432, 450, 450) == 0, 'the settings count 54, no message yet')
     browser.evaluate('FS.chmod(%s, 0o555)' % json.dumps(DATA))  # the folder takes no new file
     browser.click(250, 220)  # Always Start First
     browser.click(250, 376)  # Back saves the settings
-    browser.wait_for(lambda p: lit(p, 200, 405, 450, 425) > 50, '"Could Not Save Settings!"')
+    browser.wait_for(lambda p: lit(p, 200, 432, 450, 450) > 50, '"Could Not Save Settings!"')
     passed('a failed save shows "Could Not Save Settings!"')
     browser.evaluate('FS.chmod(%s, 0o755)' % json.dumps(DATA))
     check(browser.stored('options.ini') == stored_options, 'the stored settings did not change')
@@ -611,6 +626,14 @@ def run_test(browser, source, screenshot_path):
     check(over, 'a single-player match played with pointer clicks reaches the result screen')
     browser.click(300, 300)
     wait_title(browser)
+    # The match is in the record against the computer at Normal, kept with the roster.
+    won = b'0,0,0,0,1,0,1,1,0,0,0,0,0,0,0,0\r\n'
+    lost = b'0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0\r\n'
+    deadline = time.time() + 10
+    while time.time() < deadline and browser.stored('record.ini') not in (won, lost):
+        time.sleep(0.1)
+    check(browser.stored('record.ini') in (won, lost),
+          'the match is kept in the record: %r' % browser.stored('record.ini'))
 
     # A finger is the left button: a tap on Credits.
     browser.tap(250, 298)
@@ -806,6 +829,130 @@ GALLERY_TAPS = [
 NAME = (300, 200, 440, 212)  # the wrestler's name in the gallery
 
 
+# ---------------------------------------------------------------- the page's own controls
+
+# Windows and phones the controls must stand beside the page in: (width, height, device
+# scale, phone). 568 x 320 and 1024 x 768 are where Back once covered the player's card and
+# the left of the page.
+LAYOUTS = [(568, 320, 2, True), (320, 568, 2, True), (740, 360, 3, True), (360, 740, 3, True),
+           (1024, 768, 1, False), (1000, 600, 1, False), (800, 600, 1, False), (1920, 1080, 1, False)]
+
+
+def boxes(browser):
+    """The window, the canvas and every control of the page that is shown, as [l, t, r, b]."""
+    return browser.evaluate('''(() => {
+        const box = e => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+        const shown = e => !e.hidden && getComputedStyle(e).display !== 'none' &&
+            getComputedStyle(e).visibility !== 'hidden';
+        const out = {window: [0, 0, innerWidth, innerHeight], canvas: box(document.getElementById('canvas'))};
+        for (const id of ['back', 'notice']) {
+            const e = document.getElementById(id);
+            if (shown(e)) out[id] = box(e);
+        }
+        return out; })()''')
+
+
+def controls_beside_page(browser, what, restore):
+    """At every size of LAYOUTS, the page and each control shown lie inside the window and
+    no control overlaps the page; then the phone's own size again (`restore`)."""
+    for width, height, scale, mobile in LAYOUTS:
+        browser.call('Emulation.setDeviceMetricsOverride', width=width, height=height, deviceScaleFactor=scale,
+                     mobile=mobile)
+        time.sleep(0.2)
+        b = boxes(browser)
+        inside = lambda r: r[0] >= -0.01 and r[1] >= -0.01 and r[2] <= width + 0.01 and r[3] <= height + 0.01
+        apart = lambda r, c: r[2] <= c[0] + 0.01 or r[0] >= c[2] - 0.01 or r[3] <= c[1] + 0.01 or r[1] >= c[3] - 0.01
+        controls = [k for k in ('back', 'notice') if k in b]
+        check(inside(b['canvas']) and all(inside(b[k]) and apart(b[k], b['canvas']) for k in controls),
+              '%s at %d x %d: %s stand beside the page, never over it: %s' % (
+                  what, width, height, ' and '.join(controls) or 'no control', b))
+    restore()
+    time.sleep(0.2)
+
+
+def back_slid_off(browser, way):
+    """A finger on Back does nothing until it lifts, and nothing at all when it slides off
+    first; one that lifts on it goes back."""
+    left, top, right, bottom = boxes(browser)['back']
+    x, y = (left + right) / 2, (top + bottom) / 2
+    browser.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': x, 'y': y}])
+    time.sleep(0.5)
+    check(options_screen(browser.canvas()), '%s: a finger resting on Back does not act before it lifts' % way)
+    away = (x, bottom + 40) if bottom + 40 < browser.evaluate('innerHeight') else (x, top - 40)
+    browser.call('Input.dispatchTouchEvent', type='touchMove', touchPoints=[{'x': away[0], 'y': away[1]}])
+    time.sleep(0.05)
+    browser.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+    time.sleep(0.6)
+    check(options_screen(browser.canvas()), '%s: a finger that slides off Back and lifts does nothing' % way)
+    browser.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': x, 'y': y}])
+    time.sleep(0.3)
+    browser.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+    wait_title(browser)
+    passed('%s: Back acts when the finger lifts on it' % way)
+
+
+def no_pointer_from_outside(browser, way):
+    """A tap on the black outside the page brings back no game pointer where the last finger
+    was (a mouse's pointer would be drawn there)."""
+    browser.tap(620, 455)  # a bare corner of the title screen
+    time.sleep(0.3)
+    b = boxes(browser)
+    canvas, window = b['canvas'], b['window']
+    spot = ((canvas[0] + canvas[2]) / 2, (canvas[3] + window[3]) / 2) if window[3] - canvas[3] > 20 else \
+        ((window[2] + canvas[2]) / 2, (canvas[1] + canvas[3]) / 2)
+    browser.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': spot[0], 'y': spot[1]}])
+    time.sleep(0.05)
+    browser.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+    time.sleep(0.6)
+    page = browser.canvas()
+    check(title_screen(page) and lit(page, 600, 440, 639, 479) == 0,
+          '%s: a tap outside the page at %s brings no game pointer (%d lit pixels where the finger was)' % (
+              way, [round(v) for v in spot], lit(page, 600, 440, 639, 479)))
+
+
+def run_phone_notice(url, shots):
+    """The storage refused on a phone held sideways: the notice says so in the bar beside the
+    page, covers none of the gallery's targets, and can be closed."""
+    browser = Browser(url, setup_script='IDBFactory.prototype.open = function () { throw new DOMException('
+                      '"The user denied permission to access the database.", "SecurityError"); };')
+    try:
+        browser.phone(False)
+        browser.load()
+        wait_title(browser)
+        deadline = time.time() + 5
+        while time.time() < deadline and not browser.shown('notice'):
+            time.sleep(0.1)
+        text = browser.evaluate("document.getElementById('notice-text').textContent")
+        check(browser.shown('notice') and text == 'Changes cannot be saved in this browser',
+              'landscape, storage refused: the notice says "Changes cannot be saved in this browser" (%r)' % text)
+        browser.tap(250, 273)
+        browser.wait_for(options_screen, 'the options screen')
+        browser.tap(210, 324)
+        browser.wait_for(gallery_screen, 'the gallery')
+        time.sleep(0.3)
+        # The gallery's targets are the canvas's, wherever a finger lands on them.
+        for what, x, y in (('"Del Wrestler?"', 462, 424), ('"Del Wrestler?" at its left end', 422, 424),
+                           ('"Back"', 94, 424), ('"Restore To Defaults?"', 480, 174), ('the right arrow', 460, 260)):
+            cx, cy = browser.where(x, y)
+            hit = browser.evaluate('document.elementFromPoint(%f, %f).id' % (cx, cy))
+            check(hit == 'canvas', 'landscape, notice shown: %s is the game\'s to touch (%s is there)' % (what, hit))
+        if shots:
+            open(os.path.join(shots, 'phone-landscape-notice.png'), 'wb').write(browser.screenshot())
+        controls_beside_page(browser, 'the notice and Back', lambda: browser.phone(False))
+        browser.tap_element('notice-close')
+        time.sleep(0.3)
+        check(not browser.shown('notice'), 'landscape: the notice closes')
+        b = boxes(browser)
+        check(abs((b['canvas'][0] + b['canvas'][2]) / 2 - 370) < 1,
+              'landscape: without the notice the page is centred again: %s' % b['canvas'])
+        browser.tap(94, 424)  # the gallery's Back, where the notice was beside it
+        browser.wait_for(options_screen, 'the options screen after the gallery\'s Back')
+        check(not browser.errors, 'no errors in the page: %s' % browser.errors)
+        passed('landscape: the notice stands beside the page and closes')
+    finally:
+        browser.close()
+
+
 def screen_named(name):
     return {'options': options_screen, 'credits': credits_screen}[name]
 
@@ -856,6 +1003,13 @@ def run_phone(url, source, portrait, shots):
             browser.tap_element('back', hold=0.2)
             wait_title(browser)
         passed('%s: the back control leaves the options screen and the credits' % way)
+        no_pointer_from_outside(browser, way)
+        browser.tap(250, 273)
+        browser.wait_for(options_screen, 'the options screen')
+        controls_beside_page(browser, 'Back', lambda: browser.phone(portrait))
+        if shots:
+            open(os.path.join(shots, 'phone-%s-options.png' % way), 'wb').write(browser.screenshot())
+        back_slid_off(browser, way)
 
         # The options rows, the gallery's arrows and labels.
         browser.tap(250, 273)
@@ -940,8 +1094,14 @@ def run_phone(url, source, portrait, shots):
         browser.tap(146, 219, toward=(215, 234))  # the top corner of the Rank line's band
         browser.wait_for(result_screen, '%s: the result after a tap on the Rank line' % way, seconds=20)
         passed('%s: a tap on the edge of the Rank line\'s band plays it' % way)
-        browser.tap(300, 300)
+        if portrait:
+            # Back stands for the click the result screen waits for, as a tap on the page does.
+            check(browser.shown('back'), 'portrait: Back is shown on the result screen')
+            browser.tap_element('back')
+        else:
+            browser.tap(300, 300)
         wait_title(browser)
+        passed('%s: %s leaves the result screen' % (way, 'Back' if portrait else 'a tap'))
 
         # Quit: a page that says the game has ended, and plays again.
         browser.tap(250, 325)
@@ -984,15 +1144,23 @@ def site_file(site, suffix):
     return os.path.join(site, next(n for n in os.listdir(site) if n.startswith('kelta-boskan.') and n.endswith(suffix)))
 
 
+def broken_wasm(site):
+    """WebAssembly that comes whole but does not compile: its header spoilt, in place of the
+    packed file (as a host that unpacked it would send it)."""
+    path = site_file(site, '.wasm.gz')
+    wasm = bytearray(gzip.decompress(open(path, 'rb').read()))
+    wasm[:8] = b'\0junk\0\0\0'
+    open(path, 'wb').write(wasm)
+
+
 # (what goes wrong, how the copy of the site is damaged, script run before the page's own,
 #  scripts off, words the sentence must hold)
 FAILURES = [
     ('a missing file', lambda site: os.remove(site_file(site, '.data.gz')), None, False, 'could not be downloaded whole'),
-    ('a file cut short', lambda site: os.truncate(site_file(site, '.wasm'), 1000), None, False,
+    ('a file cut short', lambda site: os.truncate(site_file(site, '.wasm.gz'), 1000), None, False,
      'could not be downloaded whole'),
     ('no WebAssembly', None, 'delete window.WebAssembly;', False, 'cannot run WebAssembly'),
-    ('an error while starting', lambda site: open(site_file(site, '.wasm'), 'r+b').write(b'\0junk\0\0\0'), None, False,
-     'stopped while starting'),
+    ('an error while starting', lambda site: broken_wasm(site), None, False, 'stopped while starting'),
     ('JavaScript off', None, None, True, 'JavaScript is switched off'),
 ]
 
@@ -1057,6 +1225,111 @@ def run_offline(url):
         browser.close()
 
 
+def kept_release(browser, script, seconds=30):
+    """Waits until the service worker keeps one release, the one whose script is `script`,
+    with its page; returns what the caches hold."""
+    return browser.evaluate('''navigator.serviceWorker.ready.then(() => new Promise(done => {
+        const deadline = Date.now() + %d * 1000;
+        const look = () => caches.keys().then(names => Promise.all(names.map(n => caches.open(n)
+            .then(c => Promise.all([c.keys(), c.match('index.html').then(r => r ? r.text() : '')]))
+            .then(([keys, page]) => ({cache: n, files: keys.map(r => new URL(r.url).pathname.split('/').pop()),
+                                      page: page.includes(%s)})))))
+          .then(all => {
+            const whole = all.length === 1 && all[0].files.includes(%s) && all[0].page;
+            if (whole || Date.now() > deadline) done(all); else setTimeout(look, 100);
+          });
+        look(); }))''' % (seconds, json.dumps(script), json.dumps(script)), wait=True)
+
+
+def run_release_switch(site):
+    """A new release on a plain static host (no cache headers, files a month old, which a
+    browser may keep for days by itself) on a phone: the next visit with the network up plays
+    the new release and keeps it whole in place of the old one; offline after that, the new
+    release starts."""
+    live = tempfile.mkdtemp(prefix='kb-host-')
+    other = tempfile.mkdtemp(prefix='kb-release-')
+    stage = tempfile.mkdtemp(prefix='kb-stage-')
+
+    def publish(folder):
+        for name in os.listdir(live):
+            os.remove(os.path.join(live, name))
+        month_ago = time.time() - 30 * 86400
+        for name in os.listdir(folder):
+            if os.path.isfile(os.path.join(folder, name)) and not name.endswith('.log'):
+                shutil.copy(os.path.join(folder, name), live)
+                os.utime(os.path.join(live, name), (month_ago, month_ago))
+
+    def script_of(folder):
+        return next(n for n in os.listdir(folder) if n.startswith('kelta-boskan.') and n.endswith('.js.gz'))
+    try:
+        # The next release: the same game, its script one comment longer.
+        built = os.path.join(site, 'build', 'stage')
+        for name in os.listdir(built):
+            shutil.copy(os.path.join(built, name), stage)
+        open(os.path.join(stage, 'kelta-boskan.js'), 'a').write('\n// the next release\n')
+        subprocess.run(['/usr/bin/python3', os.path.join(SOURCE, 'scripts', 'web_site.py'), stage, other,
+                        os.path.join(SOURCE, 'src', 'platform', 'web_page.html'),
+                        os.path.join(SOURCE, 'packaging', 'kelta-boskan.png')], check=True)
+        shutil.copy(os.path.join(site, 'server.txt'), other)  # the operator's, kept through releases
+        first, second = script_of(site), script_of(other)
+        publish(site)
+        server, url = serve_folder(live)
+        browser = Browser(url)
+        try:
+            browser.phone(True)
+            browser.load()
+            wait_title(browser)
+            kept = kept_release(browser, first)
+            check(len(kept) == 1 and first in kept[0]['files'] and kept[0]['page'],
+                  'the first release is kept whole: %s' % kept)
+            publish(other)
+            browser.reload()
+            wait_title(browser)
+            check(browser.evaluate('kbFiles.js.name') == second,
+                  'after a new release on a plain static host, the next visit plays it (%s)' %
+                  browser.evaluate('kbFiles.js.name'))
+            kept = kept_release(browser, second)
+            check(len(kept) == 1 and second in kept[0]['files'] and first not in kept[0]['files'] and
+                  kept[0]['page'], 'the new release replaces the kept one whole, its page with it: %s' % kept)
+            browser.call('Network.enable')
+            browser.call('Network.emulateNetworkConditions', offline=True, latency=0, downloadThroughput=-1,
+                         uploadThroughput=-1)
+            browser.reload()
+            wait_title(browser)
+            check(browser.evaluate('kbFiles.js.name') == second, 'offline, the new release starts')
+            check(not browser.errors, 'no errors in the page: %s' % browser.errors)
+        finally:
+            browser.close()
+            server.shutdown()
+    finally:
+        for folder in (live, other, stage):
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def run_host_unpacks(site):
+    """A host that sends the packed files with Content-Encoding: gzip, so that the browser
+    unpacks them before the page sees them: the game starts all the same."""
+    class Encoding(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def end_headers(self):
+            if self.path.split('?', 1)[0].endswith('.gz'):
+                self.send_header('Content-Encoding', 'gzip')
+            super().end_headers()
+    server = socketserver.ThreadingTCPServer(('127.0.0.1', 0), functools.partial(Encoding, directory=site))
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    browser = Browser('http://127.0.0.1:%d/index.html' % server.server_address[1])
+    try:
+        browser.load()
+        wait_title(browser)
+        check(not browser.errors, 'a host that unpacks the .gz files itself: the game starts (%s)' % browser.errors)
+    finally:
+        browser.close()
+        server.shutdown()
+
+
 # The logo's first lit pixels, looked at in the page itself every few milliseconds; the time
 # is the page's own clock, from the start of the navigation.
 FIRST_FRAME = """new Promise(done => { const look = () => {
@@ -1075,7 +1348,7 @@ def measure_loads(site):
     """Prints the download as sent by a plain static host and by scripts/web.sh's server, and
     the time from the start of the navigation to the first menu frame, on a first visit
     and a reload, unthrottled and at 1.6 Mbit/s with 150 ms latency, at the desktop window
-    and the phone's viewport."""
+    and the phone's viewport, from either host."""
     for compressed in (False, True):
         server, url = serve_folder(site, compressed)
         browser = Browser(url)
@@ -1091,37 +1364,39 @@ def measure_loads(site):
         finally:
             browser.close()
             server.shutdown()
-    server, url = serve_folder(site, True)
-    try:
-        for viewport in ('desktop', 'phone'):
-            for slow in (False, True):
-                browser = Browser(url)
-                try:
-                    if viewport == 'phone':
-                        browser.phone(True)
-                    browser.call('Network.enable')
-                    if slow:
-                        rate = 1.6e6 / 8
-                        browser.call('Network.emulateNetworkConditions', offline=False, latency=150,
-                                     downloadThroughput=rate, uploadThroughput=rate)
-                    times = []
-                    for n in range(4):
-                        if n == 0:
-                            browser.load()
-                        else:
-                            browser.reload()
-                        time.sleep(0.05)
-                        times.append(browser.evaluate(FIRST_FRAME, wait=True) / 1000)
-                        if n == 0:
-                            time.sleep(1.5)  # the service worker keeps the release meanwhile
-                    later = sorted(times[1:])
-                    print('%-7s %-26s first visit %6.2f s   reload (median of %d) %5.2f s' % (
-                        viewport, 'at 1.6 Mbit/s, 150 ms:' if slow else 'unthrottled:', times[0], len(later),
-                        later[len(later) // 2]))
-                finally:
-                    browser.close()
-    finally:
-        server.shutdown()
+    for compressed in (False, True):
+        server, url = serve_folder(site, compressed)
+        host = 'web.sh\'s server' if compressed else 'plain host'
+        try:
+            for viewport in ('desktop', 'phone'):
+                for slow in (False, True):
+                    browser = Browser(url)
+                    try:
+                        if viewport == 'phone':
+                            browser.phone(True)
+                        browser.call('Network.enable')
+                        if slow:
+                            rate = 1.6e6 / 8
+                            browser.call('Network.emulateNetworkConditions', offline=False, latency=150,
+                                         downloadThroughput=rate, uploadThroughput=rate)
+                        times = []
+                        for n in range(4):
+                            if n == 0:
+                                browser.load()
+                            else:
+                                browser.reload()
+                            time.sleep(0.05)
+                            times.append(browser.evaluate(FIRST_FRAME, wait=True) / 1000)
+                            if n == 0:
+                                time.sleep(1.5 if not slow else 12)  # the service worker keeps the release meanwhile
+                        later = sorted(times[1:])
+                        print('%-7s %-16s %-24s first visit %6.2f s   reload (median of %d) %5.2f s' % (
+                            viewport, host, 'at 1.6 Mbit/s, 150 ms:' if slow else 'unthrottled:', times[0],
+                            len(later), later[len(later) // 2]))
+                    finally:
+                        browser.close()
+        finally:
+            server.shutdown()
 
 
 def measure(browser, seconds, loads=5):
@@ -1810,10 +2085,14 @@ def main():
                 run_two_tabs(url, source)
             elif part in ('portrait', 'landscape'):
                 run_phone(url, source, part == 'portrait', args.phone_shots)
+                if part == 'landscape':
+                    run_phone_notice(url, args.phone_shots)
             elif part == 'loading':
                 run_loading_failures(args.site)
+                run_host_unpacks(args.site)
             elif part == 'offline':
                 run_offline(url)
+                run_release_switch(args.site)
             elif part == 'online':
                 try:
                     run_online_version(url, args.online_build, args.online_shots)

@@ -1,6 +1,13 @@
 // Plays many headless matches of a roster with the game's own rules and prints how they go.
 //
 // Usage: match_sim [data folder] [matches]   (defaults: game/data, 20000)
+//        match_sim --versus A B [data folder] [matches]   (defaults: game/data, 4000)
+//
+// --versus plays A (player 1) against B (player 2), each one of easy, normal, hard, expert
+// (the computer's levels), random, percentile (the statistic its card stands highest on in
+// the roster, as a sensible player picks) or oracle (peeks at the other's card: the unfair
+// ceiling). Who begins is drawn by lot; the last line is "A won W of N against B", N the
+// matches that ended within the round limit.
 //
 // Deals with dealPiles, compares with roundOutcomeOf and moves the cards with moveCards, the
 // rules every match is played by, each match on its own value and the program's generator
@@ -23,6 +30,7 @@
 #include "match/computer.h"
 #include "match/deal.h"
 #include "match/match_state.h"
+#include "match/opponents.h"
 #include "match/rounds.h"
 #include "platform/platform.h"
 #include "platform/random_source.h"
@@ -159,9 +167,115 @@ void printLengths(const char* title, Report& r) {
     }
 }
 
+// The seat choosers --versus knows by name; false for a name it does not.
+bool chooserNamed(const std::string& name, kb::SeatChooser& chooser) {
+    using kb::ComputerLevel;
+    const std::map<std::string, ComputerLevel> levels = {{"easy", ComputerLevel::easy},
+                                                         {"normal", ComputerLevel::normal},
+                                                         {"hard", ComputerLevel::hard},
+                                                         {"expert", ComputerLevel::expert}};
+    if (const auto found = levels.find(name); found != levels.end()) {
+        const ComputerLevel level = found->second;
+        chooser = [level](const kb::FairView& view, const kb::Piles&) {
+            return kb::levelChoice(level, view, kb::programRandom());
+        };
+        return true;
+    }
+    if (name == "random") {
+        chooser = [](const kb::FairView&, const kb::Piles&) {
+            return static_cast<kb::StatKind>(kb::randomUpTo(kStatCount));
+        };
+        return true;
+    }
+    if (name == "percentile") {
+        chooser = [](const kb::FairView& view, const kb::Piles&) {
+            return kb::percentileChoice(view.ownCard(), view.rosterCards());
+        };
+        return true;
+    }
+    if (name == "oracle") {
+        // Looks at both cards in play: a statistic that wins, else one that draws.
+        chooser = [](const kb::FairView& view, const kb::Piles& piles) {
+            const Wrestler& card1 = piles.pile1.front();
+            const Wrestler& card2 = piles.pile2.front();
+            const kb::Player seat = view.seat();
+            const kb::RoundOutcome win =
+                seat == kb::Player::one ? kb::RoundOutcome::pile1Wins : kb::RoundOutcome::pile2Wins;
+            kb::StatKind drawing = kb::Rank;
+            bool drawFound = false;
+            for (int s = 1; s <= kStatCount; ++s) {
+                const auto stat = static_cast<kb::StatKind>(s);
+                const kb::RoundOutcome outcome = kb::roundOutcomeOf(stat, card1, card2, seat);
+                if (outcome == win) return stat;
+                const bool draw =
+                    outcome == kb::RoundOutcome::drawInPlayer1sTurn || outcome == kb::RoundOutcome::drawInPlayer2sTurn;
+                if (draw && !drawFound) {
+                    drawFound = true;
+                    drawing = stat;
+                }
+            }
+            return drawing;
+        };
+        return true;
+    }
+    return false;
+}
+
+int versus(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: match_sim --versus A B [data folder] [matches]\n");
+        return 2;
+    }
+    const std::string nameA = argv[2];
+    const std::string nameB = argv[3];
+    kb::SeatChooser chooserA;
+    kb::SeatChooser chooserB;
+    if (!chooserNamed(nameA, chooserA) || !chooserNamed(nameB, chooserB)) {
+        std::fprintf(stderr, "match_sim: A and B are each easy, normal, hard, expert, random, percentile or oracle\n");
+        return 2;
+    }
+    const std::string folder = argc > 4 ? argv[4] : "game/data";
+    const int matches = argc > 5 ? std::max(1, std::atoi(argv[5])) : 4000;
+    kb::roster.assign(kb::kMaxRosterSize + 1, Wrestler{});
+    const int rosterSize = loadRoster(folder + "/kelta_boskan_card.dat");
+    if (rosterSize < 0) {
+        std::fprintf(stderr, "match_sim: cannot read %s/kelta_boskan_card.dat\n", folder.c_str());
+        return 1;
+    }
+    kb::settings.rosterSize = rosterSize;
+    std::printf("roster: %d wrestlers from %s, %d cards each, %d matches\n", rosterSize, folder.c_str(),
+                kb::cardsPerPlayer(rosterSize), matches);
+    int won = 0;
+    int ended = 0;
+    int unfinished = 0;
+    std::vector<int> lengths;
+    for (int m = 0; m < matches; ++m) {
+        // Each match from a seed of its own, so that a pairing's figures are the same every run.
+        kb::seedRandom(static_cast<double>(3'000'000 + m));
+        const kb::VersusPlayed played =
+            kb::playVersus(kb::rosterInPlay(), kb::programRandom(), chooserA, chooserB, kRoundLimit);
+        if (played.winner == kb::Player::none) {
+            ++unfinished;
+            continue;
+        }
+        ++ended;
+        lengths.push_back(played.rounds);
+        if (played.winner == kb::Player::one) ++won;
+    }
+    std::sort(lengths.begin(), lengths.end());
+    if (!lengths.empty()) {
+        std::printf("rounds per match: median %d, longest %d\n", lengths[lengths.size() / 2], lengths.back());
+    }
+    std::printf("matches not ended within %d rounds (not counted): %d\n", kRoundLimit, unfinished);
+    std::printf("%s won %.1f%%\n", nameA.c_str(), percent(won, ended));
+    std::printf("%s won %d of %d against %s\n", nameA.c_str(), won, ended, nameB.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--versus") return versus(argc, argv);
     const std::string folder = argc > 1 ? argv[1] : "game/data";
     const int matches = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
     kb::roster.assign(kb::kMaxRosterSize + 1, Wrestler{});

@@ -2,6 +2,7 @@
 #include "match/computer.h"
 
 #include "match/match_state.h"
+#include "match/opponents.h"
 #include "platform/random_source.h"
 
 namespace kb {
@@ -64,7 +65,9 @@ StatKind computerChoiceFor(const Wrestler& card) {
 
 void chooseComputerStat() {
     ensurePileRoom(1);
-    match.computerStat = computerChoiceFor(pileOf(Player::two)[1], programRandom());
+    FairView& view = computerView();
+    view.seeOwnCard(pileOf(Player::two)[1]);
+    match.computerStat = levelChoice(currentComputerLevel(), view, programRandom());
 }
 
 }  // namespace kb

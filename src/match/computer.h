@@ -56,8 +56,9 @@ StatKind computerChoiceFor(const Wrestler& card, RandomSource& random);
 // The same on the program's generator (randomUpTo).
 StatKind computerChoiceFor(const Wrestler& card);
 
-// Sets match.computerStat from the computer's card in play (column 1 of pile 2), on the
-// program's generator.
+// Sets match.computerStat: the choice of the level the settings name for the computer's card
+// in play (column 1 of pile 2), seeing what computerView saw of the game's match, on the
+// program's generator. At Normal exactly computerChoiceFor that card.
 void chooseComputerStat();
 
 }  // namespace kb

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "match/match_state.h"
+#include "match/opponents.h"
 #include "platform/platform.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
@@ -114,6 +115,7 @@ void dealCards() {
     Piles dealt = dealPiles(entries, programRandom());
     dealt.turn = match.turn;
     keepPilesInPlay(dealt);
+    computerView() = FairView(entries, Player::two, static_cast<std::int32_t>(dealt.pile2.size()));
 }
 
 bool matchCanStart() {

@@ -12,10 +12,12 @@
 #include "match/computer.h"
 #include "match/deal.h"
 #include "match/match_state.h"
+#include "match/opponents.h"
 #include "match/result_screen.h"
 #include "match/rounds.h"
 #include "match/stat_selection.h"
 #include "platform/platform.h"
+#include "roster/computer_record.h"
 #include "roster/records.h"
 #include "roster/settings.h"
 #include "ui/images.h"
@@ -75,8 +77,7 @@ std::optional<ScreenEnd> finishFrame(RoundOutcome decided) {
     drawPointer();
     copyPage();
     const Player winner = moveRoundCards(decided);
-    if (winner != Player::none) showMatchResult(winner);
-    if (match.matchOver) {
+    if (winner != Player::none && showMatchResult(winner) == ScreenEnd::left) {
         clearPage();
         menuHighlight = 0;
         // The click that ended the match must not act on the menu.
@@ -210,6 +211,10 @@ ScreenEnd runSinglePlayerMatch() {
     match.matchMode = MatchMode::againstComputer;
     if (!matchCanStart()) return showNotEnoughWrestlers();
     chooseBeginner("You Begin!", "Computer Begins!");
+    // The level and the cheating are those the match was set up with.
+    const std::int32_t level = static_cast<std::int32_t>(currentComputerLevel());
+    const bool recorded = settings.cheaterMode != 1;
+    int roundsPlayed = 0;
 
     while (true) {
         clearPage();
@@ -228,7 +233,15 @@ ScreenEnd runSinglePlayerMatch() {
         if (match.clickedStat.isLine() && match.clickedStat.pile == Player::one) {
             decided = playPlayerChoice(match.clickedStat.stat);
         }
-        if (const std::optional<ScreenEnd> end = finishFrame(decided)) return *end;
+        if (decided != RoundOutcome::none) ++roundsPlayed;
+        if (const std::optional<ScreenEnd> end = finishFrame(decided)) {
+            // A match played to its end counts as it ended; one left after its first round,
+            // by Escape or by closing the window, counts as lost.
+            if (recorded && (match.matchOver || roundsPlayed > 0)) {
+                recordComputerMatch(level, match.matchOver && match.cardsLeft2 == 0);
+            }
+            return *end;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "match/opponents.h"
 #include "match/rounding.h"
 
 namespace kb {
@@ -47,6 +48,7 @@ void keepPilesInPlay(const Piles& piles) {
 void resetMatchState() {
     match = MatchState{};
     for (auto& row : cardTable) row.clear();
+    computerView() = FairView{};
 }
 
 std::int32_t cardsPerPlayer(std::int32_t rosterSize) {

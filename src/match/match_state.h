@@ -126,7 +126,8 @@ void makeCardTable(std::int32_t rosterSize);
 void ensurePileRoom(std::int32_t lastColumn);
 
 // Puts the match state back to its start-up values (turn Player::one, hoveredStat his Rank line, both counts
-// 20, all else 0) and forgets the piles (rows empty until makeCardTable or setUpMatch).
+// 20, all else 0) and forgets the piles (rows empty until makeCardTable or setUpMatch) and
+// what the computer saw of them.
 void resetMatchState();
 
 // Cards dealt to each player from a roster of rosterSize wrestlers: half of it, an exact

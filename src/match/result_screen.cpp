@@ -11,7 +11,7 @@
 
 namespace kb {
 
-void showMatchResult(Player winner) {
+ScreenEnd showMatchResult(Player winner) {
     // The click that decided the last round may still be held; it must not leave this
     // screen before the player has even seen it.
     waitUntilNoButtonDownOrPointerAway(FirstRead::pauseOnlyIfHeld);
@@ -27,10 +27,15 @@ void showMatchResult(Player winner) {
     drawText(40, 400, "Left Click to go to Menu..");
     copyPage();
 
+    // Escape does nothing here; a page's Back control stands for the click instead.
+    const WayBack before = offeredWayBack();
+    offerWayBack(WayBack::leftClick);
     waitUntilLeftButtonAlonePressed();
+    offerWayBack(before);
 
     menuHighlight = 0;
     match.matchOver = true;
+    return ScreenEnd::left;
 }
 
 }  // namespace kb

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "match/match_state.h"
+#include "ui/screen_end.h"
 
 namespace kb {
 
@@ -9,7 +10,8 @@ namespace kb {
 // LOSE!!!" against the computer, "PLAYER n WON!!!" between two players; no headline for
 // Player::none) and "Left Click to
 // go to Menu..", then waits for the left button alone. Returns with menuHighlight 0 and
-// matchOver set. Keys do nothing here.
-void showMatchResult(Player winner);
+// matchOver set, and says how the screen was left: always ScreenEnd::left (to the menu), as
+// the close button is kept for the menu. Keys do nothing here.
+ScreenEnd showMatchResult(Player winner);
 
 }  // namespace kb

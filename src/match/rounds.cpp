@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "match/match_state.h"
+#include "match/opponents.h"
 
 namespace kb {
 
@@ -89,6 +90,10 @@ RoundOutcome compareCardsInPlay(StatKind stat) {
 
 Player moveRoundCards(RoundOutcome outcome) {
     Piles piles = pilesInPlay();
+    // Both cards of a decided round are face up: the computer sees them, as the player does.
+    if (decided(outcome) && !piles.pile1.empty() && !piles.pile2.empty()) {
+        computerView().seeRound(piles.pile1.front(), piles.pile2.front(), outcome);
+    }
     const Player winner = moveCards(piles, outcome);
     keepPilesInPlay(piles);
     return winner;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace kb {
 
 // Input as the backend sees it between two polls. The facility owns one and the backend
@@ -82,6 +84,13 @@ class Backend {
     // Brings the input state up to date.
     virtual void pumpEvents(InputState& input) = 0;
     virtual void sleepMs(int ms) = 0;
+    // Whether the system has asked the program to end, looked at while the game waits for
+    // something other than input (another copy's data lock). The request stays in `input`
+    // for the next poll to obey.
+    virtual bool endAsked(InputState& input) {
+        pumpEvents(input);
+        return input.terminationAsked;
+    }
     // Sleeps until the window system has something for the input state, which it then
     // takes in as pumpEvents does, or until ms milliseconds have passed. It may come back
     // sooner, with or without news (the facility looks and waits again). A backend that
@@ -119,9 +128,9 @@ class Backend {
     // nothing more than the lock file.
     virtual void dataLockTaken() {}
     virtual void dataLockReleased() {}
-    // Whether the screen shown now has a way back (Escape does not end the game there); a
-    // page for fingers shows its back control only then.
-    virtual void offerWayBack(bool /*offered*/) {}
+    // What the way back does on the screen shown now; a page for fingers shows its back
+    // control only while there is one.
+    virtual void offerWayBack(WayBack /*way*/) {}
     // Whether the game waits for typed text; a page for phones brings up their keyboard.
     virtual void wantTypedText(bool /*wanted*/) {}
 };

@@ -207,8 +207,13 @@ void failNextWrites(int count) {
     facility().failingWrites = count;
 }
 
-void offerWayBack(bool offered) {
-    if (hasBackend()) backend().offerWayBack(offered);
+void offerWayBack(WayBack way) {
+    facility().wayBack = way;
+    if (hasBackend()) backend().offerWayBack(way);
+}
+
+WayBack offeredWayBack() {
+    return facility().wayBack;
 }
 
 void wantTypedText(bool wanted) {

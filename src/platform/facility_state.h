@@ -47,6 +47,7 @@ struct Facility {
     int fingerDownY = -1;
     std::mt19937_64 generator{0};
     int failingWrites = 0;
+    WayBack wayBack = WayBack::none;
     void (*terminationHandler)() = nullptr;
     // What the waits for input go by. The first read after a wait notes how many changes of
     // the input had come by then; a wait sleeps while no change has come since.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -103,7 +104,7 @@ namespace {
 
 // Where a write of `path` really lands: a symbolic link (or a chain of them) is followed to
 // its target, so that the player's link stays a link. Empty for a loop of links.
-std::string writeTarget(const std::string& path) {
+std::string linkTarget(const std::string& path) {
     std::filesystem::path at = path;
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code e;
@@ -113,6 +114,39 @@ std::string writeTarget(const std::string& path) {
         at = next.is_absolute() ? next : at.parent_path() / next;
     }
     return "";
+}
+
+std::string realPathOf(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+// The game folder is the working folder (the game enters it before anything is read), taken
+// by its real path: a game folder, or a data folder, that is itself a link still counts.
+bool insideGameFolder(const std::string& realPath) {
+    const std::string root = realPathOf(".");
+    if (root.empty()) return false;
+    if (root == "/") return realPath.size() > 1 && realPath[0] == '/';
+    return realPath.size() > root.size() + 1 && realPath.compare(0, root.size(), root) == 0 &&
+           realPath[root.size()] == '/';
+}
+
+// The real path a write, a rename or a removal at `path` reaches: its links followed, its
+// folder resolved. Empty when that place is not inside the game folder (a planted link
+// leading elsewhere, say), so that nothing outside it is ever written, renamed or removed.
+std::string writeTarget(const std::string& path) {
+    const std::string target = linkTarget(path);
+    if (target.empty()) return "";
+    const std::filesystem::path at(target);
+    const std::string name = at.filename().string();
+    if (name.empty() || name == "." || name == "..") return "";
+    const std::string folder = realPathOf(at.parent_path().empty() ? "." : at.parent_path().string());
+    if (folder.empty()) return "";
+    const std::string real = folder == "/" ? "/" + name : folder + "/" + name;
+    return insideGameFolder(real) ? real : "";
 }
 
 // Unique to the process, so that two copies of the game saving at once never share one.
@@ -217,9 +251,11 @@ void removeInterruptedWrite(const std::string& gamePath) {
     if (folder.empty()) folder = ".";
     std::error_code e;
     std::vector<std::string> leftovers;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, e)) {
-        const std::string entryName = entry.path().filename().string();
-        if (isTemporaryOf(entryName, name)) leftovers.push_back(entry.path().string());
+    // The iterator's errors are taken, never thrown: a folder changing under it ends the look.
+    for (auto it = std::filesystem::directory_iterator(folder, e); !e && it != std::filesystem::directory_iterator();
+         it.increment(e)) {
+        const std::string entryName = it->path().filename().string();
+        if (isTemporaryOf(entryName, name)) leftovers.push_back(it->path().string());
     }
     for (const std::string& leftover : leftovers) removeStaleTemporary(leftover);
 }
@@ -233,24 +269,45 @@ constexpr int kDataLockStepMs = 10;
 
 }  // namespace
 
+namespace {
+
+// The lock file, never through a link at its name and never outside the game folder. A lock
+// file that cannot be written (made read only, or in a read-only folder) still takes flock on
+// a descriptor open for reading. -1 when there is no descriptor to be had at all.
+int openLockFile(const std::string& path) {
+    if (writeTarget(path).empty()) {
+        errno = EACCES;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EISDIR && errno != EPERM)) return fd;
+    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// A request from the system to end is obeyed at once, not after a wait of seconds: the
+// change waiting for the lock is given up and the next poll of the input ends the game.
+bool endAskedMeanwhile() {
+    return hasBackend() && backend().endAsked(facility().input);
+}
+
+}  // namespace
+
 DataLock::DataLock(const std::string& lockGamePath) {
     Facility& f = facility();
     if (f.dataLockDepth++ > 0) {
         held_ = f.dataLockHeld;
         return;
     }
-    const int fd = ::open(mapPath(lockGamePath).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        // Nowhere to keep a lock file (a read-only folder): nothing can be written here
-        // either, so there is nothing to keep apart.
-        f.dataLockHeld = held_ = true;
-    } else {
+    // No lock at all means no change at all: without it two copies would lose each other's.
+    const int fd = openLockFile(mapPath(lockGamePath));
+    if (fd >= 0) {
         for (int waited = 0;; waited += kDataLockStepMs) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 held_ = true;
                 break;
             }
             if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kDataLockWaitMs) break;
+            if (endAskedMeanwhile()) break;
             const struct timespec step { 0, kDataLockStepMs * 1000000L };
             ::nanosleep(&step, nullptr);
         }
@@ -259,8 +316,8 @@ DataLock::DataLock(const std::string& lockGamePath) {
         } else {
             ::close(fd);
         }
-        f.dataLockHeld = held_;
     }
+    f.dataLockHeld = held_;
     if (held_ && hasBackend()) backend().dataLockTaken();
 }
 

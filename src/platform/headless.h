@@ -82,7 +82,6 @@ class HeadlessBackend : public Backend {
     bool fullscreen_ = false;
     bool pointerHidden_ = false;
     bool refuseDisplay_ = false;
-    InputState* input_ = nullptr;
 };
 
 // Installs a fresh headless backend (after resetPlatformState) and returns it.

@@ -59,6 +59,11 @@ bool keyDown(int scanCode) {
     return facility().input.takeKeyDown(scanCode);
 }
 
+void passOverTypedKeys() {
+    pump();
+    facility().input.keyTyped = false;
+}
+
 std::string readKey() {
     pump();
     noteRead();

@@ -148,6 +148,9 @@ bool keyDown(int scanCode);
 // (8 Backspace, 13 Enter, 27 Escape); "\xFF" + code for a key without a character;
 // closeKey for the close button.
 std::string readKey();
+// The keys typed so far no longer cut the next pause short; they stay in the buffer (the
+// close button's key among them) for whoever reads keys next.
+void passOverTypedKeys();
 
 // ---------------------------------------------------------------- 6. time and random
 // Waits ms milliseconds. From 100 ms on, a key typed before or during the wait cuts it
@@ -235,11 +238,14 @@ bool readWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out,
 // cut included, the file holds either the old bytes or the new ones. The file keeps its
 // permission bits; a symbolic link stays a link and its target is written. Only a regular
 // file (or none) is ever replaced: a device, a pipe or a socket under the name, or at the
-// end of its links, makes the write fail. False on failure, with the file as it was.
+// end of its links, makes the write fail. Nothing outside the game folder (the working
+// folder, by its real path) is ever written: a path whose links or folders lead out of it
+// makes the write fail. Every file the game writes goes through here, under a DataLock
+// (writeDataFile in roster/records.h does both). False on failure, with the file as it was.
 bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> bytes);
 // Removes the temporary files that writes cut short (a crash, a kill) left beside the file,
-// whichever copy of the game made them. Only while holding the data lock: another copy's
-// temporary is live while it holds it.
+// whichever copy of the game made them; nothing when the file leads out of the game folder. Only while holding the data
+// lock: another copy's temporary is live while it holds it.
 void removeInterruptedWrite(const std::string& gamePath);
 
 // The data lock: an advisory lock (flock) on a lock file, which every copy of the game
@@ -248,24 +254,36 @@ void removeInterruptedWrite(const std::string& gamePath);
 // locks in one process share the first one.
 class DataLock {
   public:
-    // Waits for the lock up to a few seconds. Where the lock file cannot be made (a read-only
-    // folder) there is nothing to share, and the lock counts as taken: reading goes on, and
-    // writes fail on their own.
+    // Waits for the lock up to a few seconds, less when the system asks the program to end
+    // meanwhile. A lock file that cannot be written is locked through a read-only descriptor;
+    // where no descriptor can be had at all (a link or anything outside the game folder at
+    // its name, a read-only folder without one), the lock is not held: change nothing then.
     explicit DataLock(const std::string& lockGamePath);
     ~DataLock();
     DataLock(const DataLock&) = delete;
     DataLock& operator=(const DataLock&) = delete;
-    // False when another copy kept the lock for the whole wait: change nothing then.
+    // False when another copy kept the lock for the whole wait, or there is no lock file.
     bool held() const { return held_; }
 
   private:
     bool held_ = false;
 };
 
+// What a way back (a page's Back control, the browser's back button) does on the screen
+// shown now, for input without a keyboard: nothing (the main menu, where Escape ends the
+// game), Escape (the screen leaves on it), or a left click (a screen that waits for one and
+// takes no key).
+enum class WayBack { none, escape, leftClick };
+
 // Tells the page what the screen shown now offers, for input without a keyboard: a way
-// back (the screen leaves on Escape; not the main menu, where Escape ends the game), and a
-// text field waiting for typed keys. A window with a keyboard needs neither.
-void offerWayBack(bool offered);
+// back (the screen leaves on Escape; not the main menu, where Escape ends the game; a left
+// click on a screen that waits for one alone), and a text field waiting for typed keys. A
+// window with a keyboard needs neither. offeredWayBack is the way back offered last.
+void offerWayBack(WayBack way);
+inline void offerWayBack(bool offered) {
+    offerWayBack(offered ? WayBack::escape : WayBack::none);
+}
+WayBack offeredWayBack();
 void wantTypedText(bool wanted);
 
 // What runs when the system asks the program to end (SIGTERM, SIGINT, a logout). The

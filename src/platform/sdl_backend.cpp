@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace kb {
@@ -69,184 +70,16 @@ bool initialiseSdl() {
     return ok;
 }
 
-// SDL scancodes are USB HID numbers; the game speaks PC set-1 scan codes.
-int setOneCode(SDL_Scancode s) {
-    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return 2 + (s - SDL_SCANCODE_1);
-    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return 59 + (s - SDL_SCANCODE_F1);
-    switch (s) {
-        case SDL_SCANCODE_ESCAPE:
-            return 1;
-        case SDL_SCANCODE_0:
-            return 11;
-        case SDL_SCANCODE_MINUS:
-            return 12;
-        case SDL_SCANCODE_EQUALS:
-            return 13;
-        case SDL_SCANCODE_BACKSPACE:
-            return 14;
-        case SDL_SCANCODE_TAB:
-            return 15;
-        case SDL_SCANCODE_Q:
-            return 16;
-        case SDL_SCANCODE_W:
-            return 17;
-        case SDL_SCANCODE_E:
-            return 18;
-        case SDL_SCANCODE_R:
-            return 19;
-        case SDL_SCANCODE_T:
-            return 20;
-        case SDL_SCANCODE_Y:
-            return 21;
-        case SDL_SCANCODE_U:
-            return 22;
-        case SDL_SCANCODE_I:
-            return 23;
-        case SDL_SCANCODE_O:
-            return 24;
-        case SDL_SCANCODE_P:
-            return 25;
-        case SDL_SCANCODE_LEFTBRACKET:
-            return 26;
-        case SDL_SCANCODE_RIGHTBRACKET:
-            return 27;
-        case SDL_SCANCODE_RETURN:
-            return 28;
-        case SDL_SCANCODE_KP_ENTER:
-            return 28;
-        case SDL_SCANCODE_LCTRL:
-            return 29;
-        case SDL_SCANCODE_RCTRL:
-            return 29;
-        case SDL_SCANCODE_A:
-            return 30;
-        case SDL_SCANCODE_S:
-            return 31;
-        case SDL_SCANCODE_D:
-            return 32;
-        case SDL_SCANCODE_F:
-            return 33;
-        case SDL_SCANCODE_G:
-            return 34;
-        case SDL_SCANCODE_H:
-            return 35;
-        case SDL_SCANCODE_J:
-            return 36;
-        case SDL_SCANCODE_K:
-            return 37;
-        case SDL_SCANCODE_L:
-            return 38;
-        case SDL_SCANCODE_SEMICOLON:
-            return 39;
-        case SDL_SCANCODE_APOSTROPHE:
-            return 40;
-        case SDL_SCANCODE_GRAVE:
-            return 41;
-        case SDL_SCANCODE_LSHIFT:
-            return 42;
-        case SDL_SCANCODE_BACKSLASH:
-            return 43;
-        case SDL_SCANCODE_Z:
-            return 44;
-        case SDL_SCANCODE_X:
-            return 45;
-        case SDL_SCANCODE_C:
-            return 46;
-        case SDL_SCANCODE_V:
-            return 47;
-        case SDL_SCANCODE_B:
-            return 48;
-        case SDL_SCANCODE_N:
-            return 49;
-        case SDL_SCANCODE_M:
-            return 50;
-        case SDL_SCANCODE_COMMA:
-            return 51;
-        case SDL_SCANCODE_PERIOD:
-            return 52;
-        case SDL_SCANCODE_SLASH:
-            return 53;
-        case SDL_SCANCODE_KP_DIVIDE:
-            return 53;
-        case SDL_SCANCODE_RSHIFT:
-            return 54;
-        case SDL_SCANCODE_KP_MULTIPLY:
-            return 55;
-        case SDL_SCANCODE_LALT:
-            return 56;
-        case SDL_SCANCODE_RALT:
-            return 56;
-        case SDL_SCANCODE_SPACE:
-            return 57;
-        case SDL_SCANCODE_CAPSLOCK:
-            return 58;
-        case SDL_SCANCODE_NUMLOCKCLEAR:
-            return 69;
-        case SDL_SCANCODE_SCROLLLOCK:
-            return 70;
-        case SDL_SCANCODE_HOME:
-        case SDL_SCANCODE_KP_7:
-            return 71;
-        case SDL_SCANCODE_UP:
-        case SDL_SCANCODE_KP_8:
-            return 72;
-        case SDL_SCANCODE_PAGEUP:
-        case SDL_SCANCODE_KP_9:
-            return 73;
-        case SDL_SCANCODE_KP_MINUS:
-            return 74;
-        case SDL_SCANCODE_LEFT:
-        case SDL_SCANCODE_KP_4:
-            return 75;
-        case SDL_SCANCODE_KP_5:
-            return 76;
-        case SDL_SCANCODE_RIGHT:
-        case SDL_SCANCODE_KP_6:
-            return 77;
-        case SDL_SCANCODE_KP_PLUS:
-            return 78;
-        case SDL_SCANCODE_END:
-        case SDL_SCANCODE_KP_1:
-            return 79;
-        case SDL_SCANCODE_DOWN:
-        case SDL_SCANCODE_KP_2:
-            return 80;
-        case SDL_SCANCODE_PAGEDOWN:
-        case SDL_SCANCODE_KP_3:
-            return 81;
-        case SDL_SCANCODE_INSERT:
-        case SDL_SCANCODE_KP_0:
-            return 82;
-        case SDL_SCANCODE_DELETE:
-        case SDL_SCANCODE_KP_PERIOD:
-            return 83;
-        case SDL_SCANCODE_F11:
-            return 87;
-        case SDL_SCANCODE_F12:
-            return 88;
-        default:
-            return 0;
-    }
-}
+// SDL's scancodes are the USB HID numbers the key table is written in.
+static_assert(SDL_SCANCODE_ESCAPE == 41 && SDL_SCANCODE_RETURN == 40 && SDL_SCANCODE_KP_ENTER == 88 &&
+              SDL_SCANCODE_BACKSPACE == 42 && SDL_SCANCODE_TAB == 43 && SDL_SCANCODE_SPACE == 44 &&
+              SDL_SCANCODE_RIGHT == 79 && SDL_SCANCODE_LEFT == 80 && SDL_SCANCODE_DOWN == 81 && SDL_SCANCODE_UP == 82 &&
+              SDL_SCANCODE_INSERT == 73 && SDL_SCANCODE_HOME == 74 && SDL_SCANCODE_PAGEUP == 75 &&
+              SDL_SCANCODE_DELETE == 76 && SDL_SCANCODE_END == 77 && SDL_SCANCODE_PAGEDOWN == 78 &&
+              SDL_SCANCODE_F1 == 58 && SDL_SCANCODE_F12 == 69);
 
-// Keys that never come as text: the cursor block and the function keys.
-bool hasNoCharacter(SDL_Scancode s) {
-    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return true;
-    switch (s) {
-        case SDL_SCANCODE_UP:
-        case SDL_SCANCODE_DOWN:
-        case SDL_SCANCODE_LEFT:
-        case SDL_SCANCODE_RIGHT:
-        case SDL_SCANCODE_HOME:
-        case SDL_SCANCODE_END:
-        case SDL_SCANCODE_PAGEUP:
-        case SDL_SCANCODE_PAGEDOWN:
-        case SDL_SCANCODE_INSERT:
-        case SDL_SCANCODE_DELETE:
-            return true;
-        default:
-            return false;
-    }
+const GameKey* gameKeyOf(SDL_Scancode s) {
+    return keyAtUsbUsage(static_cast<int>(s));
 }
 
 int drawCount = 0;
@@ -301,6 +134,13 @@ class SdlBackend : public Backend {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, in);
         noteFocus(in);
+    }
+
+    bool endAsked(InputState& in) override {
+        // Before the window SDL is not there to ask; the signal is noted all the same.
+        if (!sdlTookEndSignals) return endAskedBeforeWindow != 0 || in.terminationAsked;
+        pumpEvents(in);
+        return in.terminationAsked;
     }
 
     void waitEvents(InputState& in, int ms) override {
@@ -452,22 +292,15 @@ class SdlBackend : public Backend {
                 in.releaseButton(buttonBit(e.button.button));
                 break;
             case SDL_KEYDOWN: {
-                const SDL_Scancode s = e.key.keysym.scancode;
-                const int code = setOneCode(s);
-                if (code > 0) in.pressKey(code);
-                if (s == SDL_SCANCODE_BACKSPACE)
-                    in.pushKey("\x08");
-                else if (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER)
-                    in.pushKey("\x0D");
-                else if (s == SDL_SCANCODE_ESCAPE)
-                    in.pushKey("\x1B");
-                else if (hasNoCharacter(s) && code > 0)
-                    in.pushKey(std::string("\xFF") + static_cast<char>(code));
+                // The typed characters come as SDL_TEXTINPUT.
+                if (const GameKey* key = gameKeyOf(e.key.keysym.scancode)) {
+                    in.pressKey(key->scanCode);
+                    if (const std::string typed = typedBy(*key); !typed.empty()) in.pushKey(typed);
+                }
                 break;
             }
             case SDL_KEYUP: {
-                const int code = setOneCode(e.key.keysym.scancode);
-                if (code > 0) in.releaseKey(code);
+                if (const GameKey* key = gameKeyOf(e.key.keysym.scancode)) in.releaseKey(key->scanCode);
                 break;
             }
             case SDL_TEXTINPUT:

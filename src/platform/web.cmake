@@ -7,7 +7,6 @@
 set(KB_WEB_SITE_DIR ${PROJECT_BINARY_DIR}/site CACHE PATH "The folder the page's site is written to")
 set(KB_WEB_STAGE ${PROJECT_BINARY_DIR}/stage)
 find_program(KB_WEB_PYTHON python3 HINTS /usr/bin REQUIRED)
-find_program(KB_GZIP gzip REQUIRED)
 find_program(KB_NPM npm REQUIRED)
 
 # Asyncify lets the game's own frame loops pause by giving the browser its turn. The
@@ -30,14 +29,6 @@ target_link_options(kelta-boskan PRIVATE
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/game/sprites@/kelta-boskan/sprites"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/game/data@/shipped/data")
 
-# The pictures and data packed with gzip: a static host that compresses nothing still
-# sends a small download; the page unpacks them with the browser's DecompressionStream.
-add_custom_command(OUTPUT ${KB_WEB_STAGE}/kelta-boskan.data.gz
-  COMMAND sh -c "\"$0\" -9 -n -c \"$1\" >\"$2\"" ${KB_GZIP}
-          ${KB_WEB_STAGE}/kelta-boskan.data ${KB_WEB_STAGE}/kelta-boskan.data.gz
-  DEPENDS kelta-boskan
-  VERBATIM)
-
 # The NATS client for online matches, bundled from the npm registry's packages at the
 # versions src/online/browser/package-lock.json pins (Debian's node and npm).
 set(KB_WEB_NPM ${PROJECT_BINARY_DIR}/npm)
@@ -59,13 +50,14 @@ add_custom_command(OUTPUT ${KB_WEB_STAGE}/kelta-boskan-online.js
   VERBATIM)
 
 # The site: every file of the game under a name that changes with its content (so that a
-# cache never mixes two releases), the page with the list of files, the web app manifest,
+# cache never mixes two releases), packed with gzip (a static host that compresses nothing
+# still sends a small download; the page unpacks them), the page with the list of files, the web app manifest,
 # its icons and the service worker that keeps the release for offline play.
 add_custom_command(OUTPUT ${KB_WEB_SITE_DIR}/index.html ${KB_WEB_SITE_DIR}/sw.js ${KB_WEB_SITE_DIR}/manifest.webmanifest
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KB_WEB_SITE_DIR}
   COMMAND ${KB_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/web_site.py ${KB_WEB_STAGE} ${KB_WEB_SITE_DIR}
           ${PROJECT_SOURCE_DIR}/src/platform/web_page.html ${PROJECT_SOURCE_DIR}/packaging/kelta-boskan.png
-  DEPENDS kelta-boskan ${KB_WEB_STAGE}/kelta-boskan.data.gz ${KB_WEB_STAGE}/kelta-boskan-online.js
+  DEPENDS kelta-boskan ${KB_WEB_STAGE}/kelta-boskan-online.js
           ${PROJECT_SOURCE_DIR}/scripts/web_site.py ${PROJECT_SOURCE_DIR}/src/platform/web_page.html
           ${PROJECT_SOURCE_DIR}/packaging/kelta-boskan.png
   VERBATIM)

@@ -45,8 +45,9 @@ EM_JS(void, kb_storage_keep_page, (), { Module.kbStorage.keepPage(); });
 EM_JS(void, kb_page_notice, (const char* text), {
     if (Module.kbNotice) Module.kbNotice(UTF8ToString(text));
 });
-EM_JS(void, kb_page_way_back, (int offered), {
-    if (Module.kbWayBack) Module.kbWayBack(offered !== 0);
+// The way back: 0 none, 1 Escape, 2 a left click (WayBack's order).
+EM_JS(void, kb_page_way_back, (int way), {
+    if (Module.kbWayBack) Module.kbWayBack(way);
 });
 EM_JS(void, kb_page_typing, (int wanted), {
     if (Module.kbTyping) Module.kbTyping(wanted !== 0);
@@ -176,9 +177,9 @@ constexpr double kStorageStepLimitMs = 4500;
 // Another tab holds the lock for at most a reload and two saves, each with its time limit.
 constexpr double kLockWaitLimitMs = 12000;
 
-constexpr const char* kNothingKept =
-    "This browser keeps none of the game's files just now (site data blocked or storage full): "
-    "the game plays on, but what you change is lost when the page closes.";
+// What the page says once when the browser's storage refuses the game's files: every later
+// change is refused as well (a refused save puts the files back), so nothing is kept.
+constexpr const char* kNothingKept = "Changes cannot be saved in this browser";
 
 enum class StorageStep { load = 0, save = 1, lock = 2 };
 
@@ -335,10 +336,10 @@ class WebBackend : public Backend {
         locked_ = false;
     }
 
-    void offerWayBack(bool offered) override {
-        if (offered == wayBack_) return;
-        wayBack_ = offered;
-        kb_page_way_back(offered ? 1 : 0);
+    void offerWayBack(WayBack way) override {
+        if (way == wayBack_) return;
+        wayBack_ = way;
+        kb_page_way_back(static_cast<int>(way));
     }
 
     void wantTypedText(bool wanted) override { kb_page_typing(wanted ? 1 : 0); }
@@ -436,7 +437,7 @@ class WebBackend : public Backend {
     bool opened_ = false;
     bool active_ = true;
     bool locked_ = false;
-    bool wayBack_ = false;
+    WayBack wayBack_ = WayBack::none;
     double lastTurnMs_ = 0;
     ShownPage shown_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPageWidth * kPageHeight);
@@ -444,8 +445,8 @@ class WebBackend : public Backend {
 
 }  // namespace
 
-// The page's own controls call these: the back control holds Escape, the phone keyboard's
-// input types characters and Enter (web_page.html).
+// The page's own controls call these: the back control presses Escape (or taps), the phone
+// keyboard's input types characters and Enter (web_page.html).
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void kb_page_hold(int scanCode, int down) {
@@ -459,6 +460,13 @@ EMSCRIPTEN_KEEPALIVE void kb_page_hold(int scanCode, int down) {
     // As the keyboard's own key, the press also types its key (a text field ends on it).
     if (scanCode == kScanEscape) in.pushKey("\x1B");
     if (scanCode == kScanEnter) in.pushKey("\x0D");
+}
+
+// The back control where the way back is a left click: a tap, as a finger's on the page.
+EMSCRIPTEN_KEEPALIVE void kb_page_tap() {
+    InputState& in = facilityInput();
+    in.pressButton(1);
+    in.releaseButton(1);
 }
 
 EMSCRIPTEN_KEEPALIVE void kb_page_type(int code) {

@@ -4,128 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace kb::web {
 
 namespace {
-
-// KeyboardEvent.code names the key's place on the keyboard, as a PC scan code does.
-struct KeyCode {
-    std::string_view code;
-    int scanCode;
-};
-constexpr KeyCode kSetOneCodes[] = {
-    {"Escape", 1},
-    {"Digit1", 2},
-    {"Digit2", 3},
-    {"Digit3", 4},
-    {"Digit4", 5},
-    {"Digit5", 6},
-    {"Digit6", 7},
-    {"Digit7", 8},
-    {"Digit8", 9},
-    {"Digit9", 10},
-    {"Digit0", 11},
-    {"Minus", 12},
-    {"Equal", 13},
-    {"Backspace", 14},
-    {"Tab", 15},
-    {"KeyQ", 16},
-    {"KeyW", 17},
-    {"KeyE", 18},
-    {"KeyR", 19},
-    {"KeyT", 20},
-    {"KeyY", 21},
-    {"KeyU", 22},
-    {"KeyI", 23},
-    {"KeyO", 24},
-    {"KeyP", 25},
-    {"BracketLeft", 26},
-    {"BracketRight", 27},
-    {"Enter", 28},
-    {"NumpadEnter", 28},
-    {"ControlLeft", 29},
-    {"ControlRight", 29},
-    {"KeyA", 30},
-    {"KeyS", 31},
-    {"KeyD", 32},
-    {"KeyF", 33},
-    {"KeyG", 34},
-    {"KeyH", 35},
-    {"KeyJ", 36},
-    {"KeyK", 37},
-    {"KeyL", 38},
-    {"Semicolon", 39},
-    {"Quote", 40},
-    {"Backquote", 41},
-    {"ShiftLeft", 42},
-    {"Backslash", 43},
-    {"KeyZ", 44},
-    {"KeyX", 45},
-    {"KeyC", 46},
-    {"KeyV", 47},
-    {"KeyB", 48},
-    {"KeyN", 49},
-    {"KeyM", 50},
-    {"Comma", 51},
-    {"Period", 52},
-    {"Slash", 53},
-    {"NumpadDivide", 53},
-    {"ShiftRight", 54},
-    {"NumpadMultiply", 55},
-    {"AltLeft", 56},
-    {"AltRight", 56},
-    {"Space", 57},
-    {"CapsLock", 58},
-    {"F1", 59},
-    {"F2", 60},
-    {"F3", 61},
-    {"F4", 62},
-    {"F5", 63},
-    {"F6", 64},
-    {"F7", 65},
-    {"F8", 66},
-    {"F9", 67},
-    {"F10", 68},
-    {"NumLock", 69},
-    {"ScrollLock", 70},
-    {"Home", 71},
-    {"Numpad7", 71},
-    {"ArrowUp", 72},
-    {"Numpad8", 72},
-    {"PageUp", 73},
-    {"Numpad9", 73},
-    {"NumpadSubtract", 74},
-    {"ArrowLeft", 75},
-    {"Numpad4", 75},
-    {"Numpad5", 76},
-    {"ArrowRight", 77},
-    {"Numpad6", 77},
-    {"NumpadAdd", 78},
-    {"End", 79},
-    {"Numpad1", 79},
-    {"ArrowDown", 80},
-    {"Numpad2", 80},
-    {"PageDown", 81},
-    {"Numpad3", 81},
-    {"Insert", 82},
-    {"Numpad0", 82},
-    {"Delete", 83},
-    {"NumpadDecimal", 83},
-    {"F11", 87},
-    {"F12", 88},
-};
-
-// Keys that never type a character: the cursor block and the function keys.
-bool hasNoCharacter(std::string_view key) {
-    if (key.size() >= 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') return true;
-    for (std::string_view k :
-         {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End", "PageUp", "PageDown", "Insert", "Delete"}) {
-        if (key == k) return true;
-    }
-    return false;
-}
 
 // The code of a KeyboardEvent.key that is one character, or -1 for a named key ("Shift",
 // "Dead") or anything longer.
@@ -162,10 +46,9 @@ void setPosition(InputState& in, PagePoint at) {
 }  // namespace
 
 int scanCodeOf(std::string_view code) {
-    for (const KeyCode& k : kSetOneCodes) {
-        if (k.code == code) return k.scanCode;
-    }
-    return 0;
+    // KeyboardEvent.code names the key's place, as a PC scan code does.
+    const GameKey* place = keyAtBrowserCode(code);
+    return place ? place->scanCode : 0;
 }
 
 bool keyDown(InputState& in, const KeyEvent& e) {
@@ -173,14 +56,13 @@ bool keyDown(InputState& in, const KeyEvent& e) {
     if (e.key == "Unidentified" || e.key == "Process") return false;
     const int code = scanCodeOf(e.code);
     if (code > 0) in.pressKey(code);
-    if (e.key == "Backspace") {
-        in.pushKey("\x08");
-    } else if (e.key == "Enter") {
-        in.pushKey("\x0D");
-    } else if (e.key == "Escape") {
-        in.pushKey("\x1B");
-    } else if (hasNoCharacter(e.key)) {
-        if (code > 0) in.pushKey(std::string("\xFF") + static_cast<char>(code));
+    // What is typed goes by the key's meaning (KeyboardEvent.key): a keypad key without
+    // Num Lock means an arrow.
+    const GameKey* meant = keyAtBrowserCode(e.key);
+    if (meant && (meant->control != 0 || meant->named)) {
+        in.pushKey(typedBy(*meant));
+    } else if (e.key.size() >= 2 && e.key[0] == 'F' && e.key[1] >= '1' && e.key[1] <= '9') {
+        // A function key the game does not know (F13 and on) types nothing.
     } else if (!e.ctrl && !e.meta) {
         // Characters U+0020 to U+00FF keep their code, the rest go, as on the desktop.
         in.pushCharacter(singleCharacter(e.key));

@@ -229,8 +229,12 @@ bool readDataFile(const std::string& gamePath, std::string& text, FileStamp* sta
     return ok;
 }
 
-bool writeDataFile(const std::string& gamePath, const std::string& text) {
-    if (sameFile(gamePath, kShippedRosterPath)) return false;
+bool writeDataFile(const std::string& gamePath, const std::string& text, std::int64_t maxBytes) {
+    // A file the game could not read back would be a file lost at the next start.
+    if (static_cast<std::int64_t>(text.size()) > maxBytes) return false;
+    // Held already by a read-modify-write around it; taken here for a file written blind.
+    const DataLock lock(kDataLockPath);
+    if (!lock.held() || sameFile(gamePath, kShippedRosterPath)) return false;
     return writeWholeFile(
         gamePath, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

@@ -33,6 +33,8 @@ class RecordCursor {
     explicit RecordCursor(std::string_view bytes);
     // The next record's line (a view into the bytes); false when there is none left.
     bool next(std::string_view& line);
+    // Where the bytes after the last line given (its line end included) begin.
+    std::size_t end() const { return pos_ < bytes_.size() ? pos_ : bytes_.size(); }
 
   private:
     std::string_view bytes_;
@@ -89,18 +91,6 @@ double textToNumber(std::string_view text);
 // Decimal text of the value, "-" before a negative one, no blank, no leading zeros.
 std::string numberToText(std::int32_t value);
 
-// The data files whole, through the facility (paths as the game names them, "data\options.ini").
-// readDataFile gives false and an empty text when the file cannot be read; writeDataFile
-// replaces the file safely (old bytes or new ones, never half) and gives false on failure.
-bool readDataFile(const std::string& gamePath, std::string& text, FileStamp* stamp = nullptr);
-bool writeDataFile(const std::string& gamePath, const std::string& text);
-
-// The shipped copy of the roster, read only to restore it. No data file is ever written
-// through it, not even by way of a link.
-inline const std::string kShippedRosterPath = "data\\kelta_boskan_card_2.dat";
-// Where the copies of the game sharing one folder take turns (DataLock).
-inline const std::string kDataLockPath = "data\\kelta_boskan.lock";
-
 // The longest text the game ever puts in an item (the add form's field) and the longest
 // roster record that can then be written: three such texts quoted, five integers at full
 // 32-bit width, commas and CR LF.
@@ -110,6 +100,22 @@ constexpr std::int64_t kLongestRosterRecord = 3 * (kLongestTextItem + 3) + 5 * 1
 // the records past the thousandth that a hand-made file may hold and that are kept. A bigger
 // file holds nothing the game can use; it is not read, as if unreadable, and never written over.
 constexpr std::int64_t kMaxDataFileSize = 2 * 1000 * kLongestRosterRecord;
+
+// The data files whole, through the facility (paths as the game names them, "data\options.ini").
+// readDataFile gives false and an empty text when the file cannot be read; writeDataFile
+// replaces the file safely (old bytes or new ones, never half) and gives false on failure.
+// writeDataFile is the one way a file of the game is written (a new data file, a picture
+// the game stores): under the data lock (taken when not held already), inside the game
+// folder only, never past its reader's cap (maxBytes: a picture passes kMaxPictureFileSize), never through the shipped
+// roster. A change that depends on what the file holds reads it again inside its own DataLock, then writes.
+bool readDataFile(const std::string& gamePath, std::string& text, FileStamp* stamp = nullptr);
+bool writeDataFile(const std::string& gamePath, const std::string& text, std::int64_t maxBytes = kMaxDataFileSize);
+
+// The shipped copy of the roster, read only to restore it. No data file is ever written
+// through it, not even by way of a link.
+inline const std::string kShippedRosterPath = "data\\kelta_boskan_card_2.dat";
+// Where the copies of the game sharing one folder take turns (DataLock).
+inline const std::string kDataLockPath = "data\\kelta_boskan.lock";
 
 // A real number stored into an integer: nearest integer, an exact half to the even
 // neighbour (2.5 -> 2, 3.5 -> 4). Values beyond the 32-bit range give the nearest bound,

@@ -22,9 +22,6 @@ struct RosterFileState {
     // The last read of the file failed (no permission, a folder in its place, too big): the
     // roster in memory is not the file's, and a delete or an add must not write it back.
     bool unreadable = false;
-    // The bytes after the first kMaxRosterSize records of a hand-made file, kept as they are
-    // through deleting and adding.
-    std::string overflow;
     // Which file the roster in memory came from, to tell when it changed on the disk.
     FileStamp stamp;
     // Entries 1 to this hold the roster file as last read or written.
@@ -32,24 +29,58 @@ struct RosterFileState {
 };
 RosterFileState rosterFile;
 
-// The roster file as one read found it: its records (no pictures), the bytes past the
-// thousandth and the stamp of the bytes read.
+// The roster file as one read found it: its records (no pictures), each record's own bytes
+// as they stand in the file, the bytes after the records taken (blank lines, the records
+// past the thousandth of a hand-made file), and the stamp of the bytes read. A change
+// writes back every line it does not touch byte for byte: the game's record writer would
+// re-encode what a player typed by hand (a height "10'2", a number "1e3", a long item).
 struct RosterFileContents {
     std::vector<Wrestler> records;
-    std::string overflow;
+    // Per record: the bytes before its line (a byte-order mark, blank lines), then the line
+    // and its line end; `lineAt` says where the line starts.
+    std::vector<std::string> bytes;
+    std::vector<std::size_t> lineAt;
+    std::string rest;
     FileStamp stamp;
 };
 
 void parseRoster(const std::string& text, RosterFileContents& contents) {
     contents.records.clear();
-    contents.overflow.clear();
+    contents.bytes.clear();
+    contents.lineAt.clear();
     RecordCursor cursor(text);
     std::string_view line;
+    std::size_t from = 0;
     while (contents.records.size() < static_cast<std::size_t>(kMaxRosterSize) && cursor.next(line)) {
         ItemReader reader(line);
         contents.records.push_back(readRosterRecord(reader));
+        contents.bytes.push_back(text.substr(from, cursor.end() - from));
+        contents.lineAt.push_back(static_cast<std::size_t>(line.data() - text.data()) - from);
+        from = cursor.end();
     }
-    if (cursor.next(line)) contents.overflow = text.substr(static_cast<std::size_t>(line.data() - text.data()));
+    contents.rest = text.substr(from);
+}
+
+// Every line ends in a line end, so that a record appended never joins the last one.
+void endLine(std::string& out) {
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\r\n";
+}
+
+// The file's bytes again, but for the record at `left` (none when past the end), whose line
+// goes while the blank lines before it stay.
+std::string keptBytes(const RosterFileContents& contents, std::size_t left = std::string::npos) {
+    std::string out;
+    for (std::size_t i = 0; i < contents.bytes.size(); ++i) {
+        if (i == left) {
+            out += contents.bytes[i].substr(0, contents.lineAt[i]);
+        } else {
+            out += contents.bytes[i];
+            endLine(out);
+        }
+    }
+    out += contents.rest;
+    endLine(out);
+    return out;
 }
 
 // False when the file is there but cannot be read whole (the roster in memory is then marked
@@ -78,7 +109,6 @@ void takeRoster(RosterFileContents& contents) {
         entry.picture = picture;
     }
     rosterFile.unreadable = false;
-    rosterFile.overflow = std::move(contents.overflow);
     rosterFile.stamp = contents.stamp;
     rosterFile.records = size;
     settings.rosterSize = size;
@@ -103,18 +133,13 @@ void takeChangedRoster(RosterFileContents& contents) {
 // The common end of every roster change: the new roster file, then the roster it holds
 // taken into memory. Once the roster file is written the change is made.
 RosterChange commitRoster(const std::string& rosterText) {
+    // writeDataFile refuses a file past the cap: the game could not read it back.
     if (!writeDataFile(kRosterPath, rosterText)) return RosterChange::writeFailed;
     RosterFileContents written;
     parseRoster(rosterText, written);
     written.stamp = fileStampOf(kRosterPath);  // no other copy writes while the lock is held
     takeChangedRoster(written);
     return RosterChange::done;
-}
-
-std::string encodeRecords(const std::vector<Wrestler>& records) {
-    std::string out;
-    for (const Wrestler& w : records) writeRosterRecord(out, w);
-    return out;
 }
 
 // Every item a roster record stores: the same record, wherever it stands in the file.
@@ -221,43 +246,50 @@ RosterChange deleteWrestler(std::int32_t entry) {
         takeChangedRoster(contents);
         return RosterChange::alreadyGone;
     }
-    records.erase(gone);
-    return commitRoster(encodeRecords(records) + contents.overflow);
-}
-
-std::optional<std::vector<Wrestler>> readShippedRoster() {
-    std::string text;
-    if (!readDataFile(kShippedRosterPath, text)) return std::nullopt;
-    const std::vector<std::string_view> lines = recordLines(text);
-    // A short shipped copy would put empty cards in place of the player's roster.
-    if (lines.size() < static_cast<std::size_t>(kShippedRosterSize)) return std::nullopt;
-    std::vector<Wrestler> shipped;
-    shipped.reserve(kShippedRosterSize);
-    for (std::int32_t i = 0; i < kShippedRosterSize; ++i) {
-        ItemReader reader(lines[static_cast<std::size_t>(i)]);
-        shipped.push_back(readRosterRecord(reader));
-        if (reader.itemsPastEnd() > 0) return std::nullopt;
-    }
-    return shipped;
+    return commitRoster(keptBytes(contents, static_cast<std::size_t>(gone - records.begin())));
 }
 
 namespace {
 
-RosterChange replaceRoster(const std::vector<Wrestler>& wrestlers) {
-    // Replacing the whole roster, an unreadable or oversized roster file is no reason to
-    // refuse (this is the player's way out of a damaged file), and the records past the
-    // first thousand go with the rest.
-    const DataLock lock(kDataLockPath);
-    if (!lock.held()) return RosterChange::writeFailed;
-    return commitRoster(encodeRecords(wrestlers));
+// The shipped copy's first 53 records and their bytes as they stand in it (each line with
+// its line end); nothing when it is missing or holds fewer than 53 complete records.
+std::optional<std::vector<Wrestler>> readShipped(std::string* bytes) {
+    std::string text;
+    if (!readDataFile(kShippedRosterPath, text)) return std::nullopt;
+    RecordCursor cursor(text);
+    std::string_view line;
+    std::vector<Wrestler> shipped;
+    shipped.reserve(kShippedRosterSize);
+    // A short shipped copy would put empty cards in place of the player's roster.
+    while (shipped.size() < static_cast<std::size_t>(kShippedRosterSize)) {
+        if (!cursor.next(line)) return std::nullopt;
+        ItemReader reader(line);
+        shipped.push_back(readRosterRecord(reader));
+        if (reader.itemsPastEnd() > 0) return std::nullopt;
+    }
+    if (bytes) {
+        *bytes = text.substr(0, cursor.end());
+        endLine(*bytes);
+    }
+    return shipped;
 }
 
 }  // namespace
 
+std::optional<std::vector<Wrestler>> readShippedRoster() {
+    return readShipped(nullptr);
+}
+
 RosterChange restoreDefaults() {
-    const std::optional<std::vector<Wrestler>> shipped = readShippedRoster();
-    if (!shipped) return RosterChange::shippedUnusable;
-    return replaceRoster(*shipped);
+    std::string shippedBytes;
+    if (!readShipped(&shippedBytes)) return RosterChange::shippedUnusable;
+    // Replacing the whole roster, an unreadable or oversized roster file is no reason to
+    // refuse (this is the player's way out of a damaged file), and the records past the
+    // first thousand go with the rest. The shipped copy's own bytes are written, so that
+    // the restored file is the shipped one.
+    const DataLock lock(kDataLockPath);
+    if (!lock.held()) return RosterChange::writeFailed;
+    return commitRoster(shippedBytes);
 }
 
 RosterChange appendWrestler(const AddedWrestler& added) {
@@ -270,6 +302,18 @@ RosterChange appendWrestler(const AddedWrestler& added) {
         takeChangedRoster(contents);  // filled up by someone else meanwhile
         return RosterChange::rosterFull;
     }
+    for (const Wrestler& w : contents.records) {
+        if (w.name == added.name) {
+            takeChangedRoster(contents);  // the file decides what the form checks next
+            return RosterChange::nameTaken;
+        }
+    }
+    for (const Wrestler& w : contents.records) {
+        if (w.rank == added.rank) {
+            takeChangedRoster(contents);
+            return RosterChange::rankTaken;
+        }
+    }
     Wrestler record;
     record.pictureFile = added.pictureFile;
     record.name = added.name;
@@ -278,9 +322,35 @@ RosterChange appendWrestler(const AddedWrestler& added) {
     record.fightsWon = added.fightsWon;
     record.weight = added.weight;
     record.biceps = added.biceps;
-    std::string out = encodeRecords(contents.records);
+    std::string out = keptBytes(contents);
     writeRosterRecord(out, record, added.heightText);  // the height stays as it was typed
     return commitRoster(out);
+}
+
+namespace {
+
+// The roster file as it is now, or the roster in memory where the file cannot be read.
+template <typename Match>
+bool rosterHolds(Match match) {
+    std::string text;
+    if (readDataFile(kRosterPath, text) || !pathTaken(kRosterPath)) {
+        RosterFileContents contents;
+        parseRoster(text, contents);
+        return std::any_of(contents.records.begin(), contents.records.end(), match);
+    }
+    for (std::int32_t i = 1; i <= rosterEntries(); ++i)
+        if (match(roster[static_cast<std::size_t>(i)])) return true;
+    return false;
+}
+
+}  // namespace
+
+bool rosterHoldsName(const std::string& name) {
+    return rosterHolds([&name](const Wrestler& w) { return w.name == name; });
+}
+
+bool rosterHoldsRank(std::int32_t rank) {
+    return rosterHolds([rank](const Wrestler& w) { return w.rank == rank; });
 }
 
 void removeInterruptedSaves() {
@@ -293,6 +363,7 @@ void removeInterruptedSaves() {
 
 void resetRosterState() {
     settings = Settings{};
+    forgetSettingsFile();
     rosterFile = RosterFileState{};
     roster.assign(kMaxRosterSize + 1, Wrestler{});
 }

@@ -5,10 +5,10 @@
 // are one roster: the records and their count change together, only when the file was read
 // whole (a read that fails changes nothing), and a file changed on the disk is read again
 // before the roster is shown or dealt. Every change is one read-modify-write under the data
-// lock: the file as it is now is read, the one change applied, the whole file rewritten
-// safely, and the roster written becomes the one in memory (pictures reloaded, the settings
-// file's count brought in line). A change is made exactly when the roster file took it:
-// when that write fails, roster, rosterSize, both files and the pictures stay as they were.
+// lock: the file as it is now is read, the one change applied (the lines it does not touch
+// kept byte for byte), the whole file rewritten safely, and the roster written becomes the one in memory (pictures
+// reloaded, the settings file's count brought in line). A change is made exactly when the roster file took it: when
+// that write fails, roster, rosterSize, both files and the pictures stay as they were.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,8 @@ enum class RosterChange {
                       // written, and the roster in memory is the file's as it now stands
     rosterFull,       // appendWrestler: the roster already holds kMaxRosterSize wrestlers
     shippedUnusable,  // restoreDefaults: the shipped copy is missing or short (nothing changed)
+    nameTaken,        // appendWrestler: the roster file holds that name by now (nothing changed)
+    rankTaken,        // appendWrestler: the roster file holds that rank by now (nothing changed)
     writeFailed,      // the roster file could not be written (or read before): nothing changed
 };
 
@@ -69,17 +71,18 @@ std::string heightText(std::int32_t feet, std::int32_t inches);
 void splitHeight(const std::string& text, std::int32_t& feet, std::int32_t& inches);
 
 // Removes the record of roster entry `entry` (1 to rosterSize) from the roster file as it is
-// now: the record at that place when it is still the one shown, otherwise the first record
-// equal to it in every item. notFound when there is no such entry; alreadyGone when the file
-// holds no such record any more; writeFailed, with nothing changed, when the roster file
-// could not be read or written or another copy of the game kept the data lock.
+// now (every other line written back byte for byte): the record at that place when it is still the one shown, otherwise
+// the first record equal to it in every item. notFound when there is no such entry; alreadyGone when the file holds no
+// such record any more; writeFailed, with nothing changed, when the roster file could not be read or written or another
+// copy of the game kept the data lock.
 RosterChange deleteWrestler(std::int32_t entry);
 
 // The first 53 records of the shipped copy "data\kelta_boskan_card_2.dat"; nothing when it
 // is missing or holds fewer than 53 complete records.
 std::optional<std::vector<Wrestler>> readShippedRoster();
-// readShippedRoster, then the whole roster replaced by it, rewritten record by record, even
-// when the roster file could not be read: rosterSize becomes 53. shippedUnusable, with
+// readShippedRoster, then the whole roster replaced by it, the shipped copy's bytes of its
+// 53 records written as they are, even when the roster file could not be read: rosterSize
+// becomes 53. shippedUnusable, with
 // nothing changed, when the shipped copy is unusable; writeFailed, with nothing changed,
 // when the roster cannot be written.
 RosterChange restoreDefaults();
@@ -98,9 +101,15 @@ struct AddedWrestler {
 };
 
 // Appends `added` as the last roster entry; rosterSize grows by one. rosterFull when the
-// roster already holds kMaxRosterSize wrestlers; writeFailed, with nothing changed, when the
-// roster file could not be read or written.
+// roster already holds kMaxRosterSize wrestlers; nameTaken or rankTaken when the roster file
+// as it is under the lock holds that name or rank already (the roster in memory is then the
+// file's); writeFailed, with nothing changed, when the roster file could not be read or
+// written or would pass the size cap.
 RosterChange appendWrestler(const AddedWrestler& added);
+// Whether the roster file as it is now holds a wrestler of that name, or of that rank (the
+// roster in memory when the file cannot be read).
+bool rosterHoldsName(const std::string& name);
+bool rosterHoldsRank(std::int32_t rank);
 
 // Removes what a save cut short (a crash, a kill) left beside the data files, under the data lock.
 void removeInterruptedSaves();

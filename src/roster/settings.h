@@ -1,4 +1,4 @@
-// The five settings kept in "data\options.ini", and reading and writing that file.
+// The six settings kept in "data\options.ini", and reading and writing that file.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@ struct Settings {
     std::int32_t rosterSize = 0;        // records in the roster file, 0 to 1000
     std::int32_t cheaterMode = 0;       // 1: the computer's card shows in the player's turn
     std::int32_t turnDelay = 0;         // seconds of pause after each turn
+    std::int32_t computerLevel = 2;     // the computer: 1 Easy, 2 Normal, 3 Hard, 4 Expert
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 extern Settings settings;
@@ -23,24 +24,31 @@ extern Settings settings;
 // shipped roster of 53, three seconds after each turn, everything else off.
 inline constexpr Settings kShippedSettings{0, 0, 53, 0, 3};
 
-// The five values of a settings file's bytes: its first record, 0 for each missing item,
-// rosterSize as the file gives it. Pure; safe for any bytes.
+// The values of a settings file's bytes: its first record, 0 for each missing item of the
+// first five, rosterSize as the file gives it; the sixth, the computer's level, is 2 (Normal)
+// when it is missing or not 1 to 4, so a file of five items, as older copies write it, plays
+// as it always did. Pure; safe for any bytes.
 Settings decodeSettings(std::string_view bytes);
-// The settings file's bytes for these values: one record of five integers ("1,0,53,0,3" CR LF).
+// The settings file's bytes for these values: one record of six integers ("1,0,53,0,3,2" CR LF).
 std::string encodeSettings(const Settings& values);
 
-// Reads the first record of "data\options.ini"; a missing file or missing items give 0.
-// rosterSize is always the number of records in the roster (at most 1000), whatever the
-// settings file says: the roster file is read again first when it changed on the disk
-// (refreshRoster), and where the settings file says otherwise its count is written again.
+// Reads the first record of "data\options.ini"; a missing file or missing items give 0. A
+// file that is there but cannot be read changes nothing: the settings stay what the file
+// last held (zeros before any read). rosterSize is always the number of records in the
+// roster (at most 1000), whatever the settings file says: the roster file is read again
+// first when it changed on the disk (refreshRoster), and where a settings file just read
+// (or missing) says otherwise its count is written again.
 void readSettings();
 // Saves the settings the player sets (all but rosterSize) to "data\options.ini", under the
-// data lock, with the count of the roster file as it is then. False when it could not be
-// written, in which case the file is unchanged.
+// data lock, into the file as it is then: only the items this copy changed since it last
+// read or wrote the file, with the count of the roster file as it is then. False, with the
+// file unchanged, when it could not be written or is there but cannot be read.
 bool writeSettings();
 // Brings only the count of "data\options.ini" in line with the roster file, under the data
 // lock, keeping the other four items the file holds (another copy of the game may have saved
-// them). False when it could not be written.
+// them). False when it could not be written, or the file is there but cannot be read.
 bool writeRosterCount();
+// Forgets what the settings file held (for resetRosterState).
+void forgetSettingsFile();
 
 }  // namespace kb

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "font/font.h"
 #include "platform/platform.h"
@@ -21,18 +22,6 @@ namespace {
 // Where the refusals of a check stand; erased again before the step is asked anew.
 constexpr int kMessageX = 20;
 constexpr int kMessageY = 200;
-
-bool nameTaken(const std::string& name) {
-    for (std::int32_t i = 1; i <= rosterEntries(); ++i)
-        if (roster[static_cast<std::size_t>(i)].name == name) return true;
-    return false;
-}
-
-bool rankTaken(std::int32_t rank) {
-    for (std::int32_t i = 1; i <= rosterEntries(); ++i)
-        if (roster[static_cast<std::size_t>(i)].rank == rank) return true;
-    return false;
-}
 
 // The number a typed value stands for, as every numeric item of the form takes it.
 std::int32_t typedNumber(const std::string& text) {
@@ -70,6 +59,23 @@ std::optional<std::string> askPlain(const Step& step) {
     return askValue(step.fieldX, step.labelY);
 }
 
+// The checks go by the roster file as it is now: another copy may have added meanwhile.
+bool nameTaken(const std::string& name) {
+    return rosterHoldsName(name);
+}
+
+bool rankTaken(const std::string& typed) {
+    return rosterHoldsRank(typedNumber(typed));
+}
+
+// What the player typed into each field, as typed, to show the form again.
+struct TypedValues {
+    std::string name, rank, fought, won, weight, height, biceps, picture;
+};
+
+constexpr Step kNameStep{"Name : ", 32, 64, "Name Already Exists!", 1000};
+constexpr Step kRankStep{"Rank : ", 48, 64, "Rank Already Exists!", 2000};
+
 // A step whose value must pass `accepted`: asked again, with an empty field, until it does.
 template <typename Check>
 std::optional<std::string> askChecked(const Step& step, Check accepted) {
@@ -82,32 +88,37 @@ std::optional<std::string> askChecked(const Step& step, Check accepted) {
 
 // The eight values in the form's order into `added`; false as soon as one of them is
 // cancelled. The labels stay on the page as the form goes on.
-bool askAllValues(AddedWrestler& added) {
-    const auto name = askChecked({"Name : ", 32, 64, "Name Already Exists!", 1000},
-                                 [](const std::string& typed) { return !nameTaken(typed); });
+bool askAllValues(AddedWrestler& added, TypedValues& values) {
+    const auto name = askChecked(kNameStep, [](const std::string& typed) { return !nameTaken(typed); });
     if (!name) return false;
     added.name = *name;
-    const auto rank = askChecked({"Rank : ", 48, 64, "Rank Already Exists!", 2000},
-                                 [](const std::string& typed) { return !rankTaken(typedNumber(typed)); });
+    const auto rank = askChecked(kRankStep, [](const std::string& typed) { return !rankTaken(typed); });
     if (!rank) return false;
     added.rank = typedNumber(*rank);
+    values.name = *name;
+    values.rank = *rank;
     const auto fought = askPlain({"Fight Fought : ", 64, 128});
     if (!fought) return false;
     added.fightsFought = typedNumber(*fought);
+    values.fought = *fought;
     const auto won =
         askChecked({"Fight Won : ", 80, 102, "Fights Won Cannot Be Greater Than Fights Fought!", 2000},
                    [&added](const std::string& typed) { return typedNumber(typed) <= added.fightsFought; });
     if (!won) return false;
     added.fightsWon = typedNumber(*won);
+    values.won = *won;
     const auto weight = askPlain({"Weight : ", 96, 80});
     if (!weight) return false;
     added.weight = typedNumber(*weight);
+    values.weight = *weight;
     const auto height = askPlain({"Height : ", 112, 80});
     if (!height) return false;
     added.heightText = *height;
+    values.height = *height;
     const auto biceps = askPlain({"Biceps : ", 128, 80});
     if (!biceps) return false;
     added.biceps = typedNumber(*biceps);
+    values.biceps = *biceps;
     drawText(8, 144, "Image filename : (In filename.bmp format)");
     drawText(8, 152, "Just Press Enter for default image.");
     // The field gets a line of its own below the hint: opened on the hint's line, its black
@@ -115,7 +126,55 @@ bool askAllValues(AddedWrestler& added) {
     const auto picture = askValue(8, 168, FieldKind::fileName);
     if (!picture) return false;
     added.pictureFile = *picture;
+    values.picture = *picture;
     return true;
+}
+
+// The form as the player left it, every value as typed, for a step to be asked again.
+void drawFilledForm(const TypedValues& typed) {
+    clearPage();
+    setPages(1, 0);
+    drawText(8, 8, "Add New Wrestler :");
+    drawText(8, 16, "Press Escape to cancel at any time.");
+    const std::pair<Step, const std::string&> shown[] = {
+        {kNameStep, typed.name},
+        {kRankStep, typed.rank},
+        {{"Fight Fought : ", 64, 128}, typed.fought},
+        {{"Fight Won : ", 80, 102}, typed.won},
+        {{"Weight : ", 96, 80}, typed.weight},
+        {{"Height : ", 112, 80}, typed.height},
+        {{"Biceps : ", 128, 80}, typed.biceps},
+    };
+    for (const auto& [step, value] : shown) {
+        drawText(8, step.labelY, step.caption);
+        drawText(step.fieldX, step.labelY, value);
+    }
+    drawText(8, 144, "Image filename : (In filename.bmp format)");
+    drawText(8, 152, "Just Press Enter for default image.");
+    drawText(8, 168, typed.picture);
+}
+
+// Another copy added the same name or rank while the form was open (found again under the
+// data lock): the form comes back as typed, says so, and asks for that value alone. False
+// when the player cancels.
+bool askClashAgain(RosterChange clash, AddedWrestler& added, TypedValues& typed) {
+    drawFilledForm(typed);
+    const Step& step = clash == RosterChange::nameTaken ? kNameStep : kRankStep;
+    refuse(step.refusal, step.refusalPauseMs);
+    wantTypedText(true);
+    std::optional<std::string> again;
+    if (clash == RosterChange::nameTaken) {
+        again = askChecked(step, [](const std::string& t) { return !nameTaken(t); });
+        if (again) added.name = typed.name = *again;
+    } else {
+        again = askChecked(step, [](const std::string& t) { return !rankTaken(t); });
+        if (again) {
+            added.rank = typedNumber(*again);
+            typed.rank = *again;
+        }
+    }
+    wantTypedText(false);
+    return again.has_value();
 }
 
 // A short word to the player before the form gives up; the work page is left cleared.
@@ -142,7 +201,8 @@ ScreenEnd addWrestler() {
 
     drawText(8, 16, "Press Escape to cancel at any time.");
     wantTypedText(true);
-    const bool complete = askAllValues(added);
+    TypedValues typed;
+    const bool complete = askAllValues(added, typed);
     wantTypedText(false);
     if (!complete) {
         clearPage();
@@ -152,11 +212,19 @@ ScreenEnd addWrestler() {
     // "null" names no picture file, so the wrestler gets the missing-image picture.
     if (added.pictureFile.empty()) added.pictureFile = "null";
 
-    clearPage();
-    setPages(1, 0);
-    drawText(100, 100, "Adding Wrestler...");
-    copyPage();
-    const RosterChange change = appendWrestler(added);
+    RosterChange change = RosterChange::done;
+    while (true) {
+        clearPage();
+        setPages(1, 0);
+        drawText(100, 100, "Adding Wrestler...");
+        copyPage();
+        change = appendWrestler(added);
+        if (change != RosterChange::nameTaken && change != RosterChange::rankTaken) break;
+        if (!askClashAgain(change, added, typed)) {
+            clearPage();
+            return ScreenEnd::left;
+        }
+    }
     switch (change) {
         case RosterChange::done:
             clearPage();

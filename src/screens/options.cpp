@@ -1,4 +1,5 @@
-// The options screen: the yes/no settings, the pause after each turn, gallery, add form, back.
+// The options screen: the yes/no settings, the pause after each turn, gallery, add form, back,
+// and the computer's level with the record against it.
 #include "screens/options.h"
 
 #include <array>
@@ -6,7 +7,9 @@
 #include <string>
 
 #include "font/font.h"
+#include "match/opponents.h"
 #include "platform/platform.h"
+#include "roster/computer_record.h"
 #include "roster/records.h"
 #include "roster/settings.h"
 #include "screens/add_wrestler.h"
@@ -28,6 +31,7 @@ enum OptionsItem {
     galleryItem,
     addWrestlerItem,
     backItem,
+    computerItem,
 };
 
 // Repeated clicks on the pause after each turn run 1, 2, ..., 11 and round again.
@@ -41,8 +45,9 @@ MenuItem item(const std::string& label, int labelY, int boxRight) {
     return {label, upperCase(label), labelY, labelY, labelY - 2, labelY + 10, boxRight, labelY};
 }
 
-// The labels show the settings as they are now, so the list is made anew every frame.
-std::array<MenuItem, 7> optionsItems() {
+// The labels show the settings as they are now, so the list is made anew every frame; the
+// record is the one read when the screen opened.
+std::array<MenuItem, 8> optionsItems(const ComputerRecord& record) {
     MenuItem back = item("Back", 372, 350);
     // The active "BACK" and its box stand 2 pixels higher than the normal label, and its
     // band starts at the active label.
@@ -58,6 +63,9 @@ std::array<MenuItem, 7> optionsItems() {
         item("Gallery", 320, 350),
         item("Add New Wrestler", 346, 350),
         back,
+        item(std::string("Computer : ") + computerLevelName(currentComputerLevel()) +
+                 recordText(record.of(settings.computerLevel)),
+             398, 640),
     }};
 }
 
@@ -75,10 +83,13 @@ void switchScreenMode() {
     menuHighlight = 0;
 }
 
-// Writes the settings file; when that fails the player is told, over the last frame.
+// Writes the settings file; when that fails the player is told, over the last frame, for
+// a second that only a key typed meanwhile cuts short.
 void saveSettings() {
     if (writeSettings()) return;
-    drawText(200, 410, "Could Not Save Settings!");
+    // The Escape that left the screen would end the message before it was ever seen.
+    passOverTypedKeys();
+    drawText(200, 436, "Could Not Save Settings!");
     copyPage();
     pause(1000);
     // Nothing was saved, so nothing changed: memory and the window mode go back to what
@@ -96,12 +107,13 @@ void saveSettings() {
 
 ScreenEnd showOptions() {
     clearPage();
+    const ComputerRecord record = readComputerRecord();
     while (true) {
         clearPage();
         readMouse();
         drawTitleBlock();
         drawText(210, 190, "OPTIONS");
-        const std::array<MenuItem, 7> items = optionsItems();
+        const std::array<MenuItem, 8> items = optionsItems(record);
         drawItemLabels(items);
         updateItemList(items);
 
@@ -138,6 +150,9 @@ ScreenEnd showOptions() {
                     addWrestler();  // returns with the work page cleared
                     menuHighlight = 0;
                     waitWhileEscapeHeld();
+                    break;
+                case computerItem:
+                    settings.computerLevel = static_cast<std::int32_t>(nextComputerLevel(currentComputerLevel()));
                     break;
                 case backItem:
                     saveSettings();

@@ -2,11 +2,16 @@
 #include "shell/game_folder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace kb {
 
@@ -25,11 +30,13 @@ bool isGameFolder(const fs::path& folder) {
 
 // The player's own writable copy of an installed game: $XDG_DATA_HOME/kelta-boskan, or
 // ~/.local/share/kelta-boskan. A relative XDG_DATA_HOME is invalid by the XDG rules (it
-// would name a different folder from every working folder) and is passed over.
+// would name a different folder from every working folder) and is passed over; a relative
+// HOME counts as no HOME.
 fs::path playerFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
         return fs::path(xdg) / "kelta-boskan";
-    if (const char* home = std::getenv("HOME"); home && *home)
+    // A relative HOME (HOME=relative) would put the copy under whatever the working folder is.
+    if (const char* home = std::getenv("HOME"); home && *home && fs::path(home).is_absolute())
         return fs::path(home) / ".local" / "share" / "kelta-boskan";
     return {};
 }
@@ -37,9 +44,11 @@ fs::path playerFolder() {
 // Files copied from a read-only install keep no write bit; the roster must be writable.
 void makeWritable(const fs::path& folder) {
     std::error_code e;
-    for (const auto& entry : fs::recursive_directory_iterator(folder, e)) {
+    // The iterator's errors are taken, never thrown (a range-for's increment would throw).
+    for (auto it = fs::recursive_directory_iterator(folder, e); !e && it != fs::recursive_directory_iterator();
+         it.increment(e)) {
         std::error_code ignored;
-        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
     }
 }
 
@@ -66,23 +75,48 @@ bool syncTree(const fs::path& root) {
 }
 
 // Folders left by a copy that was cut short (a kill, a full disk) hold half a game.
+// Only under the setup lock: another copy's copy under way is not unfinished.
 void removeUnfinishedCopies(const fs::path& parent) {
     std::error_code e;
-    for (const auto& entry : fs::directory_iterator(parent, e)) {
-        if (entry.path().filename().string().rfind(kCopyPrefix, 0) == 0) {
-            std::error_code ignored;
-            fs::remove_all(entry.path(), ignored);
-        }
+    std::vector<fs::path> unfinished;
+    for (auto it = fs::directory_iterator(parent, e); !e && it != fs::directory_iterator(); it.increment(e)) {
+        if (it->path().filename().string().rfind(kCopyPrefix, 0) == 0) unfinished.push_back(it->path());
+    }
+    for (const fs::path& folder : unfinished) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
     }
 }
+
+// Two first starts at once (a double click on the menu entry) take turns at making the copy:
+// an advisory lock on the folder that will hold it, which writes nothing there. The second
+// says why it waits, and once the first is done finds the copy made.
+class SetupLock {
+  public:
+    explicit SetupLock(const fs::path& parent) {
+        fd_ = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+        std::fprintf(stderr, "KELTA BOSKAN: another copy of the game is setting up %s; waiting for it\n",
+                     parent.c_str());
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~SetupLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SetupLock(const SetupLock&) = delete;
+    SetupLock& operator=(const SetupLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
 
 // The first copy: made in a folder beside the player's folder and renamed into place
 // only when every file is in it, so that a cut copy never passes for a game folder.
 bool copyWhole(const fs::path& shipped, const fs::path& own) {
     std::error_code e;
     const fs::path parent = own.parent_path();
-    fs::create_directories(parent, e);
-    if (e) return false;
     removeUnfinishedCopies(parent);
     std::string pattern = (parent / (std::string(kCopyPrefix) + "XXXXXX")).string();
     if (!mkdtemp(pattern.data())) return false;
@@ -144,10 +178,18 @@ bool completeCopy(const fs::path& shipped, const fs::path& own) {
     return ok && isGameFolder(own);
 }
 
-}  // namespace
+// The player's copy made, or completed, under the setup lock: a copy that waited for
+// another one finds the copy made and only completes it.
+bool makeOwnCopy(const fs::path& shipped, const fs::path& own) {
+    std::error_code e;
+    const fs::path parent = own.parent_path();
+    fs::create_directories(parent, e);
+    if (e) return false;
+    const SetupLock lock(parent);
+    return fs::exists(fs::symlink_status(own, e)) ? completeCopy(shipped, own) : copyWhole(shipped, own);
+}
 
-std::string enterGameFolderFor(const std::string& executableFolder, std::string& problem) {
-    problem.clear();
+std::string enterFolder(const std::string& executableFolder, std::string& problem) {
     std::error_code e;
     const fs::path current = fs::current_path(e);
     const fs::path beside = executableFolder;
@@ -161,8 +203,7 @@ std::string enterGameFolderFor(const std::string& executableFolder, std::string&
             problem = "no folder for the player's copy of the game (HOME is not set)";
             return "";
         }
-        const bool made = fs::exists(fs::symlink_status(own, e)) ? completeCopy(shipped, own) : copyWhole(shipped, own);
-        if (!made) {
+        if (!makeOwnCopy(shipped, own)) {
             problem = "cannot make the player's copy of the game in " + own.string();
             return "";
         }
@@ -187,6 +228,20 @@ std::string enterGameFolderFor(const std::string& executableFolder, std::string&
     problem = "no game folder (data and sprites) in " + current.string() + ", in " + beside.string() + " or in " +
               shipped.string();
     return "";
+}
+
+}  // namespace
+
+std::string enterGameFolderFor(const std::string& executableFolder, std::string& problem) {
+    problem.clear();
+    // The library's file operations throw where no error code is asked for (memory, a path
+    // too long): said as a problem, never an abort.
+    try {
+        return enterFolder(executableFolder, problem);
+    } catch (const std::exception& error) {
+        problem = std::string("cannot set up the game folder: ") + error.what();
+        return "";
+    }
 }
 
 std::string enterGameFolder(std::string& problem) {

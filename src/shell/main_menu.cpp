@@ -1,6 +1,10 @@
 // The title screen: logo, title, five items with the hover look, and what each item runs.
 #include "shell/main_menu.h"
 
+#include <array>
+#include <span>
+#include <string>
+
 #include "font/font.h"
 #include "match/deal.h"
 #include "match/match_screens.h"
@@ -20,34 +24,86 @@
 
 namespace kb {
 
-// Quit's band reaches 4 pixels above its label, the others 2; every band ends 10 below.
-const std::array<MenuItem, 5> mainMenuItems{{
-    {"Single Player", "SINGLE PLAYER", 216, 216, 214, 226, 400, 216},
-    {"Double Player", "DOUBLE PLAYER", 242, 242, 240, 252, 400, 242},
-    {"Options", "OPTIONS", 268, 268, 266, 278, 400, 268},
-    {"Credits", "CREDITS", 294, 294, 292, 304, 400, 294},
-    {"Quit", "QUIT", 320, 320, 316, 330, 400, 320},
-}};
-
 namespace {
 
-enum MainMenuItem { singlePlayer = 1, doublePlayer, options, credits, quit, onlineMatch };
+// Runs a screen from the menu, then puts the menu back as every screen leaves it: nothing
+// lit, the page cleared, the Escape that left the screen let go first.
+void runFromMenu(ScreenEnd (*screen)()) {
+    // Every screen the menu runs is left with Escape; the menu itself is not.
+    offerWayBack(true);
+    if (screen() == ScreenEnd::closeRequested) shutdown();
+    menuHighlight = 0;
+    clearPage();
+    waitWhileEscapeHeld();
+}
+
+// A match: "Loading...", the deal, the settings read again, then the match screen.
+template <ScreenEnd (*matchScreen)()>
+ScreenEnd loadAndPlay() {
+    printAt(25, 30, "Loading...");
+    copyPage();
+    clearPage();
+    menuHighlight = 1;
+    setUpMatch();
+    readSettings();
+    return matchScreen();
+}
+
+ScreenEnd optionsWithSettingsRead() {
+    readSettings();
+    return showOptions();
+}
+
+// One item of the title screen: its label and what it runs.
+struct MenuRow {
+    const char* label;
+    void (*action)();
+};
+
+constexpr MenuRow kSinglePlayer{"Single Player", [] { runFromMenu(loadAndPlay<runSinglePlayerMatch>); }};
+constexpr MenuRow kDoublePlayer{"Double Player", [] { runFromMenu(loadAndPlay<runTwoPlayerMatch>); }};
+constexpr MenuRow kOptions{"Options", [] { runFromMenu(optionsWithSettingsRead); }};
+constexpr MenuRow kCredits{"Credits", [] { runFromMenu(showCredits); }};
+constexpr MenuRow kQuit{"Quit", [] { shutdown(); }};
+
+// The rows stand 26 pixels apart from y 216; each band reaches 2 pixels above its label
+// (the last one's, Quit's, 4) and 10 below.
+template <std::size_t count>
+std::array<MenuItem, count> itemsOf(const std::array<MenuRow, count>& rows) {
+    std::array<MenuItem, count> items;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int y = 216 + 26 * static_cast<int>(i);
+        const std::string label = rows[i].label;
+        items[i] = {label, upperCase(label), y, y, y - (i + 1 == count ? 4 : 2), y + 10, 400, y};
+    }
+    return items;
+}
+
+std::array<MenuRow, 5> offlineRows() {
+    return {kSinglePlayer, kDoublePlayer, kOptions, kCredits, kQuit};
+}
 
 #if KB_ONLINE
 // With a server configured, "Online Match" stands under "Double Player" and the items below
 // it move down one band.
-const std::array<MenuItem, 6> itemsWithOnlineMatch{{
-    mainMenuItems[0],
-    mainMenuItems[1],
-    {"Online Match", "ONLINE MATCH", 268, 268, 266, 278, 400, 268},
-    {"Options", "OPTIONS", 294, 294, 292, 304, 400, 294},
-    {"Credits", "CREDITS", 320, 320, 318, 330, 400, 320},
-    {"Quit", "QUIT", 346, 346, 342, 356, 400, 346},
-}};
+std::array<MenuRow, 6> onlineRows() {
+    return {kSinglePlayer, kDoublePlayer, {"Online Match", [] { runFromMenu(showOnlineMatch); }},
+            kOptions,      kCredits,      kQuit};
+}
 
 bool onlineMatchOffered() {
     return !onlineServer().empty();
 }
+#endif
+
+}  // namespace
+
+const std::array<MenuItem, 5> mainMenuItems = itemsOf(offlineRows());
+
+namespace {
+
+#if KB_ONLINE
+const std::array<MenuItem, 6> itemsWithOnlineMatch = itemsOf(onlineRows());
 #endif
 
 std::span<const MenuItem> menuItems() {
@@ -57,63 +113,16 @@ std::span<const MenuItem> menuItems() {
     return mainMenuItems;
 }
 
-// The action of the highlighted item, whichever list is on the screen.
-std::int32_t actionOf(std::int32_t highlighted) {
-#if KB_ONLINE
-    if (onlineMatchOffered() && highlighted >= 3) return highlighted == 3 ? onlineMatch : highlighted - 1;
-#endif
-    return highlighted;
-}
-
-void runMatch(ScreenEnd (*matchScreen)()) {
-    printAt(25, 30, "Loading...");
-    copyPage();
-    clearPage();
-    menuHighlight = 1;
-    setUpMatch();
-    readSettings();
-    if (matchScreen() == ScreenEnd::closeRequested) shutdown();
-    menuHighlight = 0;
-    clearPage();
-    waitWhileEscapeHeld();
-}
-
+// What the item at this place (1 up) of the list on the screen runs.
 void act(std::int32_t item) {
-    // Every screen the menu runs is left with Escape; the menu itself is not.
-    if (item != quit) offerWayBack(true);
-    switch (item) {
-        case singlePlayer:
-            runMatch(runSinglePlayerMatch);
-            break;
-        case doublePlayer:
-            runMatch(runTwoPlayerMatch);
-            break;
-        case options:
-            readSettings();
-            if (showOptions() == ScreenEnd::closeRequested) shutdown();
-            menuHighlight = 0;
-            clearPage();
-            waitWhileEscapeHeld();
-            break;
-        case credits:
-            if (showCredits() == ScreenEnd::closeRequested) shutdown();
-            menuHighlight = 0;
-            waitWhileEscapeHeld();
-            clearPage();
-            break;
-        case quit:
-            shutdown();
+    const auto place = static_cast<std::size_t>(item - 1);
 #if KB_ONLINE
-        case onlineMatch:
-            if (showOnlineMatch() == ScreenEnd::closeRequested) shutdown();
-            menuHighlight = 0;
-            clearPage();
-            waitWhileEscapeHeld();
-            break;
-#endif
-        default:
-            break;
+    if (onlineMatchOffered()) {
+        onlineRows()[place].action();
+        return;
     }
+#endif
+    offlineRows()[place].action();
 }
 
 }  // namespace
@@ -131,7 +140,7 @@ void runMainMenu() {
         if (const std::int32_t item = clickedItem(); item != 0) {
             // Every action waits for the release first, wherever the pointer goes meanwhile.
             waitUntilLeftButtonReleased();
-            act(actionOf(item));
+            act(item);
         }
         // After an action this frame shows the pointer alone on the cleared page.
         drawPointer();

@@ -1,6 +1,8 @@
 // Start-up in its fixed order, and the orderly end of the program.
 #include "shell/startup.h"
 
+#include <csignal>
+
 #include "font/font.h"
 #include "match/card_face.h"
 #include "match/match_state.h"
@@ -41,6 +43,9 @@ bool loadGame(LoadFor who) {
 }
 
 void startGame() {
+    // A connection closed by its other end (online play writes to sockets) is an error to
+    // handle where it happens, never the end of the game.
+    std::signal(SIGPIPE, SIG_IGN);
     // A logout or a kill asks for the end wherever the player is; the end is the same
     // orderly one as Quit's.
     onTerminationRequest(shutdown);

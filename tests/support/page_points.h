@@ -38,6 +38,7 @@ inline constexpr int kTimeToWaitRow = 294;
 inline constexpr int kGalleryRow = 320;
 inline constexpr int kAddWrestlerRow = 346;
 inline constexpr int kOptionsBackRow = 372;
+inline constexpr int kComputerLevelRow = 398;
 
 // The point the suites click an item at: inside its band, a few rows below its label's top.
 constexpr PagePoint itemPoint(int row, int below = 4) {
