@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "online/match_service.h"
-#include "online/nats_link.h"
+#include "online/protocol/nats_link.h"
+#include "online/service/match_service.h"
 
 extern char** environ;
 

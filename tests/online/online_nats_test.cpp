@@ -13,11 +13,11 @@
 
 #include "hostile_client.h"
 #include "nats_processes.h"
-#include "online/device_link.h"
-#include "online/match_service.h"
-#include "online/nats_link.h"
-#include "online/subjects.h"
-#include "online/wire.h"
+#include "online/device/device_link.h"
+#include "online/protocol/nats_link.h"
+#include "online/protocol/subjects.h"
+#include "online/protocol/wire.h"
+#include "online/service/match_service.h"
 
 namespace kb::online {
 namespace {

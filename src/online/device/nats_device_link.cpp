@@ -1,11 +1,10 @@
 // The device's side of an online match over NATS.
-#include "online/device_link.h"
-
 #include <nats/nats.h>
 
 #include <chrono>
 
-#include "online/subjects.h"
+#include "online/device/device_link.h"
+#include "online/protocol/subjects.h"
 #include "platform/platform.h"
 
 namespace kb::online {

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "match/match_state.h"
-#include "online/secure_box.h"
-#include "online/subjects.h"
+#include "online/protocol/secure_box.h"
+#include "online/protocol/subjects.h"
 #include "roster/wrestler.h"
 
 namespace kb::online {

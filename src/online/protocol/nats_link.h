@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "online/match_service.h"
+#include "online/service/match_service.h"
 
 struct __natsConnection;
 struct __kvStore;

@@ -1,10 +1,10 @@
 // The device's side of an online match in the browser: the page's NATS client (KbOnline,
-// src/online/browser/online_link.js, loaded on demand) carries the bodies this builds and
+// src/online/device/browser/online_link.js, loaded on demand) carries the bodies this builds and
 // reads (device_messages.cpp). The game waits for the client's promises as for a sleep.
 #include <emscripten.h>
 
-#include "online/device_link.h"
-#include "online/subjects.h"
+#include "online/device/device_link.h"
+#include "online/protocol/subjects.h"
 #include "platform/platform.h"
 
 // Kept as written (the formatter does not know JavaScript).

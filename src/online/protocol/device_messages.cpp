@@ -2,10 +2,10 @@
 // an act sealed.
 #include <utility>
 
-#include "online/device_link.h"
-#include "online/room_code.h"
-#include "online/subjects.h"
-#include "online/wire.h"
+#include "online/device/device_link.h"
+#include "online/protocol/room_code.h"
+#include "online/protocol/subjects.h"
+#include "online/protocol/wire.h"
 
 namespace kb::online {
 

@@ -1,5 +1,5 @@
 // The NATS C client, as the game and the match service use it.
-#include "online/nats_link.h"
+#include "online/protocol/nats_link.h"
 
 #include <nats/nats.h>
 

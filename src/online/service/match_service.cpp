@@ -1,14 +1,14 @@
 // The match service: joins, the deal, rounds, heartbeats and leaving, with every message
 // checked before it can change a match.
-#include "online/match_service.h"
+#include "online/service/match_service.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "online/room_code.h"
-#include "online/round_rule.h"
-#include "online/subjects.h"
-#include "online/wire.h"
+#include "online/protocol/room_code.h"
+#include "online/protocol/subjects.h"
+#include "online/protocol/wire.h"
+#include "online/service/round_rule.h"
 #include "platform/platform.h"
 
 namespace kb::online {

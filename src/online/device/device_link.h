@@ -15,11 +15,11 @@
 #include <thread>
 #include <utility>
 
-#include "online/match_service.h"
-#include "online/secure_box.h"
+#include "online/protocol/secure_box.h"
+#include "online/service/match_service.h"
 #include "roster/wrestler.h"
 #ifndef __EMSCRIPTEN__
-#include "online/nats_link.h"
+#include "online/protocol/nats_link.h"
 
 struct __natsConnection;
 struct __natsSubscription;
