@@ -28,6 +28,7 @@
 
 #include "online/protocol/nats_link.h"
 #include "online/service/match_service.h"
+#include "online/service/nats_store.h"
 
 extern char** environ;
 

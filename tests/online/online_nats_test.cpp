@@ -18,6 +18,7 @@
 #include "online/protocol/subjects.h"
 #include "online/protocol/wire.h"
 #include "online/service/match_service.h"
+#include "online/service/nats_store.h"
 
 namespace kb::online {
 namespace {

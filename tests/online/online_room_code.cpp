@@ -15,6 +15,7 @@
 #include "online/protocol/secure_box.h"
 #include "online/protocol/subjects.h"
 #include "online/service/match_service.h"
+#include "online/service/nats_store.h"
 
 int main(int argc, char** argv) {
     using namespace kb::online;

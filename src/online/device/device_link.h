@@ -15,8 +15,8 @@
 #include <thread>
 #include <utility>
 
+#include "online/protocol/device_messages.h"
 #include "online/protocol/secure_box.h"
-#include "online/service/match_service.h"
 #include "roster/wrestler.h"
 #ifndef __EMSCRIPTEN__
 #include "online/protocol/nats_link.h"
@@ -34,65 +34,6 @@ constexpr int kReachWithinMs = 5000;
 constexpr int kHeartbeatEveryMs = 3000;
 // Views that came and were not taken yet; the oldest go first beyond this.
 constexpr std::size_t kMaxWaitingViews = 64;
-
-// What the service told this player about the match, newest first by seq.
-struct View {
-    std::int64_t seq = 0;
-    Player you = Player::one;
-    Phase phase = Phase::waiting;
-    Player turn = Player::one;
-    Player firstPlayer = Player::one;
-    std::int32_t cards1 = 0;
-    std::int32_t cards2 = 0;
-    std::optional<Wrestler> card;  // this player's card in play
-    std::int64_t rounds = 0;
-    std::int32_t lastStat = 0;
-    RoundOutcome lastOutcome = RoundOutcome::none;
-    Player lastChooser = Player::none;
-    Wrestler last1, last2;
-    Player winner = Player::none;
-    Player leaver = Player::none;
-};
-
-// Reads a view strictly: nothing unless every field is there and in range.
-std::optional<View> viewFromText(std::string_view text);
-
-// noService: the server is there, but no match service answers it.
-enum class JoinResult { joined, unreachable, noService, versionMismatch, noRoom, busy, refused };
-
-// The messages of a device, built and read here for both links (NATS's C client on the
-// desktop, its browser client in the page), so that only the transport differs.
-// A join begins with a hello to any service (kHelloSubject), which names its own subject and
-// the key the join is sealed to, so that not even a room code goes out in clear.
-std::string helloRequest();
-struct Hello {
-    JoinResult result = JoinResult::refused;  // joined: the service answered
-    std::string to;
-    std::vector<std::uint8_t> servicePub;
-};
-Hello readHello(std::string_view text);
-// The join sealed to that service: kind "quick", "host" or "join" (with the code as typed),
-// the inbox for views. Nothing for a code that cannot be one.
-std::optional<std::string> joinRequest(const KeyPair& keys, std::span<const std::uint8_t> servicePub,
-                                       const std::string& kind, const std::string& code, const std::string& inbox);
-struct JoinReply {
-    JoinResult result = JoinResult::refused;
-    std::string room;
-    Player player = Player::none;
-    std::string token;  // of the match's subject
-    SessionKey key;
-};
-// Reads the service's answer to a join strictly, and agrees the player's key with it.
-JoinReply readJoinReply(std::string_view text, const KeyPair& keys, std::span<const std::uint8_t> servicePub);
-// Asks any service to carry on a match whose service is gone (kResumeSubject).
-std::string resumeRequest(const SessionKey& key, const std::string& room, const std::string& token, Player player,
-                          std::int64_t seq);
-bool readResumeReply(std::string_view text);
-// The view sealed in `body` for this player of this room; nothing for anything else.
-std::optional<View> openView(std::string_view body, const SessionKey& key, const std::string& room, Player player);
-// A device's act sealed for the service: its subject's room part is `room`.
-std::string sealedAct(const SessionKey& key, const std::string& room, Player player, std::int64_t seq,
-                      const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers);
 
 class DeviceLink {
   public:

@@ -34,6 +34,7 @@
 #include "online/protocol/subjects.h"
 #include "online/service/match_service.h"
 #include "online/service/match_workers.h"
+#include "online/service/nats_store.h"
 #include "platform/platform.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
