@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
             std::lock_guard lock(arrivedMutex);
             batch.swap(arrived);
         }
-        std::lock_guard lock(matchesMutex);
+        std::unique_lock lock(matchesMutex);
         for (const Arrival& a : batch) {
             SimMatch& m = matches[static_cast<std::size_t>(a.device / 2)];
             if (!m.live) continue;
@@ -293,6 +293,8 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        // The starting thread takes the lock meanwhile.
+        lock.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ending = true;
