@@ -1,5 +1,5 @@
-// A device's side of an online match: the connection, the join, the player's sealed views
-// coming in, and choices, heartbeats and leaving going out.
+// A device's side of an online match, on whichever transport carries it (link.h): the join,
+// the player's sealed views coming in, and choices, heartbeats and leaving going out.
 #pragma once
 
 #include <atomic>
@@ -15,16 +15,10 @@
 #include <thread>
 #include <utility>
 
+#include "online/device/link.h"
 #include "online/protocol/device_messages.h"
 #include "online/protocol/secure_box.h"
 #include "roster/wrestler.h"
-#ifndef __EMSCRIPTEN__
-#include "online/protocol/nats_link.h"
-
-struct __natsConnection;
-struct __natsSubscription;
-struct __natsMsg;
-#endif
 
 namespace kb::online {
 
@@ -32,13 +26,13 @@ namespace kb::online {
 constexpr int kReachWithinMs = 5000;
 // A device says it is still there this often, also while nothing else happens.
 constexpr int kHeartbeatEveryMs = 3000;
-// Views that came and were not taken yet; the oldest go first beyond this.
-constexpr std::size_t kMaxWaitingViews = 64;
 
 class DeviceLink {
   public:
-    // Connects within kReachWithinMs; nothing when the server cannot be reached.
+    // Connects within kReachWithinMs through the transport useLinks names; nothing when the
+    // server cannot be reached.
     static std::unique_ptr<DeviceLink> connect(const std::string& url);
+    explicit DeviceLink(std::unique_ptr<Link> link);
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
@@ -70,53 +64,42 @@ class DeviceLink {
     std::int64_t refusedViews() const { return refusedViews_; }
 
   private:
-    DeviceLink() = default;
     // A view's body that came: opened, counted when refused, and kept in `newest` when it is
     // newer than `newest` and than every view taken.
     void consider(std::string_view body, std::optional<View>& newest);
     // `newest` is taken: only newer views count from now on, and the heartbeats say it was seen.
     void take(const std::optional<View>& newest);
+    // Seals an act with the next number and sends it on the match's subject.
+    void sendSealed(const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers);
     void send(const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers);
     // Asks any service to carry the match on; false when none did within kReachWithinMs.
     bool resume();
-#ifdef __EMSCRIPTEN__
-    // The page sends heartbeats on a timer of its own, also while the game's loop sleeps in a
-    // hidden tab: the link keeps it supplied with beats sealed ahead.
+    // A transport with beats of its own (BeatsAhead) is kept supplied with beats sealed ahead;
+    // any other gets one from a thread every kHeartbeatEveryMs.
     void supplyBeats();
-    std::int64_t beatsSealedSeen_ = -1;
-#else
     void heartbeats();
-    static void onView(__natsConnection*, __natsSubscription*, __natsMsg* msg, void* closure);
-    static void onGone(__natsConnection*, __natsSubscription*, __natsMsg* msg, void* closure);
 
-    Connection nc_;
-    __natsSubscription* sub_ = nullptr;
-    __natsSubscription* goneSub_ = nullptr;
-#endif
-    std::string inbox_;
+    std::unique_ptr<Link> link_;
+    std::int64_t beatsSealedSeen_ = -1;
     KeyPair keys_;
     SessionKey key_;
     std::string room_;
     std::string token_;
     Player player_ = Player::none;
     std::mutex mutex_;
-    std::deque<std::string> arrived_;
     std::int64_t seq_ = 0;
     std::int64_t newestTaken_ = 0;
     std::atomic<std::int64_t> newestSeen_{0};
     std::atomic<std::int64_t> refusedViews_{0};
     std::atomic<bool> joined_{false};
-    double downSince_ = -1;          // seconds, while the connection is down
-    std::atomic<bool> gone_{false};  // the server found nobody hearing the match
+    double downSince_ = -1;  // seconds, while the connection is down
     bool lost_ = false;
     bool noService_ = false;
     std::atomic<bool> finished_{false};  // a view said the match is over
     double endedAtSeconds_ = -1;         // a service said the match is not in play
-#ifndef __EMSCRIPTEN__
     bool stopping_ = false;
     std::condition_variable wakeHeartbeat_;
     std::thread heartbeat_;
-#endif
 };
 
 }  // namespace kb::online

@@ -1,19 +1,50 @@
-// The device's side of an online match over NATS.
+// The device's transport over NATS's C client, on the desktop.
 #include <nats/nats.h>
 
-#include <chrono>
+#include <atomic>
+#include <mutex>
 
-#include "online/device/device_link.h"
+#include "online/device/link.h"
+#include "online/protocol/nats_link.h"
 #include "online/protocol/subjects.h"
 #include "platform/platform.h"
 
 namespace kb::online {
 
-std::unique_ptr<DeviceLink> DeviceLink::connect(const std::string& url) {
+namespace {
+
+class NatsLink : public Link {
+  public:
+    static std::unique_ptr<Link> open(const std::string& url, int withinMs);
+    ~NatsLink() override;
+
+    const std::string& inbox() const override { return inbox_; }
+    Answer request(std::string_view subject, const std::string& body, int withinMs) override;
+    void publish(const std::string& subject, const std::string& body, const std::string& reply) override;
+    std::deque<std::string> takeArrived() override;
+    bool takeGone() override { return gone_.exchange(false); }
+    bool connected() override { return natsConnection_Status(nc_.get()) == NATS_CONN_STATUS_CONNECTED; }
+    void flush(int withinMs) override { natsConnection_FlushTimeout(nc_.get(), withinMs); }
+
+  private:
+    NatsLink() = default;
+    static void onView(natsConnection*, natsSubscription*, natsMsg* msg, void* closure);
+    static void onGone(natsConnection*, natsSubscription*, natsMsg* msg, void* closure);
+
+    Connection nc_;
+    natsSubscription* sub_ = nullptr;
+    natsSubscription* goneSub_ = nullptr;
+    std::string inbox_;
+    std::mutex mutex_;
+    std::deque<std::string> arrived_;
+    std::atomic<bool> gone_{false};  // the server found nobody hearing the match
+};
+
+std::unique_ptr<Link> NatsLink::open(const std::string& url, int withinMs) {
     std::string error;
-    Connection nc = connectTo(url, kReachWithinMs, error);
+    Connection nc = connectTo(url, withinMs, error);
     if (!nc) return nullptr;
-    std::unique_ptr<DeviceLink> link(new DeviceLink());
+    std::unique_ptr<NatsLink> link(new NatsLink());
     link->nc_ = std::move(nc);
     natsInbox* inbox = nullptr;
     if (natsInbox_Create(&inbox) != NATS_OK) return nullptr;
@@ -23,19 +54,13 @@ std::unique_ptr<DeviceLink> DeviceLink::connect(const std::string& url) {
             NATS_OK ||
         natsConnection_Subscribe(&link->goneSub_, link->nc_.get(), goneSubject(link->inbox_).c_str(), onGone,
                                  link.get()) != NATS_OK ||
-        natsConnection_FlushTimeout(link->nc_.get(), kReachWithinMs) != NATS_OK) {
+        natsConnection_FlushTimeout(link->nc_.get(), withinMs) != NATS_OK) {
         return nullptr;
     }
     return link;
 }
 
-DeviceLink::~DeviceLink() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wakeHeartbeat_.notify_all();
-    if (heartbeat_.joinable()) heartbeat_.join();
+NatsLink::~NatsLink() {
     for (natsSubscription* sub : {sub_, goneSub_}) {
         if (sub == nullptr) continue;
         natsSubscription_Unsubscribe(sub);
@@ -45,8 +70,8 @@ DeviceLink::~DeviceLink() {
     nc_.reset();
 }
 
-void DeviceLink::onView(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) {
-    auto& link = *static_cast<DeviceLink*>(closure);
+void NatsLink::onView(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) {
+    auto& link = *static_cast<NatsLink*>(closure);
     std::string body(natsMsg_GetData(msg), static_cast<std::size_t>(natsMsg_GetDataLength(msg)));
     natsMsg_Destroy(msg);
     {
@@ -57,142 +82,41 @@ void DeviceLink::onView(natsConnection*, natsSubscription*, natsMsg* msg, void* 
     wakeFromAnyThread();
 }
 
-void DeviceLink::onGone(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) {
+void NatsLink::onGone(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) {
     natsMsg_Destroy(msg);
-    static_cast<DeviceLink*>(closure)->gone_ = true;
+    static_cast<NatsLink*>(closure)->gone_ = true;
     wakeFromAnyThread();
 }
 
-namespace {
-
-// The answer to a request, or nothing when none came within the limit. No service at all is
-// said at once (the server answers a request nobody hears): `nobody` is then set.
-std::optional<std::string> ask(natsConnection* nc, std::string_view subject, const std::string& body, int withinMs,
-                               bool& nobody) {
+// No service at all is said at once: the server answers a request nobody hears.
+Link::Answer NatsLink::request(std::string_view subject, const std::string& body, int withinMs) {
     natsMsg* reply = nullptr;
-    const natsStatus s = natsConnection_Request(&reply, nc, std::string(subject).c_str(), body.data(),
+    const natsStatus s = natsConnection_Request(&reply, nc_.get(), std::string(subject).c_str(), body.data(),
                                                 static_cast<int>(body.size()), withinMs);
-    nobody = s == NATS_NO_RESPONDERS;
-    if (s != NATS_OK) return std::nullopt;
-    std::string text(natsMsg_GetData(reply), static_cast<std::size_t>(natsMsg_GetDataLength(reply)));
+    Answer answer;
+    answer.nobody = s == NATS_NO_RESPONDERS;
+    if (s != NATS_OK) return answer;
+    answer.text.emplace(natsMsg_GetData(reply), static_cast<std::size_t>(natsMsg_GetDataLength(reply)));
     natsMsg_Destroy(reply);
-    return text;
+    return answer;
+}
+
+void NatsLink::publish(const std::string& subject, const std::string& body, const std::string& reply) {
+    natsConnection_PublishRequest(nc_.get(), subject.c_str(), reply.c_str(), body.data(),
+                                  static_cast<int>(body.size()));
+}
+
+std::deque<std::string> NatsLink::takeArrived() {
+    std::deque<std::string> arrived;
+    std::lock_guard lock(mutex_);
+    arrived.swap(arrived_);
+    return arrived;
 }
 
 }  // namespace
 
-JoinResult DeviceLink::join(const std::string& kind, const std::string& code) {
-    bool nobody = false;
-    const std::optional<std::string> helloText = ask(nc_.get(), kHelloSubject, helloRequest(), kReachWithinMs, nobody);
-    if (!helloText) return nobody ? JoinResult::noService : JoinResult::unreachable;
-    const Hello hello = readHello(*helloText);
-    if (hello.result != JoinResult::joined) return hello.result;
-    const std::optional<std::string> body = joinRequest(keys_, hello.servicePub, kind, code, inbox_);
-    if (!body) return JoinResult::noRoom;
-    const std::optional<std::string> text = ask(nc_.get(), hello.to, *body, kReachWithinMs, nobody);
-    if (!text) return JoinResult::unreachable;
-    JoinReply answer = readJoinReply(*text, keys_, hello.servicePub);
-    if (answer.result != JoinResult::joined) return answer.result;
-    {
-        std::lock_guard lock(mutex_);
-        room_ = answer.room;
-        token_ = answer.token;
-        player_ = answer.player;
-        key_ = answer.key;
-    }
-    joined_ = true;
-    heartbeat_ = std::thread([this] { heartbeats(); });
-    wakeFromAnyThread();
-    return JoinResult::joined;
-}
-
-std::optional<View> DeviceLink::takeView() {
-    if (!joined_) return std::nullopt;
-    std::deque<std::string> arrived;
-    {
-        std::lock_guard lock(mutex_);
-        arrived.swap(arrived_);
-    }
-    std::optional<View> newest;
-    for (const std::string& body : arrived) {
-        consider(body, newest);
-    }
-    take(newest);
-    return newest;
-}
-
-void DeviceLink::send(const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers) {
-    if (!joined_) return;
-    std::string subject;
-    std::string body;
-    {
-        std::lock_guard lock(mutex_);
-        body = sealedAct(key_, room_, player_, ++seq_, act, numbers);
-        subject = matchSubject(token_);
-    }
-    // The server answers on the reply subject only when nobody hears the match.
-    natsConnection_PublishRequest(nc_.get(), subject.c_str(), goneSubject(inbox_).c_str(), body.data(),
-                                  static_cast<int>(body.size()));
-}
-
-bool DeviceLink::resume() {
-    std::string body;
-    {
-        std::lock_guard lock(mutex_);
-        body = resumeRequest(key_, room_, token_, player_, ++seq_);
-    }
-    bool nobody = false;
-    const std::optional<std::string> text = ask(nc_.get(), kResumeSubject, body, kReachWithinMs, nobody);
-    noService_ = nobody;
-    // A service that answers without taking the match on says it has no such match in play:
-    // it ended meanwhile, and the view saying how is on its way.
-    if (text && !readResumeReply(*text)) endedAtSeconds_ = secondsNow();
-    return text && readResumeReply(*text);
-}
-
-void DeviceLink::choose(std::int32_t stat, std::int64_t round) {
-    // The round it is for keeps a choice sent again from counting twice.
-    send("choose", {{"stat", stat}, {"round", round}});
-}
-
-void DeviceLink::beat() {
-    send("beat", {{"seen", newestSeen_.load()}});
-}
-
-void DeviceLink::leave() {
-    send("leave", {});
-    // Without a server the message cannot go; the service's silence limit tells the other.
-    if (natsConnection_Status(nc_.get()) == NATS_CONN_STATUS_CONNECTED) {
-        natsConnection_FlushTimeout(nc_.get(), kReachWithinMs);
-    }
-}
-
-bool DeviceLink::serverLost() {
-    if (lost_) return true;
-    const double now = secondsNow();
-    if (natsConnection_Status(nc_.get()) == NATS_CONN_STATUS_CONNECTED) {
-        downSince_ = -1;
-        if (joined_ && gone_.exchange(false) && !finished_ && !resume() && endedAtSeconds_ < 0) {
-            lost_ = true;
-        }
-        // The view of the end never came.
-        if (endedAtSeconds_ >= 0 && !finished_ && now - endedAtSeconds_ > kReachWithinMs / 1000.0) lost_ = true;
-        return lost_;
-    }
-    if (downSince_ < 0) downSince_ = now;
-    return now - downSince_ > kReachWithinMs / 1000.0;
-}
-
-void DeviceLink::heartbeats() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (wakeHeartbeat_.wait_for(lock, std::chrono::milliseconds(kHeartbeatEveryMs), [this] { return stopping_; })) {
-            break;
-        }
-        lock.unlock();
-        if (!finished_) beat();
-        lock.lock();
-    }
+std::unique_ptr<Link> connectServer(const std::string& url, int withinMs) {
+    return NatsLink::open(url, withinMs);
 }
 
 }  // namespace kb::online
