@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh --build-only            only build (the test command builds alongside its own build)
 #   scripts/fuzz.sh --run-only [SECONDS [TARGET...]]
 #                                           only run what was built (all targets, or those
-#                                           named: bmp items roster settings font); the test
+#                                           named: bmp items roster settings font png jpeg exif); the test
 #                                           command runs each as a test of its own
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,7 @@ esac
 seconds=${1:-45}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(bmp items roster settings font)
+[ ${#targets[@]} -gt 0 ] || targets=(bmp items roster settings font png jpeg exif)
 if [ "$build" = 1 ]; then
   scripts/install-deps.sh fuzz
   launcher=()
@@ -29,7 +29,7 @@ if [ "$build" = 1 ]; then
   # Line tables only (-g1): a crash's stack still names file and line.
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DKB_FUZZ=ON -DKB_SANITIZE=ON -DKB_TESTS=OFF "${launcher[@]}" >/dev/null
-  cmake --build build-fuzz -j"$(nproc)" --target bmp_fuzz items_fuzz roster_fuzz settings_fuzz font_fuzz
+  cmake --build build-fuzz -j"$(nproc)" --target bmp_fuzz items_fuzz roster_fuzz settings_fuzz font_fuzz png_fuzz jpeg_fuzz exif_fuzz
 fi
 [ "$run" = 1 ] || exit 0
 run_target() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the game needs on Debian, skipping what is there.
-#   scripts/install-deps.sh play   building and playing only (compiler, CMake, SDL2)
+#   scripts/install-deps.sh play   building and playing only (compiler, CMake, SDL2, libpng,
+#                                  libjpeg-turbo)
 #   scripts/install-deps.sh build  also what building the tests and the benchmarks needs
 #                                  (test libraries)
 #   scripts/install-deps.sh fuzz   also clang, for the fuzz targets
@@ -10,6 +11,8 @@
 # The test command installs the build set first, then clang and the rest while it builds.
 set -euo pipefail
 play=(cmake g++ make pkg-config libsdl2-dev
+      # the player's own pictures: PNG and JPEG
+      libpng-dev libjpeg62-turbo-dev
       # online matches: the NATS C client and OpenSSL; the server for playing with friends
       libnats-dev libssl-dev nats-server)
 build=(googletest libgtest-dev libbenchmark-dev libxtst-dev python3)

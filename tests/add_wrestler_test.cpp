@@ -196,7 +196,7 @@ TEST_F(AddWrestler, AClashFoundAtTheSaveAsksAgainForThatValueAlone) {
         // Every value as typed stands on the form while the message is shown.
         const std::vector<Look> typedValues{Look(64, 32, "Gamma"), Look(64, 48, "903"),    Look(128, 64, "30"),
                                             Look(102, 80, "20"),   Look(80, 96, "250"),    Look(80, 112, "6'2"),
-                                            Look(80, 128, "17"),   Look(8, 168, "w02.bmp")};
+                                            Look(80, 128, "17"),   Look(8, 184, "w02.bmp")};
         double messageAt = -1;
         bool formShown = false;
         headless_->onPresent = [&](const std::uint32_t* page, double ms) {
@@ -351,10 +351,11 @@ TEST_F(AddWrestler, GoldenFormAtThePictureStep) {
     escape();
     addWrestler();
     ASSERT_FALSE(shot.empty());
-    // The hint keeps all of its ink: the field opens on the line below it.
+    // The hints keep all of their ink: the field opens on the line below them.
     Look hint(8, 152, "Just Press Enter for default image.");
     EXPECT_TRUE(hint.inkShownIn(shot.data()));
-    EXPECT_TRUE(Look(8, 168, "w05.bmp").shownIn(shot.data()));
+    EXPECT_TRUE(Look(8, 168, "or type a path, or drop a picture").inkShownIn(shot.data()));
+    EXPECT_TRUE(Look(8, 184, "w05.bmp").shownIn(shot.data()));
     EXPECT_EQ(test::compareGolden("add_form", shot.data()), "");
 }
 

@@ -86,6 +86,9 @@ TEST_F(TextEntry, FieldsKeepTheAcceptedCharacters) {
          "z"},
         {plain, chars("pic.bmp"), "picbmp"},      // no full stop in a plain field
         {fileName, chars("pic.bmp"), "pic.bmp"},  // but in a file name
+        {fileName, chars("/~-_x"), "x"},          // no folders in a file name
+        {path, chars("~/My_Pics/a-1.png"), "~/My_Pics/a-1.png"},
+        {path, chars("/tmp/x,y;\"z"), "/tmp/xyz"},  // other punctuation still not
         {plain, chars("6'10"), "6'10"},
         {plain, chars("6'1\b\b5 "), "65 "},
         {plain, chars("4.5"), "45"},
@@ -113,6 +116,50 @@ TEST_F(TextEntry, HoldsAtMostAHundredCharacters) {
     // A Backspace at the limit still works, and room is made for one more.
     script(headless_->nowMs() + 20, chars(typed.substr(0, 100) + "\b" + "XY"));
     EXPECT_EQ(enter(FieldKind::plain, 0, 50), typed.substr(0, 99) + "X");
+}
+
+TEST_F(TextEntry, APathHoldsLongPathsAndShowsTheirEnd) {
+    // A path longer than the line: all of it kept, and the line shows the longest end of it
+    // that fits between x and the page's edge, the file's name last.
+    std::string typed = "/home/player/";
+    while (typed.size() < 146) typed += "abcdefghij/";
+    typed = typed.substr(0, 146) + ".png";
+    script(headless_->nowMs() + 20, chars(typed));
+    EXPECT_EQ(enter(FieldKind::path, 8, 50), typed);
+    std::string shown = typed;
+    while (textWidth(shown) > kPageWidth - 8) shown.erase(0, 1);
+    ASSERT_LT(shown.size(), typed.size());
+    const std::vector<std::uint32_t> last = headless_->lastPresented();
+    EXPECT_TRUE(showsText(last.data(), 8, 50, shown));
+    EXPECT_FALSE(showsText(last.data(), 8, 50, "/home"));
+}
+
+TEST_F(TextEntry, APathHoldsAtMost4096Characters) {
+    std::string typed = "/";
+    while (typed.size() < kPathEntryLimit + 4) typed += "dir/";
+    // Five keys every hundred milliseconds: the field takes one a pass, and the buffer holds 15.
+    double t = headless_->nowMs() + 20;
+    for (std::size_t i = 0; i < typed.size(); i += 5, t += 100)
+        headless_->at(t, [key = typed.substr(i, 5)](InputState& in) {
+            for (char c : key) in.pushKey(std::string(1, c));
+        });
+    headless_->tapKey(t + 100, kScanEnter, "\r", 40);
+    headless_->setTimeLimitMs(t + 1000);
+    EXPECT_EQ(enter(FieldKind::path, 8, 50), typed.substr(0, kPathEntryLimit));
+}
+
+TEST_F(TextEntry, ADroppedFileEndsAPathFieldOnly) {
+    const double t = headless_->nowMs() + 20;
+    headless_->type(t, "ab", 25);
+    headless_->dropFile(t + 100, "/home/me/My Photo.jpg");
+    EXPECT_EQ(enter(FieldKind::path), "/home/me/My Photo.jpg");
+    EXPECT_TRUE(showsText(headless_->lastPresented().data(), 100, 50, "/home/me/My Photo.jpg"));
+    // Any other field leaves drops alone, and the next path field forgets them as it opens.
+    headless_->dropFile(headless_->nowMs() + 20, "/ignored.png");
+    script(headless_->nowMs() + 40, chars("x"));
+    EXPECT_EQ(enter(FieldKind::fileName), "x");
+    script(headless_->nowMs() + 20, chars("y"));
+    EXPECT_EQ(enter(FieldKind::path), "y");
 }
 
 TEST_F(TextEntry, KeysWaitingBeforeOrAfterTheFieldAreThrownAway) {

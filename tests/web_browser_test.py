@@ -21,6 +21,7 @@ import http.server
 import json
 import math
 import os
+import re
 import shutil
 import socketserver
 import struct
@@ -2037,7 +2038,189 @@ def run_online(site, url, build, screenshot_dir):
         server.close()
 
 
-PARTS = ('desktop', 'storage', 'tabs', 'portrait', 'landscape', 'loading', 'offline', 'online')
+# ---------------------------------------------------------------- the player's own picture
+
+CARD_X, CARD_Y = 160, 200  # the gallery's card at rest
+
+
+def near(colour, goal, tolerance=40):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, goal))
+
+
+def shows_wide_picture(page, x, y):
+    """tests/pictures/wide.jpg as the game fits it: red at the left edge, green in the
+    middle, blue at the right edge, at every height."""
+    return all(near(page[y + dy][x + 2], (255, 0, 0)) and near(page[y + dy][x + 60], (0, 255, 0)) and
+               near(page[y + dy][x + 117], (0, 0, 255)) for dy in (3, 90, 176))
+
+
+def gallery_shows_last_picture(browser, what):
+    """The gallery, its left arrow (from the first wrestler round to the last), the picture."""
+    open_gallery(browser)
+    browser.click(120, 260)
+    browser.wait_for(lambda p: gallery_screen(p) and shows_wide_picture(p, CARD_X, CARD_Y),
+                     "the added wrestler's card with the chosen picture in the gallery %s" % what)
+    passed('the gallery shows the chosen picture on its card %s' % what)
+
+
+def run_pictures(url, source):
+    """A picture chosen with the page's control (DOM.setFileInputFiles, as a phone's camera or
+    photo library hands one over): decoded by the browser, fitted by the game, shown before
+    it is kept, stored with the roster, on its card after a reload and offline, and gone from
+    the storage with its wrestler."""
+    browser = Browser(url)
+    picture = os.path.join(source, 'tests', 'pictures', 'wide.jpg')
+    try:
+        browser.load()
+        wait_title(browser)
+        check(not browser.shown('picture'), 'no picture control on the title screen')
+        browser.click(250, 272)  # Options
+        browser.wait_for(options_screen, 'the options screen')
+        browser.click(250, 350)  # Add New Wrestler
+        time.sleep(0.3)
+        check(not browser.shown('picture'), 'no picture control while the name is asked')
+        for value in ('Pic Owner', '77', '120', '80', '250', "6'5", '22'):
+            browser.type(value)
+            browser.enter()
+        deadline = time.time() + 5
+        while time.time() < deadline and not browser.shown('picture'):
+            time.sleep(0.1)
+        check(browser.shown('picture'), 'the picture step shows the "Choose Picture" control')
+        # The control stands over the page's empty lower left: no text, no picture under it.
+        box = browser.evaluate("(() => { const r = document.getElementById('picture').getBoundingClientRect();"
+                               " return [r.left, r.top, r.right, r.bottom]; })()")
+        left, top, width, height = browser.rect()
+        gx1, gy1 = (box[0] - left) * PAGE_W / width, (box[1] - top) * PAGE_H / height
+        gx2, gy2 = (box[2] - left) * PAGE_W / width, (box[3] - top) * PAGE_H / height
+        page = browser.canvas()
+        check(gy1 > 280 and gx2 < 500 and gy2 <= PAGE_H and
+              lit(page, int(gx1), int(gy1), int(gx2), min(PAGE_H - 1, int(gy2))) == 0,
+              'the control covers nothing the game draws (page pixels %d,%d to %d,%d)' % (gx1, gy1, gx2, gy2))
+        root = browser.call('DOM.getDocument')['root']['nodeId']
+        node = browser.call('DOM.querySelector', nodeId=root, selector='#picture-file')['nodeId']
+        # A file the browser cannot decode is refused as on the desktop, and asked for again.
+        browser.call('DOM.setFileInputFiles', files=[os.path.join(source, 'tests', 'pictures', 'make_pictures.sh')],
+                     nodeId=node)
+        browser.wait_for(lambda p: lit(p, 20, 200, 250, 210) > 30, '"Could Not Read Picture!" for a file that is no picture')
+        browser.wait_for(lambda p: lit(p, 20, 200, 250, 210) == 0, 'the message gone and the picture asked again')
+        check(browser.shown('picture') and b'Pic Owner' not in (browser.stored('kelta_boskan_card.dat') or b''),
+              'after a file that is no picture the control is still there and nothing is stored')
+        browser.call('DOM.setFileInputFiles', files=[picture], nodeId=node)
+        browser.wait_for(lambda p: shows_wide_picture(p, 500, 230) and lit(p, 8, 232, 200, 242) > 30,
+                         'the fitted picture at (500, 230) with the line that Enter keeps it')
+        passed('the chosen picture is fitted and shown at (500, 230) before it is kept')
+        browser.enter()
+        deadline = time.time() + 10
+        stored = b''
+        while time.time() < deadline and b'"Pic Owner"' not in stored:
+            stored = browser.stored('kelta_boskan_card.dat') or b''
+            time.sleep(0.2)
+        line = [entry for entry in stored.split(b'\r\n') if b'"Pic Owner"' in entry]
+        check(len(line) == 1 and re.match(rb'^"own-[0-9a-f]{8}\.bmp","Pic Owner",77,', line[0]),
+              'the stored roster names the picture kept: %s' % line)
+        name = '/kelta-boskan/sprites/' + line[0].split(b'"')[1].decode()
+        check(name in browser.stored_names(), 'the browser storage keeps the picture %s beside the data files' % name)
+        browser.wait_for(options_screen, 'the options screen after adding')
+        check(not browser.shown('picture'), 'the control is gone once the picture step is over')
+        gallery_shows_last_picture(browser, 'at once')
+        browser.reload()
+        wait_title(browser)
+        gallery_shows_last_picture(browser, 'after a reload')
+        other = browser.new_tab()
+        other.call('Page.bringToFront')
+        other.load()
+        wait_title(other)
+        gallery_shows_last_picture(other, 'in another tab')
+        other.call('Page.close')
+        browser.call('Page.bringToFront')
+        browser.call('Network.enable')
+        browser.call('Network.emulateNetworkConditions', offline=True, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+        browser.reload()
+        wait_title(browser)
+        gallery_shows_last_picture(browser, 'offline')
+        browser.call('Network.emulateNetworkConditions', offline=False, latency=0, downloadThroughput=-1,
+                     uploadThroughput=-1)
+        # Deleting the wrestler takes his picture out of the storage too.
+        browser.click(460, 424)  # "Del Wrestler?"
+        deadline = time.time() + 10
+        while time.time() < deadline and name in browser.stored_names():
+            time.sleep(0.2)
+        check(name not in browser.stored_names(), 'deleting the wrestler removes his own picture from the storage')
+        check(not browser.errors, 'no errors in the page: %s' % browser.errors)
+    finally:
+        browser.close()
+
+
+def picture_on_phone(url, source, portrait):
+    """On a phone held either way: the control in sight, over nothing the game draws and clear
+    of the page's own controls; a picture chosen through it kept as on the desktop."""
+    way = 'portrait' if portrait else 'landscape'
+    browser = Browser(url)
+    picture = os.path.join(source, 'tests', 'pictures', 'wide.jpg')
+    try:
+        browser.phone(portrait)
+        browser.load()
+        wait_title(browser)
+        browser.tap(250, 273)
+        browser.wait_for(options_screen, '%s: the options screen' % way)
+        browser.tap(210, 351)  # Add New Wrestler
+        deadline = time.time() + 5
+        while time.time() < deadline and browser.evaluate('document.activeElement.id') != 'typing':
+            time.sleep(0.1)
+
+        def go():
+            browser.call('Input.dispatchKeyEvent', type='keyDown', key='Enter', code='', windowsVirtualKeyCode=13)
+            browser.call('Input.dispatchKeyEvent', type='keyUp', key='Enter', code='', windowsVirtualKeyCode=13)
+            time.sleep(0.15)
+        for value in ('Phone Pic', '66', '120', '80', '250', "6'5", '22'):
+            browser.call('Input.insertText', text=value)
+            time.sleep(0.1)
+            go()
+        deadline = time.time() + 5
+        while time.time() < deadline and not browser.shown('picture'):
+            time.sleep(0.1)
+        check(browser.shown('picture'), '%s: the picture step shows the "Choose Picture" control' % way)
+        box = browser.evaluate("(() => { const r = document.getElementById('picture').getBoundingClientRect();"
+                               " const c = document.getElementById('controls');"
+                               " const k = c ? c.getBoundingClientRect() : null;"
+                               " return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight,"
+                               " k ? [k.left, k.top, k.right, k.bottom] : null]; })()")
+        left, top, width, height = browser.rect()
+        gx1, gy1 = (box[0] - left) * PAGE_W / width, (box[1] - top) * PAGE_H / height
+        gx2, gy2 = (box[2] - left) * PAGE_W / width, (box[3] - top) * PAGE_H / height
+        page = browser.canvas()
+        check(box[0] >= 0 and box[1] >= 0 and box[2] <= box[4] and box[3] <= box[5],
+              '%s: the control is in sight (%d,%d to %d,%d of %d x %d)' % ((way,) + tuple(box[:6])))
+        check(gy1 > 280 and gx2 < 500 and lit(page, max(0, int(gx1)), int(gy1), min(PAGE_W - 1, int(gx2)),
+                                                 min(PAGE_H - 1, int(gy2))) == 0,
+              '%s: the control covers nothing the game draws (page pixels %d,%d to %d,%d)' % (way, gx1, gy1, gx2, gy2))
+        controls = box[6]
+        if controls:
+            # The box of the page's own controls spans its bar or row; what counts is that the
+            # picture control is not over the Back control inside it.
+            back = browser.evaluate("(() => { const r = document.getElementById('back').getBoundingClientRect();"
+                                    " return [r.left, r.top, r.right, r.bottom]; })()")
+            apart = box[2] <= back[0] or back[2] <= box[0] or box[3] <= back[1] or back[3] <= box[1]
+            check(apart, '%s: the control is clear of the Back control' % way)
+        root = browser.call('DOM.getDocument')['root']['nodeId']
+        node = browser.call('DOM.querySelector', nodeId=root, selector='#picture-file')['nodeId']
+        browser.call('DOM.setFileInputFiles', files=[picture], nodeId=node)
+        browser.wait_for(lambda p: shows_wide_picture(p, 500, 230), '%s: the fitted picture at (500, 230)' % way)
+        go()
+        deadline = time.time() + 10
+        stored = b''
+        while time.time() < deadline and b'"Phone Pic"' not in stored:
+            stored = browser.stored('kelta_boskan_card.dat') or b''
+            time.sleep(0.2)
+        check(re.search(rb'"own-[0-9a-f]{8}\.bmp","Phone Pic",66,', stored) is not None,
+              '%s: the picture chosen on the phone is kept with the wrestler' % way)
+        check(not browser.errors, '%s: no errors in the page: %s' % (way, browser.errors))
+    finally:
+        browser.close()
+
+
+PARTS = ('desktop', 'storage', 'tabs', 'portrait', 'landscape', 'loading', 'offline', 'pictures', 'online')
 
 
 def main():
@@ -2093,6 +2276,10 @@ def main():
             elif part == 'offline':
                 run_offline(url)
                 run_release_switch(args.site)
+            elif part == 'pictures':
+                run_pictures(url, source)
+                for portrait in (True, False):
+                    picture_on_phone(url, source, portrait)
             elif part == 'online':
                 try:
                     run_online_version(url, args.online_build, args.online_shots)

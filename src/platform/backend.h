@@ -22,6 +22,8 @@ struct InputState {
     bool active = true;            // window has mouse and keyboard focus
     std::array<bool, 256> held{};  // by PC scan code
     std::deque<std::string> keys;  // typed keys, oldest first
+    // Files dropped on the window, oldest first, by their paths on this system.
+    std::deque<std::string> drops;
     bool keyTyped = false;
     // The system asked the program to end (SIGTERM, SIGINT, a logout). Unlike the close
     // button this is no key: every screen obeys it, see onTerminationRequest.
@@ -42,6 +44,8 @@ struct InputState {
 
     // Queues one key; the buffer keeps the newest kKeyBufferSize keys.
     void pushKey(const std::string& key);
+    // Queues a dropped file; a few are kept, the newest.
+    void pushDrop(const std::string& path);
     // Queues a typed character by its code point: U+0020 to U+00FF (but DEL) keep their
     // 8-bit code, as the game's text knows only those; anything else is dropped.
     void pushCharacter(long code);
@@ -133,6 +137,9 @@ class Backend {
     virtual void offerWayBack(WayBack /*way*/) {}
     // Whether the game waits for typed text; a page for phones brings up their keyboard.
     virtual void wantTypedText(bool /*wanted*/) {}
+    // Whether the game takes a picture file now; a page offers its own way to choose one.
+    // The picture chosen comes as a dropped file (InputState::drops).
+    virtual void wantPicture(bool /*wanted*/) {}
 };
 
 // The facility's own input state, which backends update.

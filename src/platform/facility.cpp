@@ -89,6 +89,13 @@ void InputState::pushKey(const std::string& key) {
     ++changes;
 }
 
+void InputState::pushDrop(const std::string& path) {
+    if (drops.size() >= 4) drops.pop_front();
+    drops.push_back(path);
+    keyTyped = true;  // a drop is input for the waits as a key is
+    ++changes;
+}
+
 void InputState::pushCharacter(long code) {
     if (code >= 0x20 && code <= 0xFF && code != 0x7F) pushKey(std::string(1, static_cast<char>(code)));
 }
@@ -218,6 +225,10 @@ WayBack offeredWayBack() {
 
 void wantTypedText(bool wanted) {
     if (hasBackend()) backend().wantTypedText(wanted);
+}
+
+void wantPicture(bool wanted) {
+    if (hasBackend()) backend().wantPicture(wanted);
 }
 
 void onTerminationRequest(void (*handler)()) {

@@ -242,6 +242,51 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
     return !hasBackend() || backend().filesChanged();
 }
 
+bool writeNewFile(const std::string& gamePath, std::span<const std::uint8_t> bytes) {
+    Facility& f = facility();
+    if (f.failingWrites > 0) {
+        --f.failingWrites;
+        return false;
+    }
+    // Nothing is under the name, not even a link, and the folder it goes into is inside the
+    // game folder by its real path.
+    if (pathTaken(gamePath)) return false;
+    const std::string target = writeTarget(mapPath(gamePath));
+    if (target.empty()) return false;
+    const std::string temporary = temporaryFor(target);
+    const int fd = createTemporary(temporary);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes);
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    // A hard link takes the name only when nothing has it, where a rename would replace. A
+    // file system without hard links (the page's own, in memory) has no other process to
+    // race with under the data lock: there the name is looked at again and renamed to.
+    if (ok && ::link(temporary.c_str(), target.c_str()) != 0)
+        ok = errno != EEXIST && !pathTaken(target) && std::rename(temporary.c_str(), target.c_str()) == 0;
+    ::unlink(temporary.c_str());
+    if (!ok) return false;
+    syncFolderOf(target);
+    if (hasBackend() && !backend().filesChanged()) {
+        ::unlink(target.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool removeGameFile(const std::string& gamePath) {
+    const std::string path = mapPath(gamePath);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+    // A regular file itself (not a link, whose target is not the game's to remove), in a
+    // folder inside the game folder.
+    if (!S_ISREG(info.st_mode)) return false;
+    const std::string target = writeTarget(path);
+    if (target.empty() || ::unlink(target.c_str()) != 0) return false;
+    syncFolderOf(target);
+    return !hasBackend() || backend().filesChanged();
+}
+
 void removeInterruptedWrite(const std::string& gamePath) {
     const std::string target = writeTarget(mapPath(gamePath));
     if (target.empty()) return;

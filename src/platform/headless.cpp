@@ -65,6 +65,10 @@ void HeadlessBackend::closeRequest(double ms) {
     at(ms, [](InputState& in) { in.pushKey(closeKey); });
 }
 
+void HeadlessBackend::dropFile(double ms, const std::string& path) {
+    at(ms, [path](InputState& in) { in.pushDrop(path); });
+}
+
 void HeadlessBackend::terminationRequest(double ms) {
     at(ms, [](InputState& in) { in.terminationAsked = true; });
 }

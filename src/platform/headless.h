@@ -39,6 +39,8 @@ class HeadlessBackend : public Backend {
     // Types each character of text, one every stepMs.
     void type(double ms, const std::string& text, double stepMs = 30);
     void closeRequest(double ms);
+    // A file dropped on the window, by its path.
+    void dropFile(double ms, const std::string& path);
     // The system asks the program to end, as SIGTERM or SIGINT does on the window.
     void terminationRequest(double ms);
     void focus(double ms, bool active);

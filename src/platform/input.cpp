@@ -76,4 +76,20 @@ std::string readKey() {
     return key;
 }
 
+std::string takeDroppedFile() {
+    pump();
+    noteRead();
+    InputState& in = facility().input;
+    if (in.drops.empty()) return "";
+    std::string path = std::move(in.drops.front());
+    in.drops.pop_front();
+    if (!in.drops.empty()) ++in.changes;
+    return path;
+}
+
+void forgetDroppedFiles() {
+    pump();
+    facility().input.drops.clear();
+}
+
 }  // namespace kb

@@ -153,6 +153,13 @@ Image createFilledImage(int width, int height, std::uint32_t colour) {
     return image;
 }
 
+Image createImageFrom(int width, int height, std::span<const std::uint32_t> pixels) {
+    Image image = createFilledImage(width, height, kBlack);
+    ImageSlot* slot = slotOf(image);
+    std::copy_n(pixels.begin(), std::min(pixels.size(), slot->pixels.size()), slot->pixels.begin());
+    return image;
+}
+
 int loadBitmapIntoImage(const std::string& path, Image image) {
     ImageSlot* slot = slotOf(image);
     if (!slot || slot->pixels.empty()) return 1;

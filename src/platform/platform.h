@@ -74,6 +74,8 @@ struct Image {
 Image createImage(int width, int height);
 // A new width x height image, every pixel the given colour.
 Image createFilledImage(int width, int height, std::uint32_t colour);
+// A new width x height image holding these pixels (row-major, width x height of them).
+Image createImageFrom(int width, int height, std::span<const std::uint32_t> pixels);
 // Releases the image; the handle is reset. Releasing a stale handle does nothing.
 void destroyImage(Image& image);
 // Draws the BMP file at `path` onto the image with its top-left pixel at (0, 0), cut at the
@@ -151,6 +153,11 @@ std::string readKey();
 // The keys typed so far no longer cut the next pause short; they stay in the buffer (the
 // close button's key among them) for whoever reads keys next.
 void passOverTypedKeys();
+// Takes the oldest file dropped on the window: its path on this system, "" when none. Only a
+// screen that takes files looks; the others leave drops to be forgotten.
+std::string takeDroppedFile();
+// Forgets every file dropped so far (a screen that takes files does so as it opens).
+void forgetDroppedFiles();
 
 // ---------------------------------------------------------------- 6. time and random
 // Waits ms milliseconds. From 100 ms on, a key typed before or during the wait cuts it
@@ -247,6 +254,13 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
 // whichever copy of the game made them; nothing when the file leads out of the game folder. Only while holding the data
 // lock: another copy's temporary is live while it holds it.
 void removeInterruptedWrite(const std::string& gamePath);
+// Writes a new file as writeWholeFile does (temporary file, sync, then the name), but never
+// over anything: false, with nothing written, when the name is taken, even by a file another
+// process makes at the same moment.
+bool writeNewFile(const std::string& gamePath, std::span<const std::uint8_t> bytes);
+// Removes a regular file of the game's own (never a folder, a link's target or a device);
+// true when it is gone.
+bool removeGameFile(const std::string& gamePath);
 
 // The data lock: an advisory lock (flock) on a lock file, which every copy of the game
 // holds across each read-modify-write of its data files, so that two copies on one folder
@@ -285,6 +299,9 @@ inline void offerWayBack(bool offered) {
 }
 WayBack offeredWayBack();
 void wantTypedText(bool wanted);
+// The screen takes a picture file now (the add form's picture step): a page without a file
+// system of its own offers a control to choose one, whose choice comes as a dropped file.
+void wantPicture(bool wanted);
 
 // What runs when the system asks the program to end (SIGTERM, SIGINT, a logout). The
 // facility calls it from whichever poll of the input first sees the request (readMouse,

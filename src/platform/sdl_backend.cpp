@@ -61,6 +61,8 @@ bool initialiseSdl() {
     for (const int s : {SIGINT, SIGTERM})
         if (ourHandler(s)) ::signal(s, SIG_DFL);
     const bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    // The add form takes a picture dropped on the window.
+    if (ok) SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     for (const int s : {SIGINT, SIGTERM}) {
         struct sigaction now {};
         if (::sigaction(s, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) catchEndRequests();
@@ -305,6 +307,12 @@ class SdlBackend : public Backend {
             }
             case SDL_TEXTINPUT:
                 queueText(e.text.text, in);
+                break;
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    in.pushDrop(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
                 break;
             case SDL_QUIT:
                 // SIGINT or SIGTERM (the close button comes as a window event): not a key

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/picture_import.h"
 #include "platform/platform.h"
 #include "platform/web_input.h"
 
@@ -38,6 +40,10 @@ EM_JS(void, kb_storage_give_up, (), {
     Module.kbStorage.ok = false;
 });
 EM_JS(void, kb_storage_unlock, (), { Module.kbStorage.unlock(); });
+// The player's own pictures, kept beside the data files.
+EM_JS(void, kb_storage_keep_pictures, (const char* folder), {
+    Module.kbStorage.pictureFolder = UTF8ToString(folder);
+});
 EM_JS(void, kb_storage_keep_page, (), { Module.kbStorage.keepPage(); });
 
 // The page's own words and controls (web_page.html): a notice line, the back control, the
@@ -51,6 +57,48 @@ EM_JS(void, kb_page_way_back, (int way), {
 });
 EM_JS(void, kb_page_typing, (int wanted), {
     if (Module.kbTyping) Module.kbTyping(wanted !== 0);
+});
+EM_JS(void, kb_page_picture, (int wanted), {
+    if (Module.kbPicture) Module.kbPicture(wanted !== 0);
+});
+
+// A picture file the player chose or dropped on the page: the browser's own decoder turns
+// it upright (its EXIF orientation) into pixels, no larger than four times what covers the
+// card (so that a phone's photo takes little memory), which go to the game's fitter as
+// 8-bit RGBA. Anything the browser cannot decode, or too large, is handed over as nothing,
+// which the game refuses as it refuses a bad file.
+EM_JS(void, kb_listen_for_pictures, (), {
+    var kMaxBytes = 40 * 1024 * 1024;
+    var kMaxPixels = 50000000;
+    function handOver(rgba, width, height) {
+        var bytes = rgba ? rgba.length : 0;
+        var at = Module._kb_page_picture_buffer(bytes);
+        if (bytes) HEAPU8.set(rgba, at);
+        Module._kb_page_picture_taken(bytes ? width : 0, bytes ? height : 0);
+    }
+    Module.kbPictureFile = function (file) {
+        if (!file || file.size > kMaxBytes || typeof createImageBitmap !== 'function') return handOver(null, 0, 0);
+        createImageBitmap(file, {imageOrientation: 'from-image'}).then(function (bitmap) {
+            var w = bitmap.width;
+            var h = bitmap.height;
+            if (!w || !h || w * h > kMaxPixels) {
+                bitmap.close();
+                return handOver(null, 0, 0);
+            }
+            var share = Math.min(1, 4 * Math.max(120 / w, 180 / h));
+            var tw = Math.max(1, Math.round(w * share));
+            var th = Math.max(1, Math.round(h * share));
+            var canvas = document.createElement('canvas');
+            canvas.width = tw;
+            canvas.height = th;
+            var context = canvas.getContext('2d');
+            context.imageSmoothingEnabled = true;
+            context.imageSmoothingQuality = 'high';
+            context.drawImage(bitmap, 0, 0, tw, th);
+            bitmap.close();
+            handOver(context.getImageData(0, 0, tw, th).data, tw, th);
+        }).catch(function () { handOver(null, 0, 0); });
+    };
 });
 
 EM_JS(void, kb_open_canvas, (int width, int height), {
@@ -151,11 +199,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The pixels of a picture the page decoded, on their way to the fitter.
+std::vector<std::uint8_t> chosenPixels;
+// The card's picture size (the same as the game's own, which the platform does not know).
+constexpr int kCardPictureWidth = 120;
+constexpr int kCardPictureHeight = 180;
+
 // The game folder inside the page: the pictures are packed straight into its sprites
 // folder, its data folder is the browser's storage, and the shipped data files are packed
 // beside it, read only, to start a first visit from.
 constexpr const char* kGameFolder = "/kelta-boskan";
 constexpr const char* kDataFolder = "/kelta-boskan/data";
+constexpr const char* kPictureFolder = "/kelta-boskan/sprites";
+// Where a picture chosen on the page waits, fitted, for the add form to take it.
+constexpr const char* kChosenPictureFolder = "/chosen";
 constexpr const char* kShippedData = "/shipped/data";
 constexpr const char* kCanvas = "#canvas";
 
@@ -213,6 +270,7 @@ void prepareGameFolder() {
     std::error_code e;
     fs::create_directories(kDataFolder, e);
     kb_storage_open(kDataFolder, kNotStored);
+    kb_storage_keep_pictures(kPictureFolder);
     const bool loaded = storageStep(StorageStep::load, kStorageStepLimitMs);
     // A file the storage does not hold (a first visit) starts as shipped; the shipped roster
     // is always this page's.
@@ -260,6 +318,7 @@ class WebBackend : public Backend {
             kb_open_canvas(kPageWidth, kPageHeight);
             listen();
             kb_listen_for_wakes();
+            kb_listen_for_pictures();
             facilityInput().finger = kb_touch_only() != 0;
         }
         // The page fills the browser window already; full screen is the browser's own,
@@ -343,6 +402,8 @@ class WebBackend : public Backend {
     }
 
     void wantTypedText(bool wanted) override { kb_page_typing(wanted ? 1 : 0); }
+
+    void wantPicture(bool wanted) override { kb_page_picture(wanted ? 1 : 0); }
 
   private:
     void giveTurn(int ms) {
@@ -467,6 +528,36 @@ EMSCRIPTEN_KEEPALIVE void kb_page_tap() {
     InputState& in = facilityInput();
     in.pressButton(1);
     in.releaseButton(1);
+}
+
+// Room for the pixels of a picture the page decoded, for kb_page_picture_taken.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* kb_page_picture_buffer(int bytes) {
+    chosenPixels.assign(static_cast<std::size_t>(std::max(bytes, 0)), 0);
+    return chosenPixels.data();
+}
+
+// The page's picture (width x height RGBA in the buffer; 0 x 0 when the browser could not
+// decode it) is fitted to a card and written as a file the add form takes as it takes a file
+// dropped on the window. A picture that cannot be had is an empty file, refused as such.
+EMSCRIPTEN_KEEPALIVE void kb_page_picture_taken(int width, int height) {
+    std::vector<std::uint32_t> fitted;
+    std::vector<std::uint8_t> bmp;
+    if (fitRgbaPixels(chosenPixels, width, height, kCardPictureWidth, kCardPictureHeight, fitted) == PictureRead::ok)
+        bmp = encodeBmp24(fitted, kCardPictureWidth, kCardPictureHeight);
+    chosenPixels.clear();
+    chosenPixels.shrink_to_fit();
+    static int chosen = 0;
+    std::error_code e;
+    fs::create_directories(kChosenPictureFolder, e);
+    const std::string path = std::string(kChosenPictureFolder) + "/picture-" + std::to_string(++chosen) + ".bmp";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return;
+    if (!bmp.empty()) std::fwrite(bmp.data(), 1, bmp.size(), file);
+    std::fclose(file);
+    // Only the newest choice is of use: the older files go.
+    if (chosen > 1)
+        fs::remove(std::string(kChosenPictureFolder) + "/picture-" + std::to_string(chosen - 1) + ".bmp", e);
+    facilityInput().pushDrop(path);
 }
 
 EMSCRIPTEN_KEEPALIVE void kb_page_type(int code) {

@@ -5,7 +5,9 @@
 // store FILE_DATA, one entry per file keyed by its path), so that a player's earlier files
 // still load. Unlike IDBFS it hears when the browser refuses a save (an aborted
 // transaction included), gives up after a time limit, stores only the files named to it,
-// and lets tabs of the game take turns through the Web Locks API.
+// and lets tabs of the game take turns through the Web Locks API. The player's own pictures
+// ("own-" and eight hexadecimal digits ".bmp" in the pictures folder) are kept with them, in
+// the same store; the folder's shipped pictures come from the page.
 //
 // Every operation is started by the game and polled until Module.kbStorage.busy is false;
 // `ok` then says how it went.
@@ -26,6 +28,8 @@ Module.kbStorage = {
   timeLimitMs: 3000,
   // Files of the folder that always come from the page itself, never from the storage.
   pageOwned: [],
+  // The folder whose own pictures are kept too ('' for none).
+  pictureFolder: '',
 };
 
 (function () {
@@ -80,7 +84,9 @@ Module.kbStorage = {
     request.onblocked = function () { done(null, new Error('the storage is blocked by another tab')); };
   }
 
-  function pathsOf(folder) {
+  var OWN_PICTURE = /^own-[0-9a-f]{8}\.bmp$/;
+
+  function filesIn(folder) {
     var names = [];
     try {
       names = FS.readdir(folder);
@@ -90,6 +96,28 @@ Module.kbStorage = {
     return names.filter(function (n) { return n !== '.' && n !== '..'; })
       .map(function (n) { return folder + '/' + n; })
       .filter(function (p) { return FS.isFile(FS.stat(p).mode); });
+  }
+
+  // Every file kept: the data folder's, and the player's own pictures.
+  function pathsOf(folder) {
+    var paths = filesIn(folder);
+    if (folder === s.folder && s.pictureFolder) {
+      filesIn(s.pictureFolder).forEach(function (p) { if (isOwnPicture(p)) paths.push(p); });
+    }
+    return paths;
+  }
+
+  function isOwnPicture(path) {
+    var at = path.lastIndexOf('/');
+    return !!s.pictureFolder && path.substring(0, at) === s.pictureFolder && OWN_PICTURE.test(path.substring(at + 1));
+  }
+
+  // A key of the store that is one of ours: a file straight in the data folder, or an own picture.
+  function keptKey(key) {
+    if (typeof key !== 'string') return false;
+    var prefix = s.folder + '/';
+    if (key.indexOf(prefix) === 0 && key.indexOf('/', prefix.length) < 0) return true;
+    return isOwnPicture(key);
   }
 
   function ownedByPage(path) {
@@ -153,11 +181,10 @@ Module.kbStorage = {
       transaction.oncomplete = function () {
         clearTimeout(timer);
         if (turn !== s.turn) return;
-        var prefix = s.folder + '/';
         try {
           keys.result.forEach(function (key, i) {
             var entry = values.result[i];
-            if (typeof key !== 'string' || key.indexOf(prefix) !== 0 || key.indexOf('/', prefix.length) >= 0) return;
+            if (!keptKey(key)) return;
             if (!entry || !FS.isFile(entry.mode) || ownedByPage(key)) return;
             var here = null;
             try {
@@ -198,6 +225,7 @@ Module.kbStorage = {
       if (turn !== s.turn) return;
       if (ok) {
         changed.forEach(function (c) { s.kept[c.path] = c.entry; });
+        removed.forEach(function (p) { delete s.kept[p]; });
       } else {
         putBack();
       }
@@ -212,12 +240,16 @@ Module.kbStorage = {
       }
       settle(false);
     }, s.timeLimitMs);
+    var present = {};
     pathsOf(s.folder).forEach(function (p) {
+      present[p] = true;
       if (ownedByPage(p)) return;
       var entry = entryInPage(p);
       if (!sameEntry(entry, s.kept[p])) changed.push({path: p, entry: entry});
     });
-    if (!changed.length) return settle(true);
+    // Only an own picture is ever removed by the game; the data files are never gone.
+    var removed = Object.keys(s.kept).filter(function (p) { return !present[p] && isOwnPicture(p); });
+    if (!changed.length && !removed.length) return settle(true);
     function attempt(again) {
       openDatabase(function (db) {
         if (!db) return settle(false);
@@ -237,6 +269,7 @@ Module.kbStorage = {
         }
         var store = transaction.objectStore(STORE);
         changed.forEach(function (c) { store.put(c.entry, c.path); });
+        removed.forEach(function (p) { store.delete(p); });
         transaction.oncomplete = function () { settle(true); };
         transaction.onerror = function (e) { e.preventDefault(); };
         transaction.onabort = function () {

@@ -2,7 +2,9 @@
 #include "roster/pictures.h"
 
 #include <algorithm>
+#include <random>
 
+#include "platform/picture_import.h"
 #include "platform/platform.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
@@ -25,6 +27,40 @@ std::int32_t entriesUpTo(std::int32_t n) {
 bool isPlainPictureName(const std::string& pictureFile) {
     if (pictureFile.empty() || pictureFile == "." || pictureFile == "..") return false;
     return pictureFile.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
+
+bool isOwnPictureName(const std::string& pictureFile) {
+    static const std::string kStart = "own-";
+    static const std::string kEnd = ".bmp";
+    if (pictureFile.size() != kStart.size() + 8 + kEnd.size()) return false;
+    if (pictureFile.compare(0, kStart.size(), kStart) != 0 || !pictureFile.ends_with(kEnd)) return false;
+    return std::all_of(pictureFile.begin() + 4, pictureFile.begin() + 12,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string storeOwnPicture(const std::vector<std::uint32_t>& pixels) {
+    if (pixels.size() != static_cast<std::size_t>(kCardPictureWidth) * kCardPictureHeight) return "";
+    const std::vector<std::uint8_t> bmp = encodeBmp24(pixels, kCardPictureWidth, kCardPictureHeight);
+    static std::mt19937 names{std::random_device{}()};
+    static const char kDigits[] = "0123456789abcdef";
+    // A name taken (by another picture, or by a file the player put there) is passed over.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = "own-";
+        for (int i = 0; i < 8; ++i) name += kDigits[names() % 16];
+        name += ".bmp";
+        const std::string path = kPictureFolder + name;
+        if (pathTaken(path)) continue;
+        if (writeNewFile(path, bmp)) return name;
+        if (!pathTaken(path)) return "";  // the write itself failed, not the name
+    }
+    return "";
+}
+
+void removeOwnPictureUnlessNamed(const std::string& pictureFile, const std::vector<Wrestler>& records) {
+    if (!isOwnPictureName(pictureFile)) return;
+    for (const Wrestler& w : records)
+        if (w.pictureFile == pictureFile) return;
+    removeGameFile(kPictureFolder + pictureFile);
 }
 
 void loadPictures() {

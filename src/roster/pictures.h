@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "roster/wrestler.h"
 #include "ui/images.h"
 
 namespace kb {
@@ -23,5 +25,17 @@ void destroyImages(std::int32_t n);
 // separator of either kind, no drive or stream colon, not "." or "..", no NUL byte.
 // Any other name is treated as a picture that does not load.
 bool isPlainPictureName(const std::string& pictureFile);
+
+// The player's own pictures: a picture from elsewhere, fitted to a card, is kept in
+// "sprites\" under a name of the game's own, "own-" and eight hexadecimal digits ".bmp",
+// which no shipped picture has. Only such a file is ever removed by the game.
+bool isOwnPictureName(const std::string& pictureFile);
+// Keeps a fitted card picture (kCardPictureWidth x kCardPictureHeight pixels) as a new
+// 24-bit BMP in "sprites\" under a new own name, never over an existing file; that name, or
+// "" when it could not be written. Call it under the data lock.
+std::string storeOwnPicture(const std::vector<std::uint32_t>& pixels);
+// Removes the own picture `pictureFile` unless one of `records` still names it; does nothing
+// for any other name. Call it under the data lock.
+void removeOwnPictureUnlessNamed(const std::string& pictureFile, const std::vector<Wrestler>& records);
 
 }  // namespace kb

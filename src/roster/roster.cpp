@@ -246,7 +246,13 @@ RosterChange deleteWrestler(std::int32_t entry) {
         takeChangedRoster(contents);
         return RosterChange::alreadyGone;
     }
-    return commitRoster(keptBytes(contents, static_cast<std::size_t>(gone - records.begin())));
+    const std::string picture = gone->pictureFile;
+    const RosterChange change = commitRoster(keptBytes(contents, static_cast<std::size_t>(gone - records.begin())));
+    // The bytes past the thousandth record are kept as they are; they may name it too.
+    if (change == RosterChange::done && contents.rest.find(picture) == std::string::npos)
+        removeOwnPictureUnlessNamed(picture,
+                                    std::vector<Wrestler>(roster.begin() + 1, roster.begin() + 1 + rosterEntries()));
+    return change;
 }
 
 namespace {
@@ -292,7 +298,7 @@ RosterChange restoreDefaults() {
     return commitRoster(shippedBytes);
 }
 
-RosterChange appendWrestler(const AddedWrestler& added) {
+RosterChange appendWrestler(const AddedWrestler& added, const std::vector<std::uint32_t>& ownPicture) {
     if (rosterEntries() >= kMaxRosterSize) return RosterChange::rosterFull;
     const DataLock lock(kDataLockPath);
     if (!lock.held()) return RosterChange::writeFailed;
@@ -322,9 +328,17 @@ RosterChange appendWrestler(const AddedWrestler& added) {
     record.fightsWon = added.fightsWon;
     record.weight = added.weight;
     record.biceps = added.biceps;
+    if (!ownPicture.empty()) {
+        record.pictureFile = storeOwnPicture(ownPicture);
+        if (record.pictureFile.empty()) return RosterChange::writeFailed;
+    }
     std::string out = keptBytes(contents);
     writeRosterRecord(out, record, added.heightText);  // the height stays as it was typed
-    return commitRoster(out);
+    const RosterChange change = commitRoster(out);
+    // A picture no record names would only take room.
+    if (change != RosterChange::done && !ownPicture.empty())
+        removeOwnPictureUnlessNamed(record.pictureFile, contents.records);
+    return change;
 }
 
 namespace {

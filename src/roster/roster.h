@@ -72,9 +72,10 @@ void splitHeight(const std::string& text, std::int32_t& feet, std::int32_t& inch
 
 // Removes the record of roster entry `entry` (1 to rosterSize) from the roster file as it is
 // now (every other line written back byte for byte): the record at that place when it is still the one shown, otherwise
-// the first record equal to it in every item. notFound when there is no such entry; alreadyGone when the file holds no
-// such record any more; writeFailed, with nothing changed, when the roster file could not be read or written or another
-// copy of the game kept the data lock.
+// the first record equal to it in every item. Its picture goes with it when it is one of the player's own that no other
+// record names. notFound when there is no such entry; alreadyGone when the file holds no such record any more;
+// writeFailed, with nothing changed, when the roster file could not be read or written or another copy of the game kept
+// the data lock.
 RosterChange deleteWrestler(std::int32_t entry);
 
 // The first 53 records of the shipped copy "data\kelta_boskan_card_2.dat"; nothing when it
@@ -100,12 +101,14 @@ struct AddedWrestler {
     std::int32_t biceps = 0;
 };
 
-// Appends `added` as the last roster entry; rosterSize grows by one. rosterFull when the
+// Appends `added` as the last roster entry; rosterSize grows by one. A picture of the player's
+// own (ownPicture, a card's pixels, when not empty) is kept first in "sprites\" under a new
+// name, under the same lock, and that name is the record's pictureFile. rosterFull when the
 // roster already holds kMaxRosterSize wrestlers; nameTaken or rankTaken when the roster file
 // as it is under the lock holds that name or rank already (the roster in memory is then the
-// file's); writeFailed, with nothing changed, when the roster file could not be read or
-// written or would pass the size cap.
-RosterChange appendWrestler(const AddedWrestler& added);
+// file's); writeFailed, with nothing changed (no picture kept either), when the picture or
+// the roster file could not be written, the roster file read, or it would pass the size cap.
+RosterChange appendWrestler(const AddedWrestler& added, const std::vector<std::uint32_t>& ownPicture = {});
 // Whether the roster file as it is now holds a wrestler of that name, or of that rank (the
 // roster in memory when the file cannot be read).
 bool rosterHoldsName(const std::string& name);

@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "font/font.h"
 #include "platform/platform.h"
 #include "roster/records.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
+#include "screens/picture_step.h"
 #include "screens/text_entry.h"
 #include "ui/waits.h"
 
@@ -88,7 +90,7 @@ std::optional<std::string> askChecked(const Step& step, Check accepted) {
 
 // The eight values in the form's order into `added`; false as soon as one of them is
 // cancelled. The labels stay on the page as the form goes on.
-bool askAllValues(AddedWrestler& added, TypedValues& values) {
+bool askAllValues(AddedWrestler& added, TypedValues& values, std::vector<std::uint32_t>& ownPicture) {
     const auto name = askChecked(kNameStep, [](const std::string& typed) { return !nameTaken(typed); });
     if (!name) return false;
     added.name = *name;
@@ -119,14 +121,13 @@ bool askAllValues(AddedWrestler& added, TypedValues& values) {
     if (!biceps) return false;
     added.biceps = typedNumber(*biceps);
     values.biceps = *biceps;
-    drawText(8, 144, "Image filename : (In filename.bmp format)");
-    drawText(8, 152, "Just Press Enter for default image.");
-    // The field gets a line of its own below the hint: opened on the hint's line, its black
+    // The field gets a line of its own below the hints: opened on the hint's line, its black
     // line would wipe the hint out before it could be read.
-    const auto picture = askValue(8, 168, FieldKind::fileName);
+    std::optional<PictureChoice> picture = askPicture();
     if (!picture) return false;
-    added.pictureFile = *picture;
-    values.picture = *picture;
+    added.pictureFile = std::move(picture->pictureFile);
+    ownPicture = std::move(picture->ownPicture);
+    values.picture = std::move(picture->typed);
     return true;
 }
 
@@ -151,7 +152,8 @@ void drawFilledForm(const TypedValues& typed) {
     }
     drawText(8, 144, "Image filename : (In filename.bmp format)");
     drawText(8, 152, "Just Press Enter for default image.");
-    drawText(8, 168, typed.picture);
+    drawText(8, 168, "or type a path, or drop a picture");
+    drawText(8, 184, typed.picture);
 }
 
 // Another copy added the same name or rank while the form was open (found again under the
@@ -189,6 +191,7 @@ void giveUp(const char* message) {
 
 ScreenEnd addWrestler() {
     AddedWrestler added;
+    std::vector<std::uint32_t> ownPicture;
     clearPage();
     setPages(1, 0);
     drawText(8, 8, "Add New Wrestler :");
@@ -202,7 +205,7 @@ ScreenEnd addWrestler() {
     drawText(8, 16, "Press Escape to cancel at any time.");
     wantTypedText(true);
     TypedValues typed;
-    const bool complete = askAllValues(added, typed);
+    const bool complete = askAllValues(added, typed, ownPicture);
     wantTypedText(false);
     if (!complete) {
         clearPage();
@@ -218,7 +221,7 @@ ScreenEnd addWrestler() {
         setPages(1, 0);
         drawText(100, 100, "Adding Wrestler...");
         copyPage();
-        change = appendWrestler(added);
+        change = appendWrestler(added, ownPicture);
         if (change != RosterChange::nameTaken && change != RosterChange::rankTaken) break;
         if (!askClashAgain(change, added, typed)) {
             clearPage();

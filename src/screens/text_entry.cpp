@@ -15,15 +15,36 @@ constexpr char kEscape = 27;
 bool isAccepted(char c, FieldKind kind) {
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     const bool digit = c >= '0' && c <= '9';
-    return letter || digit || c == '\'' || (c == '.' && kind == FieldKind::fileName);
+    if (letter || digit || c == '\'') return true;
+    if (kind == FieldKind::fileName) return c == '.';
+    if (kind == FieldKind::path) return c == '.' || c == '/' || c == '~' || c == '-' || c == '_';
+    return false;
+}
+
+// The end of a long path that fits between x and the page's right edge: the file's name is
+// what the player looks for.
+std::string_view shownPart(const std::string& text, int x) {
+    const int room = kPageWidth - x;
+    int width = 0;
+    std::size_t start = text.size();
+    // Widths add up glyph by glyph, so the end that fits is found from the back in one go.
+    while (start > 0) {
+        const int glyph = textWidth(std::string_view(text).substr(start - 1, 1));
+        if (width + glyph > room) break;
+        width += glyph;
+        --start;
+    }
+    return std::string_view(text).substr(start);
 }
 
 }  // namespace
 
 std::optional<std::string> enterText(int x, int y, FieldKind kind) {
     std::string text;
+    const std::size_t limit = kind == FieldKind::path ? kPathEntryLimit : kEntryLimit;
     // Keys typed before the field opened belong to whatever came before it.
     discardPendingKeys();
+    if (kind == FieldKind::path) forgetDroppedFiles();
     // So does an Enter pressed before it opened (to cut a refusal's pause short, say): only
     // a press that begins while the field is open finishes it, so a held Enter first has to
     // be let go.
@@ -34,17 +55,21 @@ std::optional<std::string> enterText(int x, int y, FieldKind kind) {
         // Keys without a character of their own start with byte 255 and match nothing here.
         const char c = key.empty() ? '\0' : key[0];
         if (!key.empty() && isAccepted(c, kind)) {
-            if (text.size() < kEntryLimit) text += c;
+            if (text.size() < limit) text += c;
         } else if (c == kBackspace) {
             if (!text.empty()) text.pop_back();
         } else if (c == kEscape) {
             return std::nullopt;
         } else if (c == ' ') {
-            if (text.size() < kEntryLimit) text += c;
+            if (text.size() < limit) text += c;
         }
-        drawText(x, y, text);
+        // A dropped file is taken at once, as if its path had been typed and entered.
+        const std::string dropped = kind == FieldKind::path ? takeDroppedFile() : std::string();
+        if (!dropped.empty()) text = dropped;
+        drawText(x, y, kind == FieldKind::path ? shownPart(text, x) : std::string_view(text));
         pause(10);
         copyPage();
+        if (!dropped.empty()) break;
         // The field changes only with a typed key, and ends only with Enter.
         idleUntilInput();
         // Enter is taken by its key state, so the value is exactly the text last shown.
