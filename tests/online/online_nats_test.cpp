@@ -209,7 +209,7 @@ TEST_F(OnlineNats, EachUserMaySubscribeAndPublishOnlyWhatItsPartNeeds) {
         {"pub", "_KBS.anything", "", false},
         {"pub", "$JS.API.INFO", "", false},
         {"pub", "$KV.kelta-boskan-matches.m.x", "", false},
-        {"pub", "kb.room.lobby.quick", "", false},
+        {"pub", std::string(kRetiredRoomPrefix) + "lobby.quick", "", false},
     };
     const std::vector<Case> service{
         {"sub", "kb.join.*", "kb-match", true},
