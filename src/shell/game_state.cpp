@@ -4,6 +4,9 @@
 #include "font/font.h"
 #include "match/card_face.h"
 #include "match/match_state.h"
+#if KB_ONLINE
+#include "online/device/link.h"
+#endif
 #include "platform/platform.h"
 #include "roster/roster.h"
 #include "ui/images.h"
@@ -19,6 +22,9 @@ void resetGameState() {
     resetMatchState();
     resetCardFace();
     menuHighlight = 1;
+#if KB_ONLINE
+    online::useLinks(nullptr);
+#endif
 }
 
 }  // namespace kb

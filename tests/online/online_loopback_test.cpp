@@ -206,9 +206,9 @@ TEST_F(OnlineLoopback, WithTheServiceGoneTheGameSaysNoMatchService) {
     const Look message = test::looksOf({{test::centredX(text), 200, text, Font::title}})[0];
     LoopbackServer server;
     ServerSetting setting;
+    ProgramRun run;  // puts the program's state back, the game's transport among it
     server.serveTheGame();
     server.setServiceGone(true);
-    ProgramRun run;
     const int said = run.watch(message);
     run.click(300, {250, 272});
     run.click(700, {250, 220});
