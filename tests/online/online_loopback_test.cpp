@@ -177,6 +177,9 @@ TEST_F(OnlineLoopback, TheGameSaysWhatTheReadmeSaysWhenTheOpponentTheServerOrThe
          [](GameRun& g) { g.server.deliver(g.gameInbox(), g.server.viewsSentTo(g.gameInbox()).front()); }, true,
          "Opponent Left!", true},
         {"the opponent leaving", [](GameRun&) {}, true, "Opponent Left!", true},
+        // The game's own heartbeats go from a thread on the real clock, which a run in virtual
+        // time never reaches: both seats are silent, and the service names the later seat,
+        // the guest's, as the one gone.
         {"the opponent silent past the limit",
          [](GameRun& g) {
              g.server.advanceMs(kSilenceLimitMs + 1000);
