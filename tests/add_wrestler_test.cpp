@@ -148,6 +148,32 @@ TEST_F(AddWrestler, RefusesTakenNamesAndRanksAndMoreWinsThanFights) {
     EXPECT_NEAR(nextPresentAfter(seenAt(tooManyWins)) - seenAt(tooManyWins), 2000, 30);
 }
 
+// A phone's or a Steam Deck's keyboard is asked for while each field is open and put away
+// between them: over a refusal's message and once the form is done it is not there.
+TEST_F(AddWrestler, TheScreenKeyboardStandsOnlyWhileAFieldIsOpen) {
+    start(kThreeWrestlers, "0,0,3,0,3\r\n");
+    const std::size_t nameTaken = watch(Look(20, 200, "Name Already Exists!"));
+    field("Alpha One");
+    wait(1200);
+    values({"Delta Four", "9", "10", "10", "200", "5'9", "15", "w02.bmp"});
+    addWrestler();
+
+    const auto& changes = headless_->typingChanges();
+    const auto wantedAt = [&changes](double ms) {
+        bool wanted = false;
+        for (const auto& [when, now] : changes) {
+            if (when <= ms) wanted = now;
+        }
+        return wanted;
+    };
+    // Nine fields (the name twice): each opened and closed once.
+    ASSERT_EQ(changes.size(), 18u);
+    for (std::size_t i = 0; i < changes.size(); ++i) EXPECT_EQ(changes[i].second, i % 2 == 0);
+    ASSERT_GT(seenAt(nameTaken), 0);
+    EXPECT_FALSE(wantedAt(seenAt(nameTaken) + 500));
+    EXPECT_FALSE(headless_->typingWanted());
+}
+
 // Another copy of the game adds while this form is open: the checks go by the roster file as
 // it is when the value is typed, not by the roster this copy read before.
 TEST_F(AddWrestler, ChecksGoByTheRosterFileAsItIsWhenTyped) {

@@ -191,6 +191,20 @@ TEST_F(OwnPictureForm, ATypedPathIsFittedShownAndKeptWithTheRecord) {
     EXPECT_EQ(std::vector<std::uint32_t>(card.begin(), card.end()), expected);
 }
 
+// The prompt under the fitted picture takes typed keys (Enter, Backspace): a phone's keyboard
+// stands for it as for a field, and is put away once the form is done.
+TEST_F(OwnPictureForm, TheScreenKeyboardStandsForThePromptUnderThePicture) {
+    values();
+    field(pic("wide.jpg").string());
+    bool wantedAtPrompt = false;
+    headless_->at(t_ + 100, [&](InputState&) { wantedAtPrompt = headless_->typingWanted(); });
+    t_ += 300;
+    enter();
+    addWrestler();
+    EXPECT_TRUE(wantedAtPrompt);
+    EXPECT_FALSE(headless_->typingWanted());
+}
+
 TEST_F(OwnPictureForm, AHomePathAndADroppedFileAreTakenTheSameWay) {
     const char* home = std::getenv("HOME");
     const std::string oldHome = home ? home : "";

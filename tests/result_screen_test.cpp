@@ -10,6 +10,7 @@
 #include "block_font.h"
 #include "font/font.h"
 #include "match/match_state.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "test_support.h"
 #include "ui/item_list.h"
@@ -155,7 +156,7 @@ TEST_F(ResultScreenTest, OnlyTheLeftButtonAloneLeaves) {
              h.buttons(200, 0);
          }},
         {"Escape", [](HeadlessBackend& h) { h.tapKey(100, kScanEscape, "\x1b"); }},
-        {"Enter", [](HeadlessBackend& h) { h.tapKey(100, kScanEnter, "\r"); }},
+        {"an arrow", [](HeadlessBackend& h) { h.tapKey(100, kScanDown, std::string(1, '\xFF') + "\x50"); }},
         {"close button", [](HeadlessBackend& h) { h.closeRequest(100); }},
     };
     for (const Case& c : cases) {
@@ -167,6 +168,30 @@ TEST_F(ResultScreenTest, OnlyTheLeftButtonAloneLeaves) {
         showMatchResult(Player::two);
         EXPECT_GE(headless_->nowMs(), 1000);
         EXPECT_TRUE(match.matchOver);
+        TearDown();
+    }
+}
+
+// Enter and Space stand for the click, so that a match can be played without a mouse: the
+// screen is left once the key is let go, and its character is not left behind.
+TEST_F(ResultScreenTest, EnterOrSpaceLeavesOnceLetGo) {
+    struct Case {
+        const char* what;
+        int scanCode;
+        const char* typed;
+    };
+    const std::vector<Case> cases{{"Enter", kScanEnter, "\r"}, {"Space", kScanSpace, " "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        match.matchMode = MatchMode::againstComputer;
+        headless_->keyPress(100, c.scanCode, c.typed);
+        headless_->keyRelease(400, c.scanCode);
+        showMatchResult(Player::one);
+        EXPECT_GE(headless_->nowMs(), 400);
+        EXPECT_LT(headless_->nowMs(), 450);
+        EXPECT_TRUE(match.matchOver);
+        EXPECT_EQ(readKey(), "");
         TearDown();
     }
 }

@@ -1,4 +1,5 @@
 // The real SDL window inside Xvfb, driven by xdotool: what it shows and what input it reports.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -108,6 +109,55 @@ TEST_F(RealWindow, KeysAreHeldByScanCodeAndTypedIntoTheBuffer) {
         return typed.size() >= 10;
     });
     EXPECT_EQ(typed, std::string("\x1B") + "aB3 \r\x08\xFF" + "H");
+}
+
+// A pad through SDL's game controllers, here one SDL makes itself (a virtual joystick of the
+// game-controller kind): its buttons and stick are the keys they stand for, held and typed,
+// and it may come and go while the game runs.
+TEST_F(RealWindow, AGamepadIsTheKeysItStandsForAndMayComeAndGo) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "KB virtual pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    EXPECT_TRUE(waitFor([] { return gamepadCount() == 1; })) << "the pad was not seen";
+    while (!readKey().empty()) {
+    }
+
+    const struct {
+        SDL_GameControllerButton button;
+        int scanCode;
+        std::string typed;
+    } buttons[] = {
+        {SDL_CONTROLLER_BUTTON_A, kScanEnter, "\r"},
+        {SDL_CONTROLLER_BUTTON_START, kScanEnter, "\r"},
+        {SDL_CONTROLLER_BUTTON_B, kScanEscape, "\x1B"},
+        {SDL_CONTROLLER_BUTTON_BACK, kScanEscape, "\x1B"},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, 72, std::string(1, '\xFF') + "\x48"},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 80, std::string(1, '\xFF') + "\x50"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 75, std::string(1, '\xFF') + "\x4B"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 77, std::string(1, '\xFF') + "\x4D"},
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.scanCode);
+        SDL_JoystickSetVirtualButton(pad, b.button, 1);
+        EXPECT_TRUE(waitFor([&] { return keyDown(b.scanCode); }));
+        EXPECT_EQ(readKey(), b.typed);
+        SDL_JoystickSetVirtualButton(pad, b.button, 0);
+        EXPECT_TRUE(waitFor([&] { return !keyDown(b.scanCode); }));
+        EXPECT_EQ(readKey(), "");
+    }
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 30000);
+    EXPECT_TRUE(waitFor([] { return keyDown(80); })) << "the stick down is Down";
+    // Pulled out while the stick is held: let go of, and the game goes on.
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    EXPECT_TRUE(waitFor([] { return gamepadCount() == 0 && !keyDown(80); }));
 }
 
 TEST_F(RealWindow, LargerWindowScalesThePageAndBarsAreOutside) {

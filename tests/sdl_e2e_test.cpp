@@ -166,6 +166,54 @@ TEST_F(EndToEnd, SinglePlayerMatchToTheResultAndBack) {
     EXPECT_EQ(game.exitStatus(), 0);
 }
 
+// Keys alone, the pointer resting where it lights nothing: the focus on the title screen,
+// the outline on a stat line, Enter for the result screen's click, and a held key acting once
+// for all the window system's auto-repeat.
+TEST_F(EndToEnd, KeysAloneFromTheTitleThroughAMatchAndBack) {
+    settingsFile("1,0,2,0,0");  // one card each: the first round decides
+    Game game(folder_.path());
+    ASSERT_TRUE(game.waitForScreen(titleScreen));
+    game.move(620, 470);
+    const auto onlyArrowAt = [](int labelY) {
+        return [labelY](const Shot& s) {
+            for (const int y : {216, 242, 268, 294, 320}) {
+                if (arrowAt(s, y) != (y == labelY)) return false;
+            }
+            return true;
+        };
+    };
+    game.key("Down");
+    EXPECT_TRUE(game.waitForScreen(onlyArrowAt(216)));
+    game.key("Up");
+    EXPECT_TRUE(game.waitForScreen(onlyArrowAt(320)));
+    game.key("Down");
+    EXPECT_TRUE(game.waitForScreen(onlyArrowAt(216)));
+    sh("xdotool keydown Down");
+    std::this_thread::sleep_for(900ms);
+    sh("xdotool keyup Down");
+    EXPECT_TRUE(game.waitForScreen(onlyArrowAt(242))) << "a held key moved the focus more than once";
+    game.key("Up");
+    EXPECT_TRUE(game.waitForScreen(onlyArrowAt(216)));
+    game.key("Return");
+    // The outline on player 1's Rank line: blue, from (145, 226) to (285, 240).
+    const auto rankOutlined = [](const Shot& s) { return (s.at(200, 226) & 0xFFFFFFu) == 0x0000FFu; };
+    const auto matchShown = [](const Shot& s) { return s.lit(20, 390, 140, 402) > 20; };
+    ASSERT_TRUE(game.waitForScreen(matchShown));
+    game.key("Down");
+    EXPECT_TRUE(game.waitForScreen(rankOutlined));
+    game.key("space");
+    const auto result = [](const Shot& s) { return s.lit(40, 400, 200, 412) > 30 && s.lit(20, 200, 139, 379) == 0; };
+    ASSERT_TRUE(game.waitForScreen(result));
+    game.key("Escape");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(result(game.shot())) << "Escape left the result screen";
+    game.key("Return");
+    EXPECT_TRUE(game.waitForScreen(titleScreen));
+    EXPECT_TRUE(game.waitForScreen(onlyArrowAt(0))) << "the focus outlived the screens it led to";
+    game.key("Escape");
+    EXPECT_EQ(game.exitStatus(), 0);
+}
+
 TEST_F(EndToEnd, TwoPlayerMatchToTheResultAndBack) {
     settingsFile("1,0,2,0,0");  // one card each, as above
     Game game(folder_.path());

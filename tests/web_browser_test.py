@@ -2038,6 +2038,205 @@ def run_online(site, url, build, screenshot_dir):
         server.close()
 
 
+# ---------------------------------------------------------------- keys, a gamepad, a screen reader
+
+# A stand-in for the Gamepad API: one pad in the standard mapping, plugged in or out by the
+# test, whose buttons the test presses.
+GAMEPAD_STAND_IN = """
+window.kbTestPad = {index: 0, id: 'stand-in pad', connected: true, mapping: 'standard', timestamp: 0,
+                    buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
+                    axes: [0, 0, 0, 0]};
+window.kbTestPadIn = false;
+navigator.getGamepads = () => [window.kbTestPadIn ? window.kbTestPad : null, null, null, null];
+"""
+
+KEYS = {'Down': ('ArrowDown', 'ArrowDown', None, 40), 'Up': ('ArrowUp', 'ArrowUp', None, 38),
+        'Enter': ('Enter', 'Enter', '\r', 13), 'Space': (' ', 'Space', ' ', 32),
+        'Escape': ('Escape', 'Escape', None, 27), 'Tab': ('Tab', 'Tab', None, 9)}
+
+TITLE_LINE = 'Kelta. Boskan. Trump Card Game. Version 1.0'
+
+
+def press(browser, name):
+    key, code, text, vk = KEYS[name]
+    browser.key(key, code, text=text, vk=vk)
+    time.sleep(0.08)
+
+
+def pad_press(browser, button):
+    browser.evaluate('window.kbTestPad.buttons[%d].pressed = true; window.kbTestPad.buttons[%d].value = 1' %
+                     (button, button))
+    time.sleep(0.12)
+    browser.evaluate('window.kbTestPad.buttons[%d].pressed = false; window.kbTestPad.buttons[%d].value = 0' %
+                     (button, button))
+    time.sleep(0.12)
+
+
+def spoken(browser):
+    return browser.evaluate('document.getElementById("speech").textContent')
+
+
+def wait_spoken(browser, condition, what, seconds=10):
+    deadline = time.time() + seconds
+    line = None
+    while time.time() < deadline:
+        line = spoken(browser)
+        if line is not None and condition(line):
+            return line
+        time.sleep(0.1)
+    raise Failure('waited %d s for the live region to say %s; it says %r' % (seconds, what, line))
+
+
+def item_lit(page, label_y):
+    """The hover look's arrow beside the item whose label stands at label_y."""
+    return lit(page, 176, label_y - 6, 195, label_y + 13) > 0
+
+
+def only_item_lit(label_y):
+    return lambda page: all(item_lit(page, y) == (y == label_y) for y in (216, 242, 268, 294, 320))
+
+
+def tab_order(browser):
+    """The ids Tab takes the focus to, from nothing in focus, until it comes round again."""
+    browser.evaluate('document.activeElement && document.activeElement.blur()')
+    seen = []
+    for _ in range(6):
+        press(browser, 'Tab')
+        focused = browser.evaluate('document.activeElement ? document.activeElement.id : ""')
+        # Round again, or out of the page to the browser's own controls.
+        if not focused or (seen and focused == seen[0]):
+            break
+        seen.append(focused)
+    return seen
+
+
+def run_keys(url):
+    """The page played with keys and with a gamepad alone, and what a screen reader hears."""
+    browser = Browser(url, setup_script=GAMEPAD_STAND_IN)
+    try:
+        browser.load()
+        wait_title(browser)
+        label = browser.evaluate('document.getElementById("canvas").getAttribute("aria-label")') or ''
+        check(label.startswith('KELTA BOSKAN') and
+              browser.evaluate('document.getElementById("canvas").getAttribute("role")') == 'application',
+              'the canvas has an accessible name (%r)' % label)
+        check(browser.evaluate('document.getElementById("speech").getAttribute("aria-live")') == 'polite',
+              'a polite live region stands beside the canvas')
+        wait_spoken(browser, lambda line: line == TITLE_LINE + '. Single Player. Double Player. Options. Credits. Quit',
+                    'the title screen and its items')
+        passed('the live region says the title screen: %r' % spoken(browser))
+
+        # The keyboard's focus: none at first, Down takes the first item, Up from it the last.
+        browser.move(630, 470)
+        page = browser.canvas()
+        check(not any(item_lit(page, y) for y in (216, 242, 268, 294, 320)), 'no item in focus when the screen opens')
+        press(browser, 'Down')
+        browser.wait_for(only_item_lit(216), 'Down: "Single Player" in focus')
+        press(browser, 'Up')
+        browser.wait_for(only_item_lit(320), 'Up from the first item: "Quit" in focus')
+        press(browser, 'Down')
+        browser.wait_for(only_item_lit(216), 'Down from the last: the first again')
+        passed('Up and Down move the focus over the title screen, wrapping round')
+        check(spoken(browser).endswith('Credits. Quit'), 'moving the focus says nothing new')
+        press(browser, 'Down')
+        press(browser, 'Down')
+        browser.wait_for(only_item_lit(268), '"Options" in focus')
+        press(browser, 'Space')
+        browser.wait_for(options_screen, 'the options, chosen with Space')
+        line = wait_spoken(browser, lambda l: l.startswith(TITLE_LINE + '. Options. Always Start First : '),
+                           'the options and their items')
+        check(line.endswith(tuple('Back. Computer : ' + level for level in ('Easy', 'Normal', 'Hard', 'Expert'))) or
+              'Back. Computer : ' in line, 'the options say every item, "Computer" too: %r' % line)
+        passed('Space chose "Options"; the live region says them: %r' % line)
+
+        # Tab: the page's own controls first (Back, the notice's close when it is there),
+        # then the canvas; the game never keeps Tab for itself.
+        order = tab_order(browser)
+        check(order == ['back', 'canvas'], 'Tab takes Back, then the canvas (%s)' % order)
+        browser.evaluate('Module.kbNotice("A word for the test")')
+        order = tab_order(browser)
+        check(order == ['back', 'notice-close', 'canvas'], "Tab takes Back, the notice's close, the canvas (%s)" % order)
+        # The picture step's control, as the add form shows it (the pictures part plays that step).
+        browser.evaluate('Module.kbPicture(true)')
+        order = tab_order(browser)
+        check(order == ['back', 'picture-file', 'notice-close', 'canvas'],
+              "Tab takes Back, Choose Picture, the notice's close, the canvas (%s)" % order)
+        browser.evaluate('Module.kbPicture(false)')
+        browser.evaluate('document.getElementById("notice-close").click()')
+        passed('Tab order: Back, Choose Picture, the notice\'s close, the canvas')
+        # Enter on the focused Back is the Back control's, not the game's.
+        browser.evaluate('document.getElementById("back").focus()')
+        press(browser, 'Enter')
+        wait_title(browser)
+        browser.evaluate('document.getElementById("canvas").focus()')
+        passed('Enter on the focused Back control goes back to the title screen')
+
+        # The gallery through the options, said with the wrestler shown.
+        for name in ('Down', 'Down', 'Down', 'Enter'):
+            press(browser, name)
+        browser.wait_for(options_screen, 'the options again')
+        for name in ('Down', 'Down', 'Down', 'Down', 'Down', 'Enter'):
+            press(browser, name)
+        browser.wait_for(gallery_screen, 'the gallery, chosen with Enter')
+        line = wait_spoken(browser, lambda l: l.startswith('Gallery: ') and 'No of wrestlers : ' in l,
+                           'the gallery with the wrestler shown')
+        check('. Rank: 1.' in line and 'Del Wrestler? Restore To Defaults? Back.' in line,
+              'the gallery says the wrestler shown and its labels: %r' % line)
+        passed('the live region says the gallery: %r' % line)
+        press(browser, 'Escape')
+        browser.wait_for(options_screen, 'Escape: back to the options')
+        press(browser, 'Escape')
+        wait_title(browser)
+
+        # A gamepad alone: the D-pad moves the focus, the south button chooses, the east one
+        # goes back; plugged out and in again, the game goes on.
+        browser.evaluate('window.kbTestPadIn = true')
+        time.sleep(0.3)
+        pad_press(browser, 13)
+        browser.wait_for(only_item_lit(216), 'the D-pad down: "Single Player" in focus')
+        pad_press(browser, 12)
+        browser.wait_for(only_item_lit(320), 'the D-pad up: "Quit" in focus')
+        browser.evaluate('window.kbTestPadIn = false')
+        time.sleep(0.3)
+        browser.evaluate('window.kbTestPadIn = true')
+        time.sleep(0.3)
+        pad_press(browser, 12)
+        pad_press(browser, 12)
+        browser.wait_for(only_item_lit(268), 'the pad plugged in again: "Options" in focus')
+        pad_press(browser, 0)
+        browser.wait_for(options_screen, 'the options, chosen with the south button')
+        pad_press(browser, 1)
+        wait_title(browser)
+        check(browser.evaluate('document.body.dataset.exitStatus') is None, 'the game still runs')
+        passed('a gamepad alone moves the focus, chooses and goes back, and may be plugged in again')
+
+        # A match: the turn line and the player's card, then each round's outcome.
+        pad_press(browser, 13)
+        pad_press(browser, 13)
+        pad_press(browser, 12)
+        browser.wait_for(only_item_lit(216), '"Single Player" in focus')
+        press(browser, 'Enter')
+        line = wait_spoken(browser, lambda l: ' Turn. Cards Left : ' in l, 'the turn line and the counts')
+        passed('the live region says the match: %r' % line)
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            line = spoken(browser)
+            if line.startswith('Player 1 Turn') and line.count('Rank:') == 1:
+                break
+            time.sleep(0.1)
+        check(line.startswith('Player 1 Turn'), 'player 1\'s turn comes: %r' % line)
+        press(browser, 'Down')
+        browser.wait_for(lambda p: lit(p, 145, 226, 285, 226) > 100, 'the outline on the Rank line')
+        press(browser, 'Enter')
+        line = wait_spoken(browser, lambda l: l.endswith((' You won', ' Comp won', ' Draw')), "the round's outcome")
+        check(line.count('Rank:') == 2, 'the outcome is said with both cards: %r' % line)
+        passed('Down outlines Rank, Enter chooses it; the live region says the round: %r' % line[-60:])
+        if browser.errors:
+            raise Failure('errors in the page: %s' % browser.errors)
+    finally:
+        browser.close()
+
+
 # ---------------------------------------------------------------- the player's own picture
 
 CARD_X, CARD_Y = 160, 200  # the gallery's card at rest
@@ -2220,7 +2419,7 @@ def picture_on_phone(url, source, portrait):
         browser.close()
 
 
-PARTS = ('desktop', 'storage', 'tabs', 'portrait', 'landscape', 'loading', 'offline', 'pictures', 'online')
+PARTS = ('desktop', 'storage', 'tabs', 'portrait', 'landscape', 'loading', 'offline', 'pictures', 'online', 'keys')
 
 
 def main():
@@ -2280,6 +2479,8 @@ def main():
                 run_pictures(url, source)
                 for portrait in (True, False):
                     picture_on_phone(url, source, portrait)
+            elif part == 'keys':
+                run_keys(url)
             elif part == 'online':
                 try:
                     run_online_version(url, args.online_build, args.online_shots)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace kb::web {
@@ -55,6 +56,12 @@ TEST(WebInput, KeysHoldTheirPlaceAndTypeWhatTheyType) {
         {{"F5", "F5"}, 63, {"\xFF\x3F"}, false},
         {{"", "Unidentified"}, 0, {}, false},  // a phone keyboard composing
         {{"KeyA", "Process"}, 0, {}, false},
+        {{"Tab", "Tab"}, 15, {}, false},  // Tab moves among the page's controls and the canvas
+        {{"Space", " "}, 57, {" "}, true},
+        {{"Enter", "Enter", false, false, false, true}, 0, {}, false},  // a focused button's own
+        {{"Space", " ", false, false, false, true}, 0, {}, false},
+        {{"Escape", "Escape", false, false, false, true}, kScanEscape, {"\x1B"}, true},
+        {{"ArrowDown", "ArrowDown", false, false, false, true}, 80, {"\xFF\x50"}, true},
     };
     for (const auto& c : cases) {
         InputState in;
@@ -140,6 +147,69 @@ TEST(WebInput, AFingerTapsWhereItLifts) {
     touchEvent(in, TouchEvent::cancel, {5, 5});
     EXPECT_FALSE(in.touching);
     EXPECT_EQ(in.takeButtons(), 0);  // a cancelled touch taps nothing
+}
+
+// A pad's buttons in the standard mapping stand for keys, each change once; the stick for
+// the arrows; a pad gone lets go, and one plugged in mid-game just plays.
+TEST(WebInput, GamepadsAsTheyArePolled) {
+    InputState in;
+    Gamepads pads;
+    std::vector<PadReading> slots(2);
+    pads.update(in, slots);
+    EXPECT_FALSE(pads.any());
+    EXPECT_EQ(in.padCount(), 0);
+
+    slots[1].connected = true;
+    pads.update(in, slots);
+    EXPECT_TRUE(pads.any());
+    EXPECT_EQ(in.padCount(), 1);
+    EXPECT_TRUE(in.keys.empty());
+
+    const struct {
+        std::size_t button;
+        int scanCode;
+        std::string typed;
+    } buttons[] = {
+        {0, kScanEnter, "\r"}, {9, kScanEnter, "\r"}, {1, kScanEscape, "\x1B"}, {8, kScanEscape, "\x1B"},
+        {12, 72, "\xFF\x48"},  {13, 80, "\xFF\x50"},  {14, 75, "\xFF\x4B"},     {15, 77, "\xFF\x4D"},
+    };
+    for (const auto& b : buttons) {
+        in.keys.clear();
+        slots[1].pressed[b.button] = true;
+        pads.update(in, slots);
+        pads.update(in, slots);  // the same reading again changes nothing
+        EXPECT_TRUE(in.takeKeyDown(b.scanCode)) << b.button;
+        ASSERT_EQ(in.keys.size(), 1u) << b.button;
+        EXPECT_EQ(in.keys.front(), b.typed);
+        slots[1].pressed[b.button] = false;
+        pads.update(in, slots);
+        EXPECT_FALSE(in.takeKeyDown(b.scanCode)) << b.button;
+    }
+    in.keys.clear();
+    slots[1].pressed[4] = true;  // a shoulder button: nothing
+    pads.update(in, slots);
+    EXPECT_TRUE(in.keys.empty());
+
+    slots[1].stickY = 0.8;
+    pads.update(in, slots);
+    EXPECT_TRUE(in.takeKeyDown(80));
+    slots[1].pressed[0] = true;
+    pads.update(in, slots);
+    // Pulled out: what it held is let go.
+    slots[1] = PadReading{};
+    pads.update(in, slots);
+    EXPECT_FALSE(pads.any());
+    EXPECT_EQ(in.padCount(), 0);
+    in.takeKeyDown(80);
+    in.takeKeyDown(kScanEnter);
+    EXPECT_FALSE(in.takeKeyDown(80));
+    EXPECT_FALSE(in.takeKeyDown(kScanEnter));
+    // Fewer slots than before: the missing ones are pads gone.
+    slots[0].connected = true;
+    pads.update(in, slots);
+    EXPECT_EQ(in.padCount(), 1);
+    pads.update(in, std::span<const PadReading>{});
+    EXPECT_EQ(in.padCount(), 0);
 }
 
 TEST(WebInput, PagePixelsBecomeOpaqueCanvasBytes) {

@@ -100,6 +100,8 @@ void resetFonts() {
 }
 
 void drawText(int x, int y, std::string_view text, const GlyphTable& table, int spacing, DrawMode mode) {
+    // What is drawn is what a screen reader says: the words are never typed twice.
+    noteShownText(x, y, std::string(text));
     int pen = x;
     for (const char c : text) {
         const int slot = slotOf(c);

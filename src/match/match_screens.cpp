@@ -55,6 +55,7 @@ void holdRoundOnScreen() {
     pause(turnDelayMs());
     clearPage();
     match.hoveredStat = kNoStatLine;
+    clearStatFocus();
 }
 
 // Who begins: by lot, announced alone on the screen for two seconds (a key cuts it
@@ -135,6 +136,7 @@ void openMatchScreen() {
         setPages(1, 0);
     }
     clearPage();
+    clearStatFocus();
 }
 
 }  // namespace
@@ -263,7 +265,7 @@ ScreenEnd runTwoPlayerMatch() {
         drawTurnLineCountsAndLogo();
         showCard(match.turn, match.turn == Player::one ? kPile1FaceX : kPile2FaceX);
 
-        updateHoveredStat();
+        updateHoveredStat(true);
         drawStatHighlight();
         match.clickedStat = takeStatClick();
         RoundOutcome decided = RoundOutcome::none;

@@ -27,10 +27,11 @@ ScreenEnd showMatchResult(Player winner) {
     drawText(40, 400, "Left Click to go to Menu..");
     copyPage();
 
-    // Escape does nothing here; a page's Back control stands for the click instead.
+    // Escape does nothing here; a page's Back control stands for the click instead, and
+    // Enter or Space as well, so that a match can be played without a mouse.
     const WayBack before = offeredWayBack();
     offerWayBack(WayBack::leftClick);
-    waitUntilLeftButtonAlonePressed();
+    waitUntilLeftButtonAloneOrActKey();
     offerWayBack(before);
 
     menuHighlight = 0;

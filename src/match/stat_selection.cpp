@@ -4,6 +4,7 @@
 #include "match/card_face.h"
 #include "match/match_state.h"
 #include "platform/platform.h"
+#include "ui/focus.h"
 #include "ui/press.h"
 #include "ui/waits.h"
 
@@ -49,15 +50,9 @@ TouchArea lineTouchArea(int columnLeft, std::int32_t k) {
     return {columnLeft + 1, middle - kLinePitch / 2, columnLeft + kColumnWidth, middle + kLinePitch / 2};
 }
 
-}  // namespace
-
-void updateHoveredStat() {
-    // The card whose turn it is, when its player chooses at this screen.
-    Player turnCard = Player::none;
-    if (match.turn == Player::one) turnCard = Player::one;
-    if (match.turn == Player::two && match.matchMode == MatchMode::twoPlayers) turnCard = Player::two;
-    const int turnColumn = turnCard == Player::one ? kPile1ColumnLeft : kPile2ColumnLeft;
-
+// The pointer's rule: the line under a mouse on the turn card's column, or the line a finger
+// touches.
+void pointerOnLines(Player turnCard, int turnColumn) {
     if (pointerIsFinger()) {
         // Only the line a finger touches, on the card whose turn it is.
         match.hoveredStat = kNoStatLine;
@@ -81,6 +76,40 @@ void updateHoveredStat() {
     if (line != 0) match.hoveredStat = {pile, static_cast<StatKind>(line)};
 }
 
+// The keyboard's outline on the card whose turn it is, and a line it chose this frame.
+KeyFocus statFocus;
+StatLine statKeyChoice = kNoStatLine;
+
+// Up and Down move the outline over the turn card's lines, Enter or Space chooses the line.
+void followStatKeys(Player turnCard, bool padsByPlayer) {
+    statFocus.followPointer();
+    const FocusKey key = takeFocusKey(padsByPlayer ? numberOf(turnCard) : 0);
+    statFocus.item = stepFocus(statFocus.item, Biceps, key);
+    if (statFocus.item == 0) return;
+    const StatLine focused{turnCard, static_cast<StatKind>(statFocus.item)};
+    match.hoveredStat = focused;
+    if (key == FocusKey::act) statKeyChoice = focused;
+}
+
+}  // namespace
+
+void clearStatFocus() {
+    statFocus.clear();
+    statKeyChoice = kNoStatLine;
+}
+
+void updateHoveredStat(bool padsByPlayer) {
+    statKeyChoice = kNoStatLine;
+    // The card whose turn it is, when its player chooses at this screen.
+    Player turnCard = Player::none;
+    if (match.turn == Player::one) turnCard = Player::one;
+    if (match.turn == Player::two && match.matchMode == MatchMode::twoPlayers) turnCard = Player::two;
+    const int turnColumn = turnCard == Player::one ? kPile1ColumnLeft : kPile2ColumnLeft;
+
+    pointerOnLines(turnCard, turnColumn);
+    if (turnCard != Player::none) followStatKeys(turnCard, padsByPlayer);
+}
+
 void drawStatHighlight() {
     const StatLine hovered = match.hoveredStat;
     if (!hovered.isLine()) return;
@@ -90,6 +119,11 @@ void drawStatHighlight() {
 }
 
 StatLine takeStatClick() {
+    if (statKeyChoice.isLine()) {
+        const StatLine chosen = statKeyChoice;
+        statKeyChoice = kNoStatLine;
+        return chosen;
+    }
     if (!leftButtonAlone()) return kNoStatLine;
     if (!match.hoveredStat.isLine()) {
         match.hoveredStat = kNoStatLine;

@@ -13,6 +13,10 @@
 
 namespace kb {
 
+// The controls of a gamepad the game takes, by their place on a standard pad: the south
+// button (A, Cross), the east one (B, Circle), Back (Select, Share), Start, and the D-pad.
+enum class PadControl { south, east, back, start, up, down, left, right };
+
 // Input as the backend sees it between two polls. The facility owns one and the backend
 // updates it in pumpEvents.
 struct InputState {
@@ -62,7 +66,34 @@ struct InputState {
     int takeButtons();          // what a poll sees; completes waiting releases
     void releaseAll();          // focus lost: nothing is held any more
 
+    // Gamepads, known by the backend's own id for each. A pad stands for keys: the D-pad and
+    // the left stick for the arrows, the south button and Start for Enter, the east button
+    // and Back for Escape, each held while it is and typed when it goes down (13, 27, or
+    // "\xFF" and the arrow's code), so that every screen takes it as it takes the keyboard.
+    // Connecting and removing a pad changes nothing else: whatever it held is let go.
+    void padConnected(long id);
+    void padRemoved(long id);
+    // A control went down or up; a pad not seen before counts as connected now.
+    void padControl(long id, PadControl control, bool down);
+    // The left stick, each axis from -1 to 1 (down and right positive): past half way it
+    // holds that arrow, and lets go of it back under a third of the way.
+    void padStick(long id, double stickX, double stickY);
+    // Pads connected now.
+    int padCount() const { return static_cast<int>(pads_.size()); }
+    // Who pressed each key last: 0 the keyboard, else the pad's place among those connected,
+    // 1 for the first connected.
+    std::array<int, 256> pressedBy{};
+
   private:
+    struct Pad {
+        long id = 0;
+        std::array<int, 256> holds{};  // how many of its controls hold each key
+        int stick = 0;                 // the arrows the stick holds, one bit each
+    };
+    Pad& padOf(long id);
+    void padHold(Pad& pad, int scanCode, bool down);
+    std::vector<Pad> pads_;
+
     std::array<bool, 256> unseenPress_{};
     std::array<bool, 256> releaseWaiting_{};
     int unseenButtons_ = 0;
@@ -135,6 +166,9 @@ class Backend {
     // What the way back does on the screen shown now; a page for fingers shows its back
     // control only while there is one.
     virtual void offerWayBack(WayBack /*way*/) {}
+    // What a screen reader says of the page shown now (see noteShownText); a backend without
+    // one has nothing to do.
+    virtual void speak(const std::string& /*line*/) {}
     // Whether the game waits for typed text; a page for phones brings up their keyboard.
     virtual void wantTypedText(bool /*wanted*/) {}
     // Whether the game takes a picture file now; a page offers its own way to choose one.

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/facility_state.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace kb {
@@ -130,6 +131,7 @@ void InputState::pressKey(int scanCode) {
     if (scanCode <= 0 || scanCode > 255) return;
     const auto i = static_cast<std::size_t>(scanCode);
     held[i] = true;
+    pressedBy[i] = 0;
     unseenPress_[i] = true;
     releaseWaiting_[i] = false;
     ++changes;
@@ -157,6 +159,96 @@ bool InputState::takeKeyDown(int scanCode) {
         ++changes;  // the next poll sees the key up
     }
     return down;
+}
+
+InputState::Pad& InputState::padOf(long id) {
+    for (Pad& pad : pads_) {
+        if (pad.id == id) return pad;
+    }
+    pads_.push_back(Pad{id, {}, 0});
+    return pads_.back();
+}
+
+void InputState::padConnected(long id) {
+    padOf(id);
+}
+
+void InputState::padRemoved(long id) {
+    for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+        if (it->id != id) continue;
+        for (int scan = 1; scan < 256; ++scan) {
+            if (it->holds[static_cast<std::size_t>(scan)] > 0) releaseKey(scan);
+        }
+        pads_.erase(it);
+        return;
+    }
+}
+
+void InputState::padHold(Pad& pad, int scanCode, bool down) {
+    int& holds = pad.holds[static_cast<std::size_t>(scanCode)];
+    if (down) {
+        ++holds;
+        pressKey(scanCode);
+        int place = 1;
+        for (const Pad& other : pads_) {
+            if (&other == &pad) break;
+            ++place;
+        }
+        pressedBy[static_cast<std::size_t>(scanCode)] = place;
+        // Typed as the keyboard's key types it (27 for Escape, so that it cancels a field).
+        if (const GameKey* key = keyWithScanCode(scanCode)) pushKey(typedBy(*key));
+    } else if (holds > 0 && --holds == 0) {
+        releaseKey(scanCode);
+    }
+}
+
+void InputState::padControl(long id, PadControl control, bool down) {
+    int scan = 0;
+    switch (control) {
+        case PadControl::south:
+        case PadControl::start:
+            scan = kScanEnter;
+            break;
+        case PadControl::east:
+        case PadControl::back:
+            scan = kScanEscape;
+            break;
+        case PadControl::up:
+            scan = kScanUp;
+            break;
+        case PadControl::down:
+            scan = kScanDown;
+            break;
+        case PadControl::left:
+            scan = kScanLeft;
+            break;
+        case PadControl::right:
+            scan = kScanRight;
+            break;
+    }
+    padHold(padOf(id), scan, down);
+}
+
+void InputState::padStick(long id, double stickX, double stickY) {
+    constexpr double kHoldFrom = 0.5;
+    constexpr double kLetGoUnder = 1.0 / 3.0;
+    struct Direction {
+        int bit;
+        int scan;
+        double along;
+    };
+    Pad& pad = padOf(id);
+    for (const Direction& d : {Direction{1, kScanLeft, -stickX}, Direction{2, kScanRight, stickX},
+                               Direction{4, kScanUp, -stickY}, Direction{8, kScanDown, stickY}}) {
+        const bool holding = (pad.stick & d.bit) != 0;
+        if (!holding && d.along > kHoldFrom) {
+            pad.stick |= d.bit;
+            padHold(pad, d.scan, true);
+        } else if (holding && d.along < kLetGoUnder) {
+            pad.stick &= ~d.bit;
+            padHold(pad, d.scan, false);
+        }
+    }
 }
 
 void InputState::pressButton(int bit) {
@@ -198,6 +290,10 @@ void InputState::releaseAll() {
     buttons = 0;
     unseenButtons_ = 0;
     buttonReleasesWaiting_ = 0;
+    for (Pad& pad : pads_) {
+        pad.holds.fill(0);
+        pad.stick = 0;
+    }
     ++changes;
 }
 

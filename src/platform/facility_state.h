@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/speech.h"
 
 namespace kb::detail {
 
@@ -68,6 +69,10 @@ struct Facility {
     int dataLockFd = -1;
     int dataLockDepth = 0;
     bool dataLockHeld = false;
+    // The texts of the work page and the line said last (speech.h).
+    PageTexts shownTexts;
+    bool textSpoken = true;
+    std::string spokenLast;
 };
 
 // The one facility of the program.

@@ -54,6 +54,30 @@ void HeadlessBackend::tapKey(double ms, int scanCode, const std::string& key, do
     keyRelease(ms + holdMs, scanCode);
 }
 
+void HeadlessBackend::padTap(double ms, long pad, PadControl control, double holdMs) {
+    at(ms, [pad, control](InputState& in) { in.padControl(pad, control, true); });
+    at(ms + holdMs, [pad, control](InputState& in) { in.padControl(pad, control, false); });
+}
+
+void HeadlessBackend::padStick(double ms, long pad, double x, double y) {
+    at(ms, [pad, x, y](InputState& in) { in.padStick(pad, x, y); });
+}
+
+void HeadlessBackend::padConnected(double ms, long pad, bool connected) {
+    at(ms, [pad, connected](InputState& in) {
+        if (connected) {
+            in.padConnected(pad);
+        } else {
+            in.padRemoved(pad);
+        }
+    });
+}
+
+void HeadlessBackend::wantTypedText(bool wanted) {
+    if (wanted != typingWanted_) typingChanges_.emplace_back(nowMs(), wanted);
+    typingWanted_ = wanted;
+}
+
 void HeadlessBackend::type(double ms, const std::string& text, double stepMs) {
     for (char c : text) {
         at(ms, [c](InputState& in) { in.pushKey(std::string(1, c)); });

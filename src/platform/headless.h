@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
@@ -36,6 +37,10 @@ class HeadlessBackend : public Backend {
     void keyRelease(double ms, int scanCode);
     // Press and release of one key: Escape, Enter, Backspace or a character.
     void tapKey(double ms, int scanCode, const std::string& key, double holdMs = 20);
+    // A gamepad (by its id) pressing and letting go of one control, or plugged in or out.
+    void padTap(double ms, long pad, PadControl control, double holdMs = 20);
+    void padStick(double ms, long pad, double x, double y);
+    void padConnected(double ms, long pad, bool connected);
     // Types each character of text, one every stepMs.
     void type(double ms, const std::string& text, double stepMs = 30);
     void closeRequest(double ms);
@@ -59,6 +64,12 @@ class HeadlessBackend : public Backend {
     bool fullscreen() const { return fullscreen_; }
     int openCount() const { return openCount_; }
     bool pointerHidden() const { return pointerHidden_; }
+    // Whether the game wants typed text now (a field is open), and each change, in order,
+    // with its time.
+    bool typingWanted() const { return typingWanted_; }
+    const std::vector<std::pair<double, bool>>& typingChanges() const { return typingChanges_; }
+    // Every line handed to a screen reader, in order, with its time.
+    const std::vector<std::pair<double, std::string>>& spoken() const { return spoken_; }
 
     // --- Backend ---
     Display open(bool fullscreen) override;
@@ -70,6 +81,8 @@ class HeadlessBackend : public Backend {
     double clockSeconds() override { return 1000.0 + nowMs() / 1000.0; }
     void setPointer(int x, int y, bool hidden) override;
     [[noreturn]] void exitProgram(int status) override;
+    void wantTypedText(bool wanted) override;
+    void speak(const std::string& line) override { spoken_.emplace_back(nowMs(), line); }
 
   private:
     void advance(std::int64_t micros);
@@ -84,6 +97,9 @@ class HeadlessBackend : public Backend {
     bool fullscreen_ = false;
     bool pointerHidden_ = false;
     bool refuseDisplay_ = false;
+    bool typingWanted_ = false;
+    std::vector<std::pair<double, bool>> typingChanges_;
+    std::vector<std::pair<double, std::string>> spoken_;
 };
 
 // Installs a fresh headless backend (after resetPlatformState) and returns it.

@@ -76,6 +76,23 @@ std::string readKey() {
     return key;
 }
 
+void dropTypedKey(const std::string& key) {
+    pump();
+    noteRead();
+    InputState& in = facility().input;
+    // What the key typed is gone, so it cuts no pause short either.
+    if (std::erase(in.keys, key) > 0) in.keyTyped = false;
+}
+
+int keyPressedBy(int scanCode) {
+    if (scanCode <= 0 || scanCode > 255) return 0;
+    return facility().input.pressedBy[static_cast<std::size_t>(scanCode)];
+}
+
+int gamepadCount() {
+    return facility().input.padCount();
+}
+
 std::string takeDroppedFile() {
     pump();
     noteRead();

@@ -76,6 +76,13 @@ constexpr const GameKey* keyAtBrowserCode(std::string_view code) {
     return nullptr;
 }
 
+// The first key held by this scan code (Enter before the keypad's), or nullptr.
+constexpr const GameKey* keyWithScanCode(int scanCode) {
+    for (const GameKey& k : kGameKeys)
+        if (k.scanCode == scanCode) return &k;
+    return nullptr;
+}
+
 // What a press of the key queues for readKey; "" for none.
 inline std::string typedBy(const GameKey& key) {
     if (key.control != 0) return std::string(1, key.control);

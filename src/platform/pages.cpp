@@ -77,6 +77,24 @@ void copyPage() {
     Facility& f = facility();
     if (f.work != f.visible) f.pages[f.visible] = f.pages[f.work];
     f.lastPageNew = !hasBackend() || backend().present(f.pages[f.visible].data());
+    const std::string line = spokenLine(f.shownTexts.texts());
+    if (line != f.spokenLast) {
+        f.spokenLast = line;
+        if (!line.empty() && hasBackend()) backend().speak(line);
+    }
+}
+
+void noteShownText(int x, int y, const std::string& text) {
+    Facility& f = facility();
+    if (f.textSpoken && !text.empty()) f.shownTexts.note(x, y, text);
+}
+
+void setTextSpoken(bool spoken) {
+    facility().textSpoken = spoken;
+}
+
+const std::string& lastSpokenLine() {
+    return facility().spokenLast;
 }
 
 void clearPage() {
@@ -84,6 +102,7 @@ void clearPage() {
     std::fill(f.pages[f.work].begin(), f.pages[f.work].end(), kBlack);
     f.cursorRow = 1;
     f.cursorColumn = 1;
+    f.shownTexts.clear();
 }
 
 std::uint32_t readPixel(int x, int y) {

@@ -150,6 +150,14 @@ bool keyDown(int scanCode);
 // (8 Backspace, 13 Enter, 27 Escape); "\xFF" + code for a key without a character;
 // closeKey for the close button.
 std::string readKey();
+// Takes every copy of `key` out of the buffer, keeping the others in their order: a key
+// that has acted leaves no typed character (nor those of its auto-repeat) behind it.
+void dropTypedKey(const std::string& key);
+// Who pressed the key with this scan code last: 0 the keyboard, else a gamepad's place
+// among those connected now (1 the first connected, 2 the second).
+int keyPressedBy(int scanCode);
+// How many gamepads are connected now.
+int gamepadCount();
 // The keys typed so far no longer cut the next pause short; they stay in the buffer (the
 // close button's key among them) for whoever reads keys next.
 void passOverTypedKeys();
@@ -317,6 +325,18 @@ void onTerminationRequest(void (*handler)());
 struct ProgramExit {
     int status;
 };
+
+// ---------------------------------------------------------------- 8. what the screen says
+// For a screen reader: every text drawn on the work page is noted (drawText does it), the
+// notes go with clearPage, and copyPage hands the line composed of them (spokenLine in
+// speech.h) to the backend whenever it is not the line handed over last, so that a screen
+// is said once when it comes and again only when its words change. A page with no text says
+// nothing, and the next page with words is said afresh.
+void noteShownText(int x, int y, const std::string& text);
+// While false, drawn texts are not noted: a field's typed text, which a reader echoes itself.
+void setTextSpoken(bool spoken);
+// The line handed over last ("" before the first).
+const std::string& lastSpokenLine();
 
 // Puts every piece of the facility's state back to its start-up values (pages, images,
 // text cursor, mouse, keys, generator). Keeps the installed backend.

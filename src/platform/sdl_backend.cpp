@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -61,6 +63,8 @@ bool initialiseSdl() {
     for (const int s : {SIGINT, SIGTERM})
         if (ourHandler(s)) ::signal(s, SIG_DFL);
     const bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    // Gamepads are welcome, not needed: without them (no joystick support) the game plays on.
+    if (ok) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     // The add form takes a picture dropped on the window.
     if (ok) SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     for (const int s : {SIGINT, SIGTERM}) {
@@ -85,6 +89,40 @@ const GameKey* gameKeyOf(SDL_Scancode s) {
 }
 
 int drawCount = 0;
+
+// A standard pad's buttons as the game takes them; others do nothing.
+bool padControlOf(Uint8 button, PadControl& control) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            control = PadControl::south;
+            return true;
+        case SDL_CONTROLLER_BUTTON_B:
+            control = PadControl::east;
+            return true;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            control = PadControl::back;
+            return true;
+        case SDL_CONTROLLER_BUTTON_START:
+            control = PadControl::start;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            control = PadControl::up;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            control = PadControl::down;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            control = PadControl::left;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            control = PadControl::right;
+            return true;
+        default:
+            return false;
+    }
+}
+
+constexpr double kStickRange = 32767.0;
 
 // UTF-8 text from SDL into 8-bit characters: U+0020 to U+00FF keep their code, the rest go.
 void queueText(const char* text, InputState& in) {
@@ -167,6 +205,18 @@ class SdlBackend : public Backend {
 
     void sleepMs(int ms) override { SDL_Delay(static_cast<Uint32>(ms)); }
 
+    // Where the system has a keyboard of its own on the screen (a phone, a tablet), it stands
+    // there only while a field is open; elsewhere typed text stays on throughout, so that a
+    // letter still cuts a pause short.
+    void wantTypedText(bool wanted) override {
+        if (!window_ || !SDL_HasScreenKeyboardSupport()) return;
+        if (wanted) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
+
     // SDL_PushEvent may be called from any thread; a wait on the event queue ends with it.
     void wake() override {
         SDL_Event event{};
@@ -217,7 +267,11 @@ class SdlBackend : public Backend {
         if (!texture_) return fail(SDL_GetError());
         std::vector<std::uint32_t> black(kPageWidth * kPageHeight, kBlack);
         SDL_UpdateTexture(texture_, nullptr, black.data(), kPageWidth * 4);
-        SDL_StartTextInput();
+        if (SDL_HasScreenKeyboardSupport()) {
+            SDL_StopTextInput();
+        } else {
+            SDL_StartTextInput();
+        }
         return true;
     }
 
@@ -227,6 +281,8 @@ class SdlBackend : public Backend {
     }
 
     void close() {
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+        pads_.clear();
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -308,6 +364,24 @@ class SdlBackend : public Backend {
             case SDL_TEXTINPUT:
                 queueText(e.text.text, in);
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+                openPad(e.cdevice.which, in);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                closePad(e.cdevice.which, in);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                PadControl control{};
+                if (padControlOf(e.cbutton.button, control))
+                    in.padControl(e.cbutton.which, control, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            }
+            case SDL_CONTROLLERAXISMOTION:
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                    moveStick(e.caxis.which, e.caxis.axis, e.caxis.value, in);
+                }
+                break;
             case SDL_DROPFILE:
                 if (e.drop.file) {
                     in.pushDrop(e.drop.file);
@@ -346,6 +420,38 @@ class SdlBackend : public Backend {
         }
     }
 
+    // A pad plugged in (at start-up too: SDL reports those already there as added), known
+    // from then on by its instance id; a pad pulled out lets go of what it held.
+    void openPad(Sint32 deviceIndex, InputState& in) {
+        SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+        if (!pad) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads_.count(id) != 0) {
+            SDL_GameControllerClose(pad);  // opened twice: one reference is enough
+            return;
+        }
+        pads_[id] = pad;
+        sticks_[id] = {0, 0};
+        in.padConnected(id);
+    }
+
+    void closePad(SDL_JoystickID id, InputState& in) {
+        const auto found = pads_.find(id);
+        if (found == pads_.end()) return;
+        SDL_GameControllerClose(found->second);
+        pads_.erase(found);
+        sticks_.erase(id);
+        in.padRemoved(id);
+    }
+
+    void moveStick(SDL_JoystickID id, Uint8 axis, Sint16 value, InputState& in) {
+        auto& stick = sticks_[id];
+        (axis == SDL_CONTROLLER_AXIS_LEFTX ? stick.first : stick.second) = value / kStickRange;
+        in.padStick(id, stick.first, stick.second);
+    }
+
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    std::map<SDL_JoystickID, std::pair<double, double>> sticks_;
     std::string title_;
     ShownPage shown_;
     // The texture holds an older page than shown_ (pages came while the window was hidden).

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -146,7 +148,7 @@ EM_JS(void, kb_listen_for_wakes, (), {
     };
     (['mousemove', 'mousedown', 'mouseup', 'mouseleave', 'touchstart', 'touchmove', 'touchend', 'touchcancel',
       'keydown', 'keyup', 'blur', 'focus', 'visibilitychange', 'pointerdown', 'pointerup', 'click', 'beforeinput',
-      'input', 'compositionend']).forEach(function (type) {
+      'input', 'compositionend', 'gamepadconnected', 'gamepaddisconnected']).forEach(function (type) {
         window.addEventListener(type, wake, {capture: true, passive: true});
     });
     document.addEventListener('visibilitychange', function () {
@@ -169,6 +171,41 @@ EM_ASYNC_JS(void, kb_sleep_until_input, (int ms), {
         timer = setTimeout(done, ms);
         Module.kbWake = done;
     });
+});
+
+// The gamepads as the Gamepad API shows them now, into `out`: for each slot up to `slots`,
+// connected (0 or 1), the first 16 buttons pressed (0 or 1) and the left stick's x and y.
+// Gives the number of slots filled. A pad not in the standard mapping is read all the same.
+EM_JS(int, kb_read_pads, (double* out, int slots), {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    var n = Math.min(pads ? pads.length : 0, slots);
+    var base = out >> 3;
+    for (var i = 0; i < n; i++) {
+        var pad = pads[i];
+        var at = base + i * 19;
+        var on = pad && pad.connected !== false;
+        HEAPF64[at] = on ? 1 : 0;
+        for (var b = 0; b < 16; b++) {
+            var button = on && pad.buttons ? pad.buttons[b] : null;
+            HEAPF64[at + 1 + b] = button && (button.pressed || button === 1.0) ? 1 : 0;
+        }
+        HEAPF64[at + 17] = on && pad.axes && pad.axes.length > 0 ? Number(pad.axes[0]) || 0 : 0;
+        HEAPF64[at + 18] = on && pad.axes && pad.axes.length > 1 ? Number(pad.axes[1]) || 0 : 0;
+    }
+    return n;
+});
+
+// A focused control of the page's own (Back, Choose Picture, the notice's close) takes Enter
+// and Space; the phone keyboard's text input is the game's.
+EM_JS(int, kb_page_control_focused, (), {
+    var active = document.activeElement;
+    if (!active) return 0;
+    return active.tagName === 'BUTTON' || (active.tagName === 'INPUT' && active.type === 'file') ? 1 : 0;
+});
+
+// What a screen reader says of the page shown now: the live region beside the canvas.
+EM_JS(void, kb_page_speak, (const char* line), {
+    if (Module.kbSpeak) Module.kbSpeak(UTF8ToString(line));
 });
 
 // A message from the network sets Module.kbNews (and ends the sleep); this takes it down.
@@ -339,6 +376,7 @@ class WebBackend : public Backend {
     void pumpEvents(InputState& in) override {
         // Events reach the callbacks only while the browser has its turn.
         if (emscripten_get_now() - lastTurnMs_ > kLongestBusyMs) giveTurn(0);
+        pollPads(in);
         in.active = active_;
     }
 
@@ -349,9 +387,12 @@ class WebBackend : public Backend {
         // as input does.
         bool news = kb_take_news() != 0;
         if (!news) {
-            kb_sleep_until_input(std::max(ms, 0));
+            // No event says that a pad's button went down: with a pad there, the sleep comes
+            // back to look at it every frame of the browser's.
+            kb_sleep_until_input(std::max(pads_.any() ? std::min(ms, kPadLookMs) : ms, 0));
             news = kb_take_news() != 0;
         }
+        pollPads(in);
         if (news) wakeFromAnyThread();
         lastTurnMs_ = emscripten_get_now();
         in.active = active_;
@@ -405,7 +446,28 @@ class WebBackend : public Backend {
 
     void wantPicture(bool wanted) override { kb_page_picture(wanted ? 1 : 0); }
 
+    void speak(const std::string& line) override { kb_page_speak(line.c_str()); }
+
   private:
+    static constexpr int kPadSlots = 4;
+    static constexpr int kPadValues = 19;
+    static constexpr int kPadLookMs = 16;
+
+    void pollPads(InputState& in) {
+        std::array<double, kPadSlots * kPadValues> raw{};
+        const int filled = std::clamp(kb_read_pads(raw.data(), kPadSlots), 0, kPadSlots);
+        std::array<web::PadReading, kPadSlots> slots{};
+        for (int i = 0; i < filled; ++i) {
+            const double* at = raw.data() + i * kPadValues;
+            web::PadReading& pad = slots[static_cast<std::size_t>(i)];
+            pad.connected = at[0] != 0;
+            for (std::size_t b = 0; b < pad.pressed.size(); ++b) pad.pressed[b] = at[1 + b] != 0;
+            pad.stickX = at[17];
+            pad.stickY = at[18];
+        }
+        pads_.update(in, std::span<const web::PadReading>(slots.data(), static_cast<std::size_t>(filled)));
+    }
+
     void giveTurn(int ms) {
         emscripten_sleep(static_cast<unsigned>(std::max(ms, 0)));
         lastTurnMs_ = emscripten_get_now();
@@ -483,7 +545,8 @@ class WebBackend : public Backend {
     }
 
     static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
-        const web::KeyEvent key{e->code, e->key, e->ctrlKey != 0, e->metaKey != 0, e->altKey != 0};
+        const web::KeyEvent key{e->code,         e->key,         e->ctrlKey != 0,
+                                e->metaKey != 0, e->altKey != 0, kb_page_control_focused() != 0};
         InputState& in = facilityInput();
         return type == EMSCRIPTEN_EVENT_KEYUP ? web::keyUp(in, key) : web::keyDown(in, key);
     }
@@ -499,6 +562,7 @@ class WebBackend : public Backend {
     bool active_ = true;
     bool locked_ = false;
     WayBack wayBack_ = WayBack::none;
+    web::Gamepads pads_;
     double lastTurnMs_ = 0;
     ShownPage shown_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPageWidth * kPageHeight);

@@ -35,7 +35,8 @@ int buttonBit(int button) {
 
 // The browser's own shortcuts (reload, full screen, developer tools) stay its own.
 bool browserKey(const KeyEvent& e) {
-    return e.ctrl || e.meta || e.alt || (e.key.size() >= 2 && e.key[0] == 'F' && e.key[1] >= '1' && e.key[1] <= '9');
+    return e.key == "Tab" || e.ctrl || e.meta || e.alt ||
+           (e.key.size() >= 2 && e.key[0] == 'F' && e.key[1] >= '1' && e.key[1] <= '9');
 }
 
 void setPosition(InputState& in, PagePoint at) {
@@ -55,6 +56,7 @@ bool keyDown(InputState& in, const KeyEvent& e) {
     // A phone keyboard's keys come so while it composes; the page's text input reads them.
     if (e.key == "Unidentified" || e.key == "Process") return false;
     const int code = scanCodeOf(e.code);
+    if (e.onControl && (code == kScanEnter || code == kScanSpace)) return false;
     if (code > 0) in.pressKey(code);
     // What is typed goes by the key's meaning (KeyboardEvent.key): a keypad key without
     // Num Lock means an arrow.
@@ -74,6 +76,47 @@ bool keyUp(InputState& in, const KeyEvent& e) {
     const int code = scanCodeOf(e.code);
     if (code > 0) in.releaseKey(code);
     return !browserKey(e);
+}
+
+namespace {
+
+// The standard mapping's buttons that the game takes.
+struct PadButton {
+    std::size_t index;
+    PadControl control;
+};
+constexpr PadButton kPadButtons[] = {
+    {0, PadControl::south}, {1, PadControl::east},  {8, PadControl::back},  {9, PadControl::start},
+    {12, PadControl::up},   {13, PadControl::down}, {14, PadControl::left}, {15, PadControl::right},
+};
+
+}  // namespace
+
+void Gamepads::update(InputState& in, std::span<const PadReading> slots) {
+    if (last_.size() < slots.size()) last_.resize(slots.size());
+    for (std::size_t slot = 0; slot < last_.size(); ++slot) {
+        const PadReading now = slot < slots.size() ? slots[slot] : PadReading{};
+        PadReading& before = last_[slot];
+        const long id = static_cast<long>(slot);
+        if (!now.connected) {
+            if (before.connected) in.padRemoved(id);
+            before = PadReading{};
+            continue;
+        }
+        if (!before.connected) in.padConnected(id);
+        for (const PadButton& b : kPadButtons) {
+            if (now.pressed[b.index] != before.pressed[b.index]) in.padControl(id, b.control, now.pressed[b.index]);
+        }
+        if (now.stickX != before.stickX || now.stickY != before.stickY) in.padStick(id, now.stickX, now.stickY);
+        before = now;
+    }
+}
+
+bool Gamepads::any() const {
+    for (const PadReading& pad : last_) {
+        if (pad.connected) return true;
+    }
+    return false;
 }
 
 PagePoint pagePoint(double cssX, double cssY, double cssWidth, double cssHeight) {

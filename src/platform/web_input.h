@@ -3,9 +3,12 @@
 // tests run it under the sanitizers.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -20,9 +23,13 @@ struct KeyEvent {
     bool ctrl = false;
     bool meta = false;
     bool alt = false;
+    // One of the page's own controls (a button) has the keyboard's focus: Enter and Space are
+    // its own, and Tab, as always, moves the focus on.
+    bool onControl = false;
 };
 
-// A key going down or up. True when the game takes it: the browser's own default is then
+// A key going down or up (Tab is the browser's, to move among the page's controls and the
+// canvas). True when the game takes it: the browser's own default is then
 // prevented (its shortcuts stay its own).
 bool keyDown(InputState& in, const KeyEvent& e);
 bool keyUp(InputState& in, const KeyEvent& e);
@@ -49,5 +56,27 @@ void touchEvent(InputState& in, TouchEvent type, PagePoint at);
 // The game's 0xAARRGGBB words (bytes B, G, R, A in memory) as a canvas's R, G, B, A bytes,
 // always opaque, as the window shows them.
 void toCanvasPixels(const std::uint32_t* page, std::uint32_t* rgba, std::size_t count);
+
+// One gamepad as the Gamepad API shows it at a poll, in its standard mapping: whether each
+// of its first 16 buttons is pressed, and the left stick (axes 0 and 1).
+struct PadReading {
+    bool connected = false;
+    std::array<bool, 16> pressed{};
+    double stickX = 0;
+    double stickY = 0;
+};
+
+// The page's gamepads, which the browser only shows when asked (no event says that a button
+// went down): each poll's readings, one per slot (Gamepad.index), become the controls that
+// changed since the last poll, the stick's place, and pads plugged in or pulled out.
+class Gamepads {
+  public:
+    void update(InputState& in, std::span<const PadReading> slots);
+    // Some pad is connected: the game's sleep must come back to look at it.
+    bool any() const;
+
+  private:
+    std::vector<PadReading> last_;
+};
 
 }  // namespace kb::web

@@ -163,7 +163,6 @@ bool askClashAgain(RosterChange clash, AddedWrestler& added, TypedValues& typed)
     drawFilledForm(typed);
     const Step& step = clash == RosterChange::nameTaken ? kNameStep : kRankStep;
     refuse(step.refusal, step.refusalPauseMs);
-    wantTypedText(true);
     std::optional<std::string> again;
     if (clash == RosterChange::nameTaken) {
         again = askChecked(step, [](const std::string& t) { return !nameTaken(t); });
@@ -175,7 +174,6 @@ bool askClashAgain(RosterChange clash, AddedWrestler& added, TypedValues& typed)
             typed.rank = *again;
         }
     }
-    wantTypedText(false);
     return again.has_value();
 }
 
@@ -203,10 +201,8 @@ ScreenEnd addWrestler() {
     }
 
     drawText(8, 16, "Press Escape to cancel at any time.");
-    wantTypedText(true);
     TypedValues typed;
     const bool complete = askAllValues(added, typed, ownPicture);
-    wantTypedText(false);
     if (!complete) {
         clearPage();
         return ScreenEnd::left;

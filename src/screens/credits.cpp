@@ -1,10 +1,12 @@
-// The credits page: seventeen lines of thanks, shown until a new left click or Escape.
+// The credits page: seventeen lines of thanks, shown until a new left click, Enter, Space or
+// Escape.
 #include "screens/credits.h"
 
 #include <array>
 
 #include "font/font.h"
 #include "platform/platform.h"
+#include "ui/focus.h"
 #include "ui/press.h"
 #include "ui/screen_end.h"
 #include "ui/waits.h"
@@ -53,7 +55,7 @@ ScreenEnd showCredits() {
         readMouse();
         pause(2);
         if (closeAsked()) return ScreenEnd::closeRequested;
-        if (leftButtonAlone() || keyDown(kScanEscape)) break;
+        if (leftButtonAlone() || keyDown(kScanEscape) || takeFocusKey() == FocusKey::act) break;
         // The page stands still; only a click, Escape or the close button can end it.
         waitForInput();
     }

@@ -11,6 +11,7 @@
 #include "roster/records.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
+#include "ui/focus.h"
 #include "ui/images.h"
 #include "ui/item_list.h"
 #include "ui/press.h"
@@ -117,7 +118,39 @@ struct GalleryView {
     int textX = 640;
     // Set once a press has deleted a wrestler, so that holding the button deletes no more.
     bool pressSpent = false;
+    // The keyboard's focus on the labels (GalleryLabel), and the key taken this frame.
+    KeyFocus focus;
+    FocusKey key = FocusKey::none;
 };
+
+// The labels the keyboard's focus goes over, in the order Up and Down take them.
+enum GalleryLabel { deleteItem = 1, restoreItem, backItem };
+
+// The labels in focus order; without a wrestler shown there is nothing to delete, and the
+// focus goes over the other two alone.
+std::int32_t focusOrder(bool shown, std::int32_t position) {
+    return shown ? position : position + 1;
+}
+
+// Up and Down move the focus, Left and Right step as the arrows do (stepThroughRoster).
+void followGalleryKeys(GalleryView& view, bool shown) {
+    view.focus.followPointer();
+    view.key = takeFocusKey();
+    const std::int32_t count = shown ? 3 : 2;
+    const std::int32_t position = view.focus.item == 0 ? 0 : (shown ? view.focus.item : view.focus.item - 1);
+    const std::int32_t moved = stepFocus(position, count, view.key);
+    view.focus.item = moved == 0 ? 0 : focusOrder(shown, moved);
+}
+
+// The label is chosen: clicked with the pointer on it, or Enter or Space with the focus on it.
+bool chosen(const GalleryView& view, const Label& label, GalleryLabel which, bool click) {
+    return (click && label.pointedAt()) || (view.key == FocusKey::act && view.focus.item == which);
+}
+
+// The label is lit: the pointer on it or the focus.
+bool lit(const GalleryView& view, const Label& label, GalleryLabel which) {
+    return label.pointedAt() || view.focus.item == which;
+}
 
 // With no wrestler left there is nothing to show, step through or delete; the entries
 // past the roster hold wrestlers already gone, whose pictures are released.
@@ -154,10 +187,14 @@ void drawGalleryPage(const GalleryView& view, bool shown) {
 // holds his double.
 void offerDelete(GalleryView& view, bool click) {
     const Label label = deleteLabel(view.textX);
-    if (!label.pointedAt()) return;
+    if (!lit(view, label, deleteItem)) return;
     drawHoverLook(label);
-    if (!click || view.pressSpent) return;
-    view.pressSpent = true;
+    if (!chosen(view, label, deleteItem, click)) return;
+    // A key has acted once it is let go; a held button deletes once per press.
+    if (view.key != FocusKey::act) {
+        if (view.pressSpent) return;
+        view.pressSpent = true;
+    }
     pleaseWait();
     const RosterChange change = deleteWrestler(view.index);
     if (change == RosterChange::done || change == RosterChange::alreadyGone) clearPage();
@@ -166,9 +203,9 @@ void offerDelete(GalleryView& view, bool click) {
 
 void offerRestore(const GalleryView& view, bool click) {
     const Label label = restoreLabel(view.textX);
-    if (!label.pointedAt()) return;
+    if (!lit(view, label, restoreItem)) return;
     drawHoverLook(label);
-    if (!click) return;
+    if (!chosen(view, label, restoreItem, click)) return;
     pleaseWait();
     restoreShippedRoster();
 }
@@ -177,15 +214,17 @@ void offerRestore(const GalleryView& view, bool click) {
 // would take the same press as a click of its own.
 bool offerBack(const GalleryView& view, bool click) {
     const Label label = backLabel(view.cardX);
-    if (!label.pointedAt()) return false;
+    if (!lit(view, label, backItem)) return false;
     drawHoverLook(label);
-    if (!click) return false;
-    waitUntilNoButtonDown();
+    if (!chosen(view, label, backItem, click)) return false;
+    if (view.key != FocusKey::act) waitUntilNoButtonDown();
     return true;
 }
 
 // The arrows step one wrestler back or on, wrapping round the roster.
 void stepThroughRoster(GalleryView& view, bool click) {
+    if (view.key == FocusKey::left) --view.index;
+    if (view.key == FocusKey::right) ++view.index;
     if (click && pointedAt(kLeftArrowArea, kLeftArrowTouch)) {
         waitUntilNoButtonDown();
         --view.index;
@@ -216,6 +255,7 @@ ScreenEnd showGallery() {
         const bool click = leftButtonAlone();
         if (!click) view.pressSpent = false;
         const bool shown = wrestlerShown(view);
+        followGalleryKeys(view, shown);
 
         drawGalleryPage(view, shown);
         if (shown) offerDelete(view, click);

@@ -103,10 +103,58 @@ void saveSettings() {
     }
 }
 
+// Carries out a chosen item; true when it leaves the screen.
+bool actOn(std::int32_t item) {
+    switch (item) {
+        case alwaysStartFirstItem:
+            settings.alwaysStartFirst = toggle(settings.alwaysStartFirst);
+            break;
+        case fullscreenItem:
+            switchScreenMode();
+            break;
+        case cheaterModeItem:
+            settings.cheaterMode = toggle(settings.cheaterMode);
+            break;
+        case turnDelayItem:
+            if (settings.turnDelay >= kLongestTurnDelay) settings.turnDelay = 0;
+            ++settings.turnDelay;
+            menuHighlight = 0;
+            break;
+        case galleryItem:
+            // Back, Escape and the close button all leave only the gallery: the game
+            // goes on here.
+            showGallery();
+            menuHighlight = 0;
+            itemFocus.clear();
+            // This frame shows the pointer on a cleared page, not the gallery's
+            // last page: the next frame draws the options whatever comes.
+            clearPage();
+            // The Escape that left the gallery must not leave this screen as well.
+            waitWhileEscapeHeld();
+            break;
+        case addWrestlerItem:
+            addWrestler();  // returns with the work page cleared
+            menuHighlight = 0;
+            itemFocus.clear();
+            waitWhileEscapeHeld();
+            break;
+        case computerItem:
+            settings.computerLevel = static_cast<std::int32_t>(nextComputerLevel(currentComputerLevel()));
+            break;
+        case backItem:
+            saveSettings();
+            return true;
+        default:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 ScreenEnd showOptions() {
     clearPage();
+    itemFocus.clear();
     const ComputerRecord record = readComputerRecord();
     while (true) {
         clearPage();
@@ -117,50 +165,11 @@ ScreenEnd showOptions() {
         drawItemLabels(items);
         updateItemList(items);
 
-        if (const std::int32_t item = clickedItem(); item != 0) {
-            // One action per press, taken when the button comes up.
-            waitUntilNoButtonDown();
-            switch (item) {
-                case alwaysStartFirstItem:
-                    settings.alwaysStartFirst = toggle(settings.alwaysStartFirst);
-                    break;
-                case fullscreenItem:
-                    switchScreenMode();
-                    break;
-                case cheaterModeItem:
-                    settings.cheaterMode = toggle(settings.cheaterMode);
-                    break;
-                case turnDelayItem:
-                    if (settings.turnDelay >= kLongestTurnDelay) settings.turnDelay = 0;
-                    ++settings.turnDelay;
-                    menuHighlight = 0;
-                    break;
-                case galleryItem:
-                    // Back, Escape and the close button all leave only the gallery: the game
-                    // goes on here.
-                    showGallery();
-                    menuHighlight = 0;
-                    // This frame shows the pointer on a cleared page, not the gallery's
-                    // last page: the next frame draws the options whatever comes.
-                    clearPage();
-                    // The Escape that left the gallery must not leave this screen as well.
-                    waitWhileEscapeHeld();
-                    break;
-                case addWrestlerItem:
-                    addWrestler();  // returns with the work page cleared
-                    menuHighlight = 0;
-                    waitWhileEscapeHeld();
-                    break;
-                case computerItem:
-                    settings.computerLevel = static_cast<std::int32_t>(nextComputerLevel(currentComputerLevel()));
-                    break;
-                case backItem:
-                    saveSettings();
-                    return ScreenEnd::left;
-                default:
-                    break;
-            }
-        }
+        std::int32_t item = clickedItem();
+        // One action per press, taken when the button comes up.
+        if (item != 0) waitUntilNoButtonDown();
+        if (item == 0) item = keyChosenItem();
+        if (item != 0 && actOn(item)) return ScreenEnd::left;
 
         drawPointer();
         copyPage();

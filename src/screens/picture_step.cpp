@@ -71,6 +71,8 @@ bool cropMove(const std::string& key, int& dx, int& dy) {
 // The fitted picture of the file at `path` beside its lines until the player decides; the
 // arrow keys move the part of the picture shown, as far as the picture reaches.
 Verdict showFitted(const std::string& path, std::vector<std::uint32_t>& pixels) {
+    // Its answers are typed keys: a phone shows its keyboard for them, as for a field.
+    const OnScreenKeyboard keyboard;
     drawText(8, kChoiceLinesY, "Enter Keeps This Picture.");
     drawText(8, kChoiceLinesY + 16, "Backspace Chooses Another.");
     drawText(8, kChoiceLinesY + 32, "Escape Cancels The Form.");

@@ -39,7 +39,16 @@ std::string_view shownPart(const std::string& text, int x) {
 
 }  // namespace
 
+OnScreenKeyboard::OnScreenKeyboard() {
+    wantTypedText(true);
+}
+
+OnScreenKeyboard::~OnScreenKeyboard() {
+    wantTypedText(false);
+}
+
 std::optional<std::string> enterText(int x, int y, FieldKind kind) {
+    const OnScreenKeyboard keyboard;
     std::string text;
     const std::size_t limit = kind == FieldKind::path ? kPathEntryLimit : kEntryLimit;
     // Keys typed before the field opened belong to whatever came before it.
@@ -66,7 +75,10 @@ std::optional<std::string> enterText(int x, int y, FieldKind kind) {
         // A dropped file is taken at once, as if its path had been typed and entered.
         const std::string dropped = kind == FieldKind::path ? takeDroppedFile() : std::string();
         if (!dropped.empty()) text = dropped;
+        // The typed text is no screen's words; a reader echoes the keys itself.
+        setTextSpoken(false);
         drawText(x, y, kind == FieldKind::path ? shownPart(text, x) : std::string_view(text));
+        setTextSpoken(true);
         pause(10);
         copyPage();
         if (!dropped.empty()) break;

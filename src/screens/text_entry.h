@@ -17,6 +17,17 @@ constexpr std::size_t kPathEntryLimit = 4096;
 // characters, and a file dropped on the window.
 enum class FieldKind { plain, fileName, path };
 
+// A phone's or a Steam Deck's keyboard on the screen while one of these lives: a field, or a
+// prompt that waits for typed keys (Enter, Backspace), never the game's pauses and messages
+// between them.
+class OnScreenKeyboard {
+  public:
+    OnScreenKeyboard();
+    ~OnScreenKeyboard();
+    OnScreenKeyboard(const OnScreenKeyboard&) = delete;
+    OnScreenKeyboard& operator=(const OnScreenKeyboard&) = delete;
+};
+
 // Runs a text field whose line (641 x 11 pixels) has its top-left corner at (x, y) on the
 // work page, showing each pass on the visible page, until Enter is held by a press that
 // began while the field was open (the typed text is returned) or Escape is typed (nothing

@@ -22,6 +22,7 @@ void resetGameState() {
     resetMatchState();
     resetCardFace();
     menuHighlight = 1;
+    itemFocus.clear();
 #if KB_ONLINE
     online::useLinks(nullptr);
 #endif

@@ -33,6 +33,8 @@ void runFromMenu(ScreenEnd (*screen)()) {
     offerWayBack(true);
     if (screen() == ScreenEnd::closeRequested) shutdown();
     menuHighlight = 0;
+    // Back from any screen, the menu opens again with nothing in focus.
+    itemFocus.clear();
     clearPage();
     waitWhileEscapeHeld();
 }
@@ -130,6 +132,7 @@ void act(std::int32_t item) {
 void runMainMenu() {
     clearPage();
     readSettings();
+    itemFocus.clear();
     while (true) {
         offerWayBack(false);
         clearPage();
@@ -141,6 +144,8 @@ void runMainMenu() {
             // Every action waits for the release first, wherever the pointer goes meanwhile.
             waitUntilLeftButtonReleased();
             act(item);
+        } else if (const std::int32_t chosen = keyChosenItem(); chosen != 0) {
+            act(chosen);
         }
         // After an action this frame shows the pointer alone on the cleared page.
         drawPointer();

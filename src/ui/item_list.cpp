@@ -10,6 +10,11 @@
 namespace kb {
 
 std::int32_t menuHighlight = 1;
+KeyFocus itemFocus;
+
+namespace {
+std::int32_t keyChoice = 0;
+}  // namespace
 
 std::string upperCase(const std::string& text) {
     std::string upper = text;
@@ -53,6 +58,12 @@ void updateItemList(std::span<const MenuItem> items) {
         menuHighlight = 0;
     }
 
+    itemFocus.followPointer();
+    const FocusKey key = takeFocusKey();
+    itemFocus.item = stepFocus(itemFocus.item, count, key);
+    keyChoice = key == FocusKey::act ? itemFocus.item : 0;
+    if (itemFocus.item != 0) menuHighlight = itemFocus.item;
+
     if (menuHighlight < 1 || menuHighlight > count) return;
     const MenuItem& lit = items[static_cast<std::size_t>(menuHighlight - 1)];
     drawImage(kItemLabelX - 24, lit.activeLabelY - 6, rightArrowImage, DrawMode::transparent);
@@ -62,6 +73,12 @@ void updateItemList(std::span<const MenuItem> items) {
 
 std::int32_t clickedItem() {
     return leftButtonAlone() ? menuHighlight : 0;
+}
+
+std::int32_t keyChosenItem() {
+    const std::int32_t chosen = keyChoice;
+    keyChoice = 0;
+    return chosen;
 }
 
 }  // namespace kb

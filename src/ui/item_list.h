@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "ui/focus.h"
 #include "ui/press.h"
 
 namespace kb {
@@ -48,13 +49,21 @@ TouchArea itemTouchArea(std::span<const MenuItem> items, std::size_t i);
 // Draws every normal label in font1, spacing 1.
 void drawItemLabels(std::span<const MenuItem> items);
 // Wrap, hover rule and hover look for the items, after their normal labels are drawn.
-// Updates menuHighlight from the mouse state; a finger lights only the item it touches
+// Updates menuHighlight from the mouse state and the focus keys (itemFocus); a finger lights only the item it touches
 // and came down on (itemTouchArea), never one between or beside them.
 void updateItemList(std::span<const MenuItem> items);
 
 // A click on an item: its number (menuHighlight) while the left button alone is down over a
 // lit item, else 0.
 std::int32_t clickedItem();
+
+// The keyboard's focus on the list on screen (KeyFocus): Up and Down in updateItemList move
+// it, and it is lit in the hover look whatever the pointer lights.
+extern KeyFocus itemFocus;
+// Enter or Space was pressed (and let go) in the last updateItemList with an item in focus:
+// that item's number, once; else 0. Acting on it is acting on a click, without the wait
+// for a button that is not down.
+std::int32_t keyChosenItem();
 
 // Upper-case copy of a label (the highlighted look).
 std::string upperCase(const std::string& text);

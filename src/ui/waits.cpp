@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "ui/focus.h"
 #include "ui/press.h"
 
 namespace kb {
@@ -56,8 +57,13 @@ void waitUntilNoButtonDownOrPointerAway(FirstRead first) {
     readMouseUntil([](std::int32_t buttons) { return buttons <= 0; });
 }
 
-void waitUntilLeftButtonAlonePressed() {
-    readMouseUntil([](std::int32_t) { return leftButtonAlone(); });
+void waitUntilLeftButtonAloneOrActKey() {
+    while (true) {
+        readMouse();
+        pause(kButtonPollMs);
+        if (leftButtonAlone() || takeFocusKey() == FocusKey::act) return;
+        waitForInput();
+    }
 }
 
 void waitWhileEscapeHeld() {

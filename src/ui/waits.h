@@ -27,8 +27,10 @@ enum class FirstRead {
 // Until no button is down or the pointer is off the window (mouseButtons 0 or -1).
 void waitUntilNoButtonDownOrPointerAway(FirstRead first = FirstRead::thenPause);
 
-// Until the left button alone is down (mouseButtons 1), read every 2 ms.
-void waitUntilLeftButtonAlonePressed();
+// Until the left button alone is down (mouseButtons 1), read every 2 ms, or until Enter or
+// Space is pressed, which counts once it is let go (takeFocusKey); Escape and the other keys
+// do nothing.
+void waitUntilLeftButtonAloneOrActKey();
 
 // While Escape is held, every 2 ms; returns at once when it is up.
 void waitWhileEscapeHeld();

@@ -70,6 +70,37 @@ TEST_F(OnlineMenu, WithAServerOnlineMatchStandsUnderDoublePlayerAndLeadsToItsScr
     EXPECT_TRUE(menu[5].inkShownIn(run.page("quit lit").data(), 250, 350, 20));
 }
 
+// Keys alone: the title screen's focus goes over "Online Match" too, and the online menu's
+// own focus starts from none and wraps, Enter on "Back" going back.
+TEST_F(OnlineMenu, KeysAloneReachTheOnlineMenuAndLeaveIt) {
+    ServerSetting server("nats://127.0.0.1:1");
+    const std::vector<Look> lit =
+        looks({{200, 268, "ONLINE MATCH"}, {200, 216, "QUICK MATCH"}, {200, 294, "BACK"}, {210, 190, "ONLINE MATCH"}});
+    const std::string down = std::string(1, '\xFF') + "\x50";
+    const std::string up = std::string(1, '\xFF') + "\x48";
+    ProgramRun run;
+    for (int i = 0; i < 3; ++i) run.tap(300 + 100 * i, 80, down);
+    run.keep(650, "focus");
+    run.tap(700, kScanEnter, "\r");
+    run.keep(950, "online");
+    run.tap(1000, 80, down);
+    run.keep(1150, "first");
+    run.tap(1200, 72, up);
+    run.keep(1450, "back lit");
+    run.tap(1500, kScanEnter, "\r");
+    run.keep(1800, "menu");
+    run.script().terminationRequest(1900);
+    EXPECT_EQ(run.run(), 0);
+
+    EXPECT_TRUE(lit[0].on(run.page("focus")));
+    EXPECT_TRUE(lit[3].on(run.page("online")));
+    EXPECT_FALSE(lit[1].on(run.page("online"))) << "a focus when the screen opened";
+    EXPECT_TRUE(lit[1].on(run.page("first")));
+    EXPECT_TRUE(lit[2].on(run.page("back lit")));
+    EXPECT_FALSE(lit[3].on(run.page("menu")));
+    EXPECT_FALSE(lit[0].on(run.page("menu"))) << "a focus outlived the screen it led to";
+}
+
 TEST_F(OnlineMenu, WithoutAServerTheMenuIsAsEver) {
     ServerSetting server(nullptr);
     const std::vector<Look> menu = looks({{200, 268, "Online Match"}, {200, 268, "Options"}});

@@ -47,6 +47,12 @@ TEST_F(OnlineNats, TwoGamesPlayWholeMatchesThroughTwoServicesPairedBothWays) {
     EXPECT_EQ(host.wait(90s), 0) << host.output();
     EXPECT_EQ(guest.wait(90s), 0) << guest.output();
     expectSameWinner(host, guest);
+    // Each device says which player it is, and under the result whether it won.
+    EXPECT_TRUE(host.said("seen You Are Player 1") && !host.said("seen You Are Player 2")) << host.output();
+    EXPECT_TRUE(guest.said("seen You Are Player 2") && !guest.said("seen You Are Player 1")) << guest.output();
+    const bool hostWon = host.said("result PLAYER 1 WON!!!");
+    EXPECT_TRUE(host.said(hostWon ? "verdict You Won!" : "verdict You Lost!")) << host.output();
+    EXPECT_TRUE(guest.said(hostWon ? "verdict You Lost!" : "verdict You Won!")) << guest.output();
 }
 
 // Two services sharing matches under load (simulated devices joining at a steady rate, each

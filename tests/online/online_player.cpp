@@ -49,7 +49,9 @@ struct Looks {
     Look resultLine{40, 400, "Left Click to go to Menu.."};
     std::vector<Look> results;
     std::vector<Look> messages;
-    std::vector<Look> rounds;  // the outcome of a round, held for the pause after it
+    std::vector<Look> rounds;    // the outcome of a round, held for the pause after it
+    std::vector<Look> whoAmI;    // which player this device is
+    std::vector<Look> verdicts;  // under the result: won or lost
 };
 
 double nowSeconds() {
@@ -172,6 +174,12 @@ class PlayerBackend : public kb::Backend {
         for (const Look& result : l.results) {
             if (shown(result)) say("result " + result.text);
         }
+        for (const Look& who : l.whoAmI) {
+            if (shown(who) && saidOnce_.insert(who.text).second) say("seen " + who.text);
+        }
+        for (const Look& verdict : l.verdicts) {
+            if (shown(verdict) && saidOnce_.insert(verdict.text).second) say("verdict " + verdict.text);
+        }
         for (const Look& message : l.messages) {
             if (shown(message)) {
                 say("message " + message.text);
@@ -241,6 +249,7 @@ class PlayerBackend : public kb::Backend {
     std::string lastSaid_;
     const char* lastScreen_ = nullptr;
     std::set<std::string> shots_;
+    std::set<std::string> saidOnce_;
 };
 
 }  // namespace
@@ -275,6 +284,8 @@ int main(int argc, char** argv) {
         looks->messages.emplace_back(x, 200, text, kb::fontB1);
     }
     for (const char* text : {"P 1 WON~!", "P 2 WON~!", "DRAW~!"}) looks->rounds.emplace_back(200, 20, text, kb::fontB1);
+    for (const char* text : {"You Are Player 1", "You Are Player 2"}) looks->whoAmI.emplace_back(250, 110, text);
+    for (const char* text : {"You Won!", "You Lost!"}) looks->verdicts.emplace_back(40, 160, text);
     player.setLooks(std::move(looks));
     kb::startGame();
 }

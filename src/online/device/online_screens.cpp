@@ -108,7 +108,7 @@ void showOnlineResult(Player winner, Player me) {
     }
     drawText(40, 400, "Left Click to go to Menu..");
     copyPage();
-    waitUntilLeftButtonAlonePressed();
+    waitUntilLeftButtonAloneOrActKey();
     menuHighlight = 0;
     match.matchOver = true;
 }
@@ -156,6 +156,7 @@ void showRound(DeviceLink& link, const View& view, CardPictures& pictures, Playe
     }
     clearPage();
     match.hoveredStat = kNoStatLine;
+    clearStatFocus();
 }
 
 // Why a match cannot go on: the server gone, or the server there without a service.
@@ -174,6 +175,7 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
     match.matchMode = MatchMode::twoPlayers;
     match.matchOver = false;
     match.hoveredStat = kNoStatLine;
+    clearStatFocus();
     clearPage();
     drawText(250, 200, view.firstPlayer == Player::one ? "Player 1 Begins!" : "Player 2 Begins!");
     drawText(250, 230, "You Are Player " + std::to_string(numberOf(me)));
@@ -322,6 +324,7 @@ std::string onlineServer() {
 
 ScreenEnd showOnlineMatch() {
     clearPage();
+    itemFocus.clear();
     while (true) {
         clearPage();
         readMouse();
@@ -329,8 +332,10 @@ ScreenEnd showOnlineMatch() {
         drawText(210, 190, "ONLINE MATCH");
         drawItemLabels(onlineItems());
         updateItemList(onlineItems());
-        if (const std::int32_t chosen = clickedItem(); chosen != 0) {
-            waitUntilNoButtonDown();
+        std::int32_t chosen = clickedItem();
+        if (chosen != 0) waitUntilNoButtonDown();
+        if (chosen == 0) chosen = keyChosenItem();
+        if (chosen != 0) {
             menuHighlight = 0;
             switch (chosen) {
                 case quickMatchItem:
