@@ -27,11 +27,11 @@
 #include <thread>
 #include <vector>
 
-#include "online/device_link.h"
-#include "online/match_service.h"
-#include "online/nats_link.h"
-#include "online/secure_box.h"
-#include "online/wire.h"
+#include "online/device/device_link.h"
+#include "online/protocol/nats_link.h"
+#include "online/protocol/secure_box.h"
+#include "online/protocol/wire.h"
+#include "online/service/match_service.h"
 
 namespace {
 

@@ -30,6 +30,18 @@ CASES = [
     ("an include of an unknown folder", {"src/ui/list.cpp": '#include "extras/tool.h"\n'}, False),
     ("an include that leaves src/", {"src/ui/list.cpp": '#include "../../tests/support/look.h"\n'}, False),
     ("a file straight in src/", {"src/loose.cpp": ""}, False),
+    ("the device and the service on the protocol",
+     {"src/online/device/link.cpp": '#include "online/protocol/wire.h"\n#include "match/deal.h"\n',
+      "src/online/service/service.cpp": '#include "online/protocol/wire.h"\n#include "roster/roster.h"\n',
+      "src/online/protocol/wire.h": '#include "match/deal.h"\n', "src/online/online.cmake": ""}, True),
+    ("the device including the service",
+     {"src/online/device/link.cpp": '#include "online/service/service.h"\n', "src/online/service/service.h": ""},
+     False),
+    ("the protocol including the device",
+     {"src/online/protocol/wire.cpp": '#include "online/device/link.h"\n', "src/online/device/link.h": ""}, False),
+    ("the service including a screen",
+     {"src/online/service/service.cpp": '#include "screens/options.h"\n', "src/screens/options.h": ""}, False),
+    ("a C++ file straight in src/online/", {"src/online/loose.cpp": ""}, False),
 ]
 
 

@@ -14,7 +14,7 @@ find_program(KB_NPM npm REQUIRED)
 # start a first visit from (the player's own data folder lives in the browser's storage,
 # kept by web_storage.js).
 set(KB_WEB_PRE_JS ${PROJECT_SOURCE_DIR}/src/platform/web_storage.js
-  ${PROJECT_SOURCE_DIR}/src/online/browser/server_setting.js)
+  ${PROJECT_SOURCE_DIR}/src/online/device/browser/server_setting.js)
 file(GLOB_RECURSE KB_WEB_PACKED CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/game/sprites/* ${PROJECT_SOURCE_DIR}/game/data/*)
 add_executable(kelta-boskan src/shell/main.cpp src/platform/web_backend.cpp)
@@ -25,14 +25,14 @@ target_link_options(kelta-boskan PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   "SHELL:--closure 0"
   "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/src/platform/web_storage.js"
-  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/src/online/browser/server_setting.js"
+  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/src/online/device/browser/server_setting.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/game/sprites@/kelta-boskan/sprites"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/game/data@/shipped/data")
 
 # The NATS client for online matches, bundled from the npm registry's packages at the
-# versions src/online/browser/package-lock.json pins (Debian's node and npm).
+# versions src/online/device/browser/package-lock.json pins (Debian's node and npm).
 set(KB_WEB_NPM ${PROJECT_BINARY_DIR}/npm)
-set(KB_BROWSER ${PROJECT_SOURCE_DIR}/src/online/browser)
+set(KB_BROWSER ${PROJECT_SOURCE_DIR}/src/online/device/browser)
 file(MAKE_DIRECTORY ${KB_WEB_NPM})
 add_custom_command(OUTPUT ${KB_WEB_NPM}/installed
   COMMAND ${CMAKE_COMMAND} -E copy ${KB_BROWSER}/package.json ${KB_BROWSER}/package-lock.json ${KB_WEB_NPM}

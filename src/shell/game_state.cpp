@@ -4,6 +4,9 @@
 #include "font/font.h"
 #include "match/card_face.h"
 #include "match/match_state.h"
+#if KB_ONLINE
+#include "online/device/link.h"
+#endif
 #include "platform/platform.h"
 #include "roster/roster.h"
 #include "ui/images.h"
@@ -20,6 +23,9 @@ void resetGameState() {
     resetCardFace();
     menuHighlight = 1;
     itemFocus.clear();
+#if KB_ONLINE
+    online::useLinks(nullptr);
+#endif
 }
 
 }  // namespace kb

@@ -19,7 +19,7 @@
 #include "ui/title_block.h"
 #include "ui/waits.h"
 #if KB_ONLINE
-#include "online/online_screens.h"
+#include "online/device/online_screens.h"
 #endif
 
 namespace kb {

@@ -15,9 +15,14 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kb::online {
+
+// The prefix of the room subjects of an older protocol: no service hears it any more, and
+// what a hostile client sends there must count for nothing.
+inline constexpr std::string_view kRetiredRoomPrefix = "kb.room.";
 
 class HostileClient {
   public:

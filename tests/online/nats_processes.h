@@ -26,8 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include "online/match_service.h"
-#include "online/nats_link.h"
+#include "online/protocol/nats_link.h"
+#include "online/service/match_service.h"
+#include "online/service/nats_store.h"
 
 extern char** environ;
 

@@ -13,11 +13,12 @@
 
 #include "hostile_client.h"
 #include "nats_processes.h"
-#include "online/device_link.h"
-#include "online/match_service.h"
-#include "online/nats_link.h"
-#include "online/subjects.h"
-#include "online/wire.h"
+#include "online/device/device_link.h"
+#include "online/protocol/nats_link.h"
+#include "online/protocol/subjects.h"
+#include "online/protocol/wire.h"
+#include "online/service/match_service.h"
+#include "online/service/nats_store.h"
 
 namespace kb::online {
 namespace {
@@ -214,7 +215,7 @@ TEST_F(OnlineNats, EachUserMaySubscribeAndPublishOnlyWhatItsPartNeeds) {
         {"pub", "_KBS.anything", "", false},
         {"pub", "$JS.API.INFO", "", false},
         {"pub", "$KV.kelta-boskan-matches.m.x", "", false},
-        {"pub", "kb.room.lobby.quick", "", false},
+        {"pub", std::string(kRetiredRoomPrefix) + "lobby.quick", "", false},
     };
     const std::vector<Case> service{
         {"sub", "kb.join.*", "kb-match", true},

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "look.h"
-#include "online/online_screens.h"
+#include "online/device/online_screens.h"
 #include "platform/backend.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"

@@ -11,10 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "online/match_service.h"
-#include "online/nats_link.h"
-#include "online/secure_box.h"
-#include "online/subjects.h"
+#include "online/protocol/nats_link.h"
+#include "online/protocol/secure_box.h"
+#include "online/protocol/subjects.h"
+#include "online/service/match_service.h"
+#include "online/service/nats_store.h"
 
 int main(int argc, char** argv) {
     using namespace kb::online;

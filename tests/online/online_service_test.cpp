@@ -17,16 +17,17 @@
 #include <thread>
 #include <vector>
 
+#include "hostile_client.h"
 #include "match/match_state.h"
 #include "match/rounds.h"
-#include "online/device_link.h"
-#include "online/match_service.h"
-#include "online/match_workers.h"
-#include "online/room_code.h"
-#include "online/round_rule.h"
-#include "online/secure_box.h"
-#include "online/subjects.h"
-#include "online/wire.h"
+#include "online/device/device_link.h"
+#include "online/protocol/room_code.h"
+#include "online/protocol/secure_box.h"
+#include "online/protocol/subjects.h"
+#include "online/protocol/wire.h"
+#include "online/service/match_service.h"
+#include "online/service/match_workers.h"
+#include "online/service/round_rule.h"
 #include "platform/platform.h"
 #include "platform/random_source.h"
 #include "roster/settings.h"
@@ -544,7 +545,7 @@ TEST_F(OnlineService, HostileMessagesNeverChangeAMatchAndAreCounted) {
         {chooser.subject(), "garbage", Refusal::malformed, "not a message"},
         {chooser.subject(), std::string(5000, 'a'), Refusal::malformed, "too long"},
         {chooser.subject(), bigBox, Refusal::malformed, "a box too big"},
-        {"kb.room." + host.room + ".play", good, Refusal::malformed, "an unknown subject"},
+        {std::string(kRetiredRoomPrefix) + host.room + ".play", good, Refusal::malformed, "an unknown subject"},
         {chooser.subject() + ".x", good, Refusal::malformed, "a subject too deep"},
         {matchSubject(newToken()), good, Refusal::unknownRoom, "an unknown match"},
         {"kb.m.zz", good, Refusal::malformed, "not a match's token"},

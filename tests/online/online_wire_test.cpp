@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "online/room_code.h"
-#include "online/secure_box.h"
-#include "online/wire.h"
+#include "online/protocol/room_code.h"
+#include "online/protocol/secure_box.h"
+#include "online/protocol/wire.h"
 
 namespace kb::online {
 namespace {

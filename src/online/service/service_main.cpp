@@ -29,11 +29,12 @@
 #include <thread>
 
 #include "match/match_state.h"
-#include "online/match_service.h"
-#include "online/match_workers.h"
-#include "online/nats_link.h"
-#include "online/secure_box.h"
-#include "online/subjects.h"
+#include "online/protocol/nats_link.h"
+#include "online/protocol/secure_box.h"
+#include "online/protocol/subjects.h"
+#include "online/service/match_service.h"
+#include "online/service/match_workers.h"
+#include "online/service/nats_store.h"
 #include "platform/platform.h"
 #include "roster/roster.h"
 #include "roster/settings.h"

@@ -1,5 +1,5 @@
-// The NATS C client, as the game and the match service use it.
-#include "online/nats_link.h"
+// The matches in JetStream key-value, as every match service keeps them.
+#include "online/service/nats_store.h"
 
 #include <nats/nats.h>
 
@@ -7,7 +7,6 @@ namespace kb::online {
 
 namespace {
 
-constexpr std::int64_t kReconnectWaitMs = 500;
 // In nanoseconds, as the client passes it to the server unchanged.
 constexpr std::int64_t kMatchLifetimeNs = 2LL * 60 * 60 * 1000 * 1000 * 1000;
 constexpr std::int32_t kLargestRecord = 1 << 20;
@@ -20,31 +19,6 @@ std::string lastError(natsStatus status) {
 }
 
 }  // namespace
-
-void ConnectionFree::operator()(natsConnection* nc) const {
-    natsConnection_Close(nc);
-    natsConnection_Destroy(nc);
-}
-
-Connection connectTo(const std::string& url, int timeoutMs, std::string& error, const ServiceConnection& how) {
-    natsOptions* opts = nullptr;
-    natsStatus s = natsOptions_Create(&opts);
-    if (s == NATS_OK) s = natsOptions_SetURL(opts, url.c_str());
-    if (s == NATS_OK) s = natsOptions_SetTimeout(opts, timeoutMs);
-    // Once connected, keep trying for ever: a device back within the silence limit carries on.
-    if (s == NATS_OK) s = natsOptions_SetMaxReconnect(opts, -1);
-    if (s == NATS_OK) s = natsOptions_SetReconnectWait(opts, kReconnectWaitMs);
-    if (s == NATS_OK && !how.inboxPrefix.empty()) s = natsOptions_SetCustomInboxPrefix(opts, how.inboxPrefix.c_str());
-    if (s == NATS_OK && how.sharedDelivery) s = natsOptions_UseGlobalMessageDelivery(opts, true);
-    natsConnection* nc = nullptr;
-    if (s == NATS_OK) s = natsConnection_Connect(&nc, opts);
-    natsOptions_Destroy(opts);
-    if (s != NATS_OK) {
-        error = lastError(s);
-        return nullptr;
-    }
-    return Connection(nc);
-}
 
 struct KeyValueStore::Handles {
     jsCtx* js = nullptr;

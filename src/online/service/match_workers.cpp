@@ -1,10 +1,10 @@
 // The match service's threads: each match's messages on one thread, in order.
-#include "online/match_workers.h"
+#include "online/service/match_workers.h"
 
 #include <algorithm>
 
-#include "online/subjects.h"
-#include "online/wire.h"
+#include "online/protocol/subjects.h"
+#include "online/protocol/wire.h"
 
 namespace kb::online {
 

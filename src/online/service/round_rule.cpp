@@ -1,5 +1,5 @@
 // The match service plays each match with the game's own rules on the match's own value.
-#include "online/round_rule.h"
+#include "online/service/round_rule.h"
 
 #include <array>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "match/deal.h"
-#include "online/secure_box.h"
+#include "online/protocol/secure_box.h"
 
 namespace kb::online {
 

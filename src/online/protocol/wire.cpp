@@ -1,5 +1,5 @@
 // Lines of key=value, cards as one value and base64, read strictly.
-#include "online/wire.h"
+#include "online/protocol/wire.h"
 
 #include <array>
 #include <charconv>

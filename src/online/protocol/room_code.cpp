@@ -1,11 +1,11 @@
 // Room codes: random, easy to read aloud, compared without regard to letter case.
-#include "online/room_code.h"
+#include "online/protocol/room_code.h"
 
 #include <array>
 #include <cstdint>
 
-#include "online/secure_box.h"
-#include "online/subjects.h"
+#include "online/protocol/secure_box.h"
+#include "online/protocol/subjects.h"
 
 namespace kb::online {
 

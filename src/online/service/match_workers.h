@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "online/match_service.h"
+#include "online/service/match_service.h"
 
 namespace kb::online {
 

@@ -1,5 +1,5 @@
 // ECDH P-256, HKDF-SHA-256 and AES-256-GCM through OpenSSL.
-#include "online/secure_box.h"
+#include "online/protocol/secure_box.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>

@@ -1,11 +1,12 @@
-// The messages of a device, for both links: what a join sends and gets back, a view opened,
-// an act sealed.
+// The messages between a device and the match services: what a join sends and gets back, a
+// view written and opened, an act sealed.
+#include "online/protocol/device_messages.h"
+
 #include <utility>
 
-#include "online/device_link.h"
-#include "online/room_code.h"
-#include "online/subjects.h"
-#include "online/wire.h"
+#include "online/protocol/room_code.h"
+#include "online/protocol/subjects.h"
+#include "online/protocol/wire.h"
 
 namespace kb::online {
 
@@ -15,6 +16,44 @@ constexpr std::size_t kMaxViewBytes = 8192;
 constexpr std::int64_t kMaxSeq = std::int64_t{1} << 53;
 
 }  // namespace
+
+std::string boundTo(std::string_view room, Player player, std::string_view direction) {
+    return "kb" + std::to_string(kProtocolVersion) + " " + std::string(direction) + " " + std::string(room) + " " +
+           std::to_string(playerNumber(player));
+}
+
+std::string errorReply(const std::string& why) {
+    Fields reply;
+    reply.set("v", kProtocolVersion);
+    reply.set("k", std::string("error"));
+    reply.set("why", why);
+    return reply.encode();
+}
+
+std::string viewText(const MatchRecord& r, Player player) {
+    Fields f;
+    f.set("v", kProtocolVersion);
+    f.set("seq", r.version);
+    f.set("you", playerNumber(player));
+    f.set("phase", static_cast<std::int64_t>(r.phase));
+    f.set("turn", playerNumber(r.turn));
+    f.set("first", playerNumber(r.firstPlayer));
+    f.set("c1", static_cast<std::int64_t>(r.pile1.size()));
+    f.set("c2", static_cast<std::int64_t>(r.pile2.size()));
+    const std::vector<Wrestler>& own = player == Player::one ? r.pile1 : r.pile2;
+    if (r.phase == Phase::playing && !own.empty()) f.set("card", cardText(own.front()));
+    f.set("rounds", r.rounds);
+    if (r.rounds > 0) {
+        f.set("rs", r.lastStat);
+        f.set("ro", static_cast<std::int64_t>(r.lastOutcome));
+        f.set("rc", playerNumber(r.lastChooser));
+        f.set("r1", cardText(r.last1));
+        f.set("r2", cardText(r.last2));
+    }
+    f.set("winner", playerNumber(r.winner));
+    f.set("leaver", playerNumber(r.leaver));
+    return f.encode();
+}
 
 std::optional<View> viewFromText(std::string_view text) {
     const std::optional<Fields> f = Fields::decode(text, kMaxViewBytes, 32);
@@ -165,24 +204,6 @@ std::optional<View> openView(std::string_view body, const SessionKey& key, const
     std::optional<View> view = text ? viewFromText(*text) : std::nullopt;
     if (!view || view->you != player) return std::nullopt;
     return view;
-}
-
-void DeviceLink::consider(std::string_view body, std::optional<View>& newest) {
-    std::optional<View> view = openView(body, key_, room_, player_);
-    if (!view) {
-        ++refusedViews_;
-        return;
-    }
-    if (view->seq > newestTaken_ && (!newest || view->seq > newest->seq)) newest = std::move(view);
-}
-
-void DeviceLink::take(const std::optional<View>& newest) {
-    if (!newest) return;
-    newestTaken_ = newest->seq;
-    newestSeen_ = newest->seq;
-    // The service lets a match go once it has ended: nothing hears it any more, and nothing
-    // needs to.
-    if (newest->phase != Phase::waiting && newest->phase != Phase::playing) finished_ = true;
 }
 
 std::string sealedAct(const SessionKey& key, const std::string& room, Player player, std::int64_t seq,

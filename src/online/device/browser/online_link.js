@@ -1,7 +1,7 @@
 // The page's transport for online matches: NATS over WebSocket (@nats-io/nats-core), bundled
 // by scripts/web.sh into a file the page loads only when a server is configured. It moves
 // message bodies and nothing else: what a body says is built and read by the game
-// (src/online/device_messages.cpp, device_link_web.cpp).
+// (src/online/protocol/device_messages.cpp, src/online/device/page_device_link_web.cpp).
 //
 // One link at a time. Views arrive into a queue the game takes from; each arrival calls the
 // game's wake. The connection outlives a link and serves the next one while it is up: a

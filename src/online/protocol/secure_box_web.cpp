@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "online/secure_box.h"
+#include "online/protocol/secure_box.h"
 
 // Kept as written (the formatter does not know JavaScript).
 // clang-format off

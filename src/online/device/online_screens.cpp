@@ -1,6 +1,6 @@
 // The "Online Match" screen, the waiting room, and the match against another device, drawn
 // as the two-player match draws it.
-#include "online/online_screens.h"
+#include "online/device/online_screens.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@
 #include "match/match_screens.h"
 #include "match/match_state.h"
 #include "match/stat_selection.h"
-#include "online/device_link.h"
+#include "online/device/device_link.h"
 #include "platform/platform.h"
 #include "roster/pictures.h"
 #include "roster/settings.h"

@@ -1,21 +1,13 @@
 // What the game and the match service share of the NATS C client: a connection made with the
-// project's settings and the key-value store the matches live in.
+// project's settings.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
-
-#include "online/match_service.h"
 
 struct __natsConnection;
-struct __kvStore;
 
 namespace kb::online {
-
-// The key-value bucket every match service keeps the matches in.
-inline constexpr char kMatchBucket[] = "kelta-boskan-matches";
 
 struct ConnectionFree {
     void operator()(__natsConnection* nc) const;
@@ -37,26 +29,5 @@ struct ServiceConnection {
 // within timeoutMs; it reconnects on its own while the program runs. Nothing when no server
 // answers in time; `error` then says why.
 Connection connectTo(const std::string& url, int timeoutMs, std::string& error, const ServiceConnection& how = {});
-
-// The matches in JetStream key-value: the bucket is made when it is missing (matches expire
-// two hours after their last change).
-class KeyValueStore : public MatchStore {
-  public:
-    // Nothing when JetStream is not available on the server.
-    static std::unique_ptr<KeyValueStore> open(__natsConnection* nc, std::string& error);
-    ~KeyValueStore() override;
-
-    std::optional<Entry> get(const std::string& key) override;
-    std::uint64_t create(const std::string& key, const std::string& value) override;
-    std::uint64_t update(const std::string& key, const std::string& value, std::uint64_t revision) override;
-    void remove(const std::string& key) override;
-    // Every key in the bucket now (for an operator's look at the rooms, and the tests).
-    std::vector<std::string> keys();
-
-  private:
-    KeyValueStore() = default;
-    struct Handles;
-    std::unique_ptr<Handles> handles_;
-};
 
 }  // namespace kb::online
