@@ -46,6 +46,12 @@ bool waitFor(Condition condition) {
 class RealWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        // SDL drops a press that it handles within 10 ms of the window's gaining focus (the
+        // click that activates a window). Under the whole test set the window manager's focus
+        // and the first press were seen to arrive together, and that press was lost. These
+        // cases are about where presses land, not about focus: SDL reads the hint from the
+        // environment, and the game itself keeps SDL's default.
+        setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 1);
         resetPlatformState();
         installBackend(makeSdlBackend(kTitle));
         openScreen(640, 480, 32, 2, 0);

@@ -18,5 +18,11 @@ export DISPLAY=:$display
 for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 openbox >/dev/null 2>&1 &
 wm=$!
-sleep 0.5
+# The window manager is ready once it names itself on the root window; a window mapped before
+# that is taken over (reparented, focused) while the test already presses into it. Under the
+# whole test set a fixed half second was seen not to be enough.
+for _ in $(seq 1 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.05
+done
 "$program" "$@"

@@ -74,7 +74,14 @@ void chooseBeginner(const std::string& player1Begins, const std::string& player2
 
 // The end of every match frame: pointer, show, carry out the round decided this frame
 // (RoundOutcome::none when there was none), and the ways out. Empty while the match goes on.
-std::optional<ScreenEnd> finishFrame(RoundOutcome decided) {
+// How a frame left the match screen, and who had won when the match was played to its end
+// (none when it was left before).
+struct FrameEnd {
+    ScreenEnd end;
+    Player winner = Player::none;
+};
+
+std::optional<FrameEnd> finishFrame(RoundOutcome decided) {
     drawPointer();
     copyPage();
     const Player winner = moveRoundCards(decided);
@@ -83,14 +90,14 @@ std::optional<ScreenEnd> finishFrame(RoundOutcome decided) {
         menuHighlight = 0;
         // The click that ended the match must not act on the menu.
         waitUntilNoButtonDownOrPointerAway();
-        return ScreenEnd::left;
+        return FrameEnd{ScreenEnd::left, winner};
     }
-    if (closeAsked()) return ScreenEnd::closeRequested;
+    if (closeAsked()) return FrameEnd{ScreenEnd::closeRequested};
     pauseFixed(kFramePauseMs);
     // A match waits for a player's click; the computer's turn and the pauses after a round
     // change the page, so a frame that changed nothing is one that waits for the player.
     idleUntilInput();
-    if (keyDown(kScanEscape)) return ScreenEnd::left;
+    if (keyDown(kScanEscape)) return FrameEnd{ScreenEnd::left};
     return std::nullopt;
 }
 
@@ -236,13 +243,12 @@ ScreenEnd runSinglePlayerMatch() {
             decided = playPlayerChoice(match.clickedStat.stat);
         }
         if (decided != RoundOutcome::none) ++roundsPlayed;
-        if (const std::optional<ScreenEnd> end = finishFrame(decided)) {
+        if (const std::optional<FrameEnd> left = finishFrame(decided)) {
             // A match played to its end counts as it ended; one left after its first round,
             // by Escape or by closing the window, counts as lost.
-            if (recorded && (match.matchOver || roundsPlayed > 0)) {
-                recordComputerMatch(level, match.matchOver && match.cardsLeft2 == 0);
-            }
-            return *end;
+            const bool ended = left->winner != Player::none;
+            if (recorded && (ended || roundsPlayed > 0)) recordComputerMatch(level, left->winner == Player::one);
+            return left->end;
         }
     }
 }
@@ -270,7 +276,7 @@ ScreenEnd runTwoPlayerMatch() {
         match.clickedStat = takeStatClick();
         RoundOutcome decided = RoundOutcome::none;
         if (match.clickedStat.isLine()) decided = playTwoPlayerChoice(match.clickedStat);
-        if (const std::optional<ScreenEnd> end = finishFrame(decided)) return *end;
+        if (const std::optional<FrameEnd> left = finishFrame(decided)) return left->end;
     }
 }
 
