@@ -128,16 +128,25 @@ std::string MatchService::handle(std::string_view subject, std::string_view body
     return {};
 }
 
-std::string MatchService::handleHello(std::string_view body) {
-    const std::optional<Fields> f = Fields::decode(body, kMaxClientMessage, 8);
+std::optional<Fields> MatchService::readRequest(std::string_view body, std::string& refused) {
+    std::optional<Fields> f = Fields::decode(body, kMaxClientMessage, 8);
     if (!f) {
         refuse(Refusal::malformed);
-        return errorReply("malformed");
+        refused = errorReply("malformed");
+        return std::nullopt;
     }
     if (f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) {
         refuse(Refusal::version);
-        return errorReply("version");
+        refused = errorReply("version");
+        return std::nullopt;
     }
+    return f;
+}
+
+std::string MatchService::handleHello(std::string_view body) {
+    std::string refused;
+    const std::optional<Fields> f = readRequest(body, refused);
+    if (!f) return refused;
     Fields reply;
     reply.set("v", kProtocolVersion);
     reply.set("k", std::string("hello"));
@@ -147,15 +156,9 @@ std::string MatchService::handleHello(std::string_view body) {
 }
 
 std::string MatchService::handleJoin(std::string_view body) {
-    const std::optional<Fields> f = Fields::decode(body, kMaxClientMessage, 8);
-    if (!f) {
-        refuse(Refusal::malformed);
-        return errorReply("malformed");
-    }
-    if (f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) {
-        refuse(Refusal::version);
-        return errorReply("version");
-    }
+    std::string refused;
+    const std::optional<Fields> f = readRequest(body, refused);
+    if (!f) return refused;
     const auto point = fromBase64(f->text("pub").value_or(""), kPublicKeyBytes);
     const auto box = fromBase64(f->text("box").value_or(""), kMaxBoxBytes);
     // A point must be on the curve, or no key can be agreed with it.
@@ -420,15 +423,9 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
 }
 
 std::string MatchService::handleResume(std::string_view body) {
-    const std::optional<Fields> f = Fields::decode(body, kMaxClientMessage, 8);
-    if (!f) {
-        refuse(Refusal::malformed);
-        return errorReply("malformed");
-    }
-    if (f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) {
-        refuse(Refusal::version);
-        return errorReply("version");
-    }
+    std::string refused;
+    const std::optional<Fields> f = readRequest(body, refused);
+    if (!f) return refused;
     const std::string token = f->text("match").value_or("");
     const auto player = f->number("p", 1, 2);
     const auto box = fromBase64(f->text("box").value_or(""), kMaxBoxBytes);

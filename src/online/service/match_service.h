@@ -29,6 +29,7 @@
 #include "online/protocol/match_record.h"
 #include "online/protocol/secure_box.h"
 #include "online/protocol/subjects.h"
+#include "online/protocol/wire.h"
 #include "roster/wrestler.h"
 
 namespace kb::online {
@@ -155,6 +156,9 @@ class MatchService {
     void sendViews(const MatchRecord& record);
     void sendView(const MatchRecord& record, Player player);
     void refuse(Refusal why);
+    // A device's request as fields; or nothing, the refusal counted and the reply it gets in
+    // `refused`: a message that does not decode, or one of another protocol version.
+    std::optional<Fields> readRequest(std::string_view body, std::string& refused);
 
     MatchStore& store_;
     Send send_;
