@@ -205,6 +205,26 @@ TEST_F(OwnPictureForm, TheScreenKeyboardStandsForThePromptUnderThePicture) {
     EXPECT_FALSE(headless_->typingWanted());
 }
 
+// Enter counts from the moment the picture shows: pressed in the very frame the picture
+// appears (on the page, while the frame goes to the browser), it keeps the picture.
+TEST_F(OwnPictureForm, EnterPressedTheMomentThePictureShowsKeepsIt) {
+    values();
+    const std::vector<std::uint32_t> expected = fitted(pic("wide.jpg"));
+    bool pressed = false;
+    headless_->onPresent = [&](const std::uint32_t* page, double) {
+        const std::vector<std::uint32_t> frame(page, page + kPageWidth * kPageHeight);
+        if (!pressed && pagePart(frame, kPicturePreviewX, kPicturePreviewY) == expected) {
+            pressed = true;
+            headless_->tapKey(headless_->nowMs(), kScanEnter, "\r", 40);
+        }
+    };
+    field(pic("wide.jpg").string());
+    addWrestler();
+    EXPECT_TRUE(pressed);
+    ASSERT_EQ(settings.rosterSize, 4);
+    EXPECT_TRUE(isOwnPictureName(lastRecord().pictureFile)) << lastRecord().pictureFile;
+}
+
 TEST_F(OwnPictureForm, AHomePathAndADroppedFileAreTakenTheSameWay) {
     const char* home = std::getenv("HOME");
     const std::string oldHome = home ? home : "";

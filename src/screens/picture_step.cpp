@@ -84,12 +84,14 @@ Verdict showFitted(const std::string& path, std::vector<std::uint32_t>& pixels) 
     if (movable) drawText(8, kChoiceLinesY + 48, "Arrow Keys Move The Part Shown.");
     Image shown = createImageFrom(kCardPictureWidth, kCardPictureHeight, pixels);
     drawImage(kPicturePreviewX, kPicturePreviewY, shown, DrawMode::transparent);
+    // As in the field: only a press of Enter that begins while the picture is shown keeps it.
+    // What was typed before is let go before the page shows the picture, not after: a key
+    // pressed the moment it appears (while the page hands the frame to the browser) counts.
+    discardPendingKeys();
+    bool enterCounts = !keyDown(kScanEnter);
     copyPage();
     int shiftX = 0;
     int shiftY = 0;
-    discardPendingKeys();
-    // As in the field: only a press of Enter that begins while the picture is shown keeps it.
-    bool enterCounts = !keyDown(kScanEnter);
     Verdict verdict;
     while (true) {
         const std::string key = readKey();
