@@ -1732,20 +1732,28 @@ def stat_outlined(browser, x1, y1, x2, y2):
         return false; })()''' % (x1, y1, x2 - x1 + 1, y2 - y1 + 1))
 
 
-def choose_on_page(browser, line):
-    """Clicks the stat line (0 to 5) of the page's own card if the page waits for its choice
-    (its card alone on the page, and the line outlined under the pointer). True if it did."""
+def page_choice_at(browser, line):
+    """Where the stat line (0 to 5) of the page's own card is, if the page waits for its
+    choice (its card alone on the page, and the line outlined under the pointer); else None."""
     browser.move(630, 5)  # the page's own pointer is drawn on its canvas
     left, right = page_card_sides(browser)
     if left == right:
-        return False
+        return None
     x, column = (200, 145) if left else (400, 345)
     y = 233 + 30 * line
     browser.move(x, y)
     if not stat_outlined(browser, column, y - 8, column + 140, y + 8):
-        return False
-    browser.click(x, y)
-    return True
+        return None
+    return x, y
+
+
+def choose_on_page(browser, line):
+    """Clicks the stat line (0 to 5) of the page's own card if the page waits for its choice.
+    True if it did."""
+    at = page_choice_at(browser, line)
+    if at:
+        browser.click(*at)
+    return at is not None
 
 
 def page_shows_result(browser):
@@ -1766,7 +1774,9 @@ def describe_page(browser):
 def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
     """Plays the page's side while the page shows a match, until the desktop game has its
     result and the page shows a result screen; the page's must be the desktop's, and go back
-    to its menu. With hide_for, the page is hidden that long once the match shows.
+    to its menu. With hide_for, the page is hidden that long the first time it waits for its
+    own choice, so that the match cannot end meanwhile (the desktop waits for that choice);
+    True if it was (the desktop may also win every round before the page has a turn).
 
     The page is clicked only when it waits for its own choice: its card alone on the page
     and the line under the pointer outlined. Nothing but that click moves the page on from
@@ -1775,15 +1785,17 @@ def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
     deadline = time.time() + 150 + hide_for
     clicks = 0
     seen_match = False
+    hidden = False
     while time.time() < deadline and not (desktop.said('result') and page_shows_result(browser)):
         if in_match(browser):
             if not seen_match:
                 seen_match = True
                 passed('the page shows the online match (%s)' % tag)
                 shoot(browser, screenshot_dir, 'online-match-' + tag)
-                if hide_for:
-                    hide_page(browser, desktop, hide_for)
-                    continue
+            if hide_for and not hidden and page_choice_at(browser, clicks % 6):
+                hide_page(browser, desktop, hide_for)
+                hidden = True
+                continue
             if choose_on_page(browser, clicks % 6):
                 clicks += 1
                 continue
@@ -1808,6 +1820,7 @@ def play_page_match(browser, desktop, shots, screenshot_dir, tag, hide_for=0):
     browser.click(320, 240)
     browser.wait_for(menu_with_online_match, 'the main menu after the result')
     passed('the page is back in its main menu')
+    return hidden
 
 
 def wait_message(browser, what, seconds):
@@ -1979,14 +1992,22 @@ def run_online(site, url, build, screenshot_dir):
                   'the page takes the server from its address')
             shoot(browser, screenshot_dir, 'online-menu')
 
-            shots = os.path.join(server.scratch, 'shots-quick')
-            os.makedirs(shots)
-            desktop = server.desktop_player('desktop-quick', ['quick'], shots)
-            browser.click(250, 272)
-            browser.wait_for(online_menu, 'the "Online Match" screen')
-            shoot(browser, screenshot_dir, 'online-screen')
-            browser.click(250, 220)
-            play_page_match(browser, desktop, shots, screenshot_dir, 'quick', hide_for=45)
+            # The deal is the service's own random draw: now and then the desktop wins every
+            # round (two cards each) before the page has a turn, and there is no turn of the
+            # page's to hide it in; then another match is played.
+            for attempt in range(1, 6):
+                shots = os.path.join(server.scratch, 'shots-quick-%d' % attempt)
+                os.makedirs(shots)
+                desktop = server.desktop_player('desktop-quick-%d' % attempt, ['quick'], shots)
+                browser.click(250, 272)
+                browser.wait_for(online_menu, 'the "Online Match" screen')
+                shoot(browser, screenshot_dir, 'online-screen')
+                browser.click(250, 220)
+                if play_page_match(browser, desktop, shots, screenshot_dir, 'quick', hide_for=45):
+                    break
+                passed('quick match %d ended before the page had a turn: another one' % attempt)
+            else:
+                raise Failure('five quick matches ended before the page had a turn')
 
             browser.click(250, 272)
             browser.wait_for(online_menu, 'the "Online Match" screen again')
