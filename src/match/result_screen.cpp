@@ -11,7 +11,7 @@
 
 namespace kb {
 
-ScreenEnd showMatchResult(Player winner) {
+ScreenEnd showMatchResult(Player winner, std::string_view meaning) {
     // The click that decided the last round may still be held; it must not leave this
     // screen before the player has even seen it.
     waitUntilNoButtonDownOrPointerAway(FirstRead::pauseOnlyIfHeld);
@@ -24,6 +24,7 @@ ScreenEnd showMatchResult(Player winner) {
         clearPage();
         if (winner != Player::none) drawText(40, 100, "PLAYER " + std::to_string(numberOf(winner)) + " WON!!!", fontB1);
     }
+    if (winner != Player::none && !meaning.empty()) drawText(40, 160, meaning);
     drawText(40, 400, "Left Click to go to Menu..");
     copyPage();
 

@@ -13,6 +13,7 @@
 #include "font/font.h"
 #include "match/match_screens.h"
 #include "match/match_state.h"
+#include "match/result_screen.h"
 #include "match/stat_selection.h"
 #include "online/device/device_link.h"
 #include "platform/platform.h"
@@ -96,25 +97,6 @@ class CardPictures {
 // Which player this device is, under the turn line: both devices show the same turn line.
 void drawWhoYouAre(Player me) {
     drawText(250, 110, "You Are Player " + std::to_string(numberOf(me)));
-}
-
-// The result as the two-player match shows it, and under it what it means for this device.
-void showOnlineResult(Player winner, Player me) {
-    waitUntilNoButtonDownOrPointerAway(FirstRead::pauseOnlyIfHeld);
-    clearPage();
-    if (winner != Player::none) {
-        drawText(40, 100, "PLAYER " + std::to_string(numberOf(winner)) + " WON!!!", fontB1);
-        drawText(40, 160, winner == me ? "You Won!" : "You Lost!");
-    }
-    drawText(40, 400, "Left Click to go to Menu..");
-    copyPage();
-    // As the same-screen result: a page's Back control, Enter or Space stand for the click.
-    const WayBack before = offeredWayBack();
-    offerWayBack(WayBack::leftClick);
-    waitUntilLeftButtonAloneOrActKey();
-    offerWayBack(before);
-    menuHighlight = 0;
-    match.matchOver = true;
 }
 
 void putCard(Player player, Wrestler card, CardPictures& pictures) {
@@ -201,7 +183,8 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
             continue;
         }
         if (view.phase == Phase::over) {
-            showOnlineResult(view.winner, me);
+            // The result as the two-player match shows it, and under it what it means here.
+            showMatchResult(view.winner, view.winner == me ? "You Won!" : "You Lost!");
             clearPage();
             menuHighlight = 0;
             waitUntilNoButtonDownOrPointerAway();
