@@ -93,10 +93,6 @@ void setTextSpoken(bool spoken) {
     facility().textSpoken = spoken;
 }
 
-const std::string& lastSpokenLine() {
-    return facility().spokenLast;
-}
-
 void clearPage() {
     Facility& f = facility();
     std::fill(f.pages[f.work].begin(), f.pages[f.work].end(), kBlack);

@@ -272,12 +272,12 @@ PictureRead fitStream(Kind kind, std::FILE* file, const Target& target, std::vec
     return PictureRead::notAPicture;
 }
 
-}  // namespace
-
 bool looksLikePngOrJpeg(std::span<const std::uint8_t> firstBytes) {
     const Kind kind = kindOf(firstBytes);
     return kind == Kind::png || kind == Kind::jpeg;
 }
+
+}  // namespace
 
 bool fileLooksLikePngOrJpeg(const std::string& systemPath) {
     const int fd = ::open(systemPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -86,8 +86,6 @@ PictureRead fitPictureBytes(std::span<const std::uint8_t> bytes, int width, int 
 // Pixels the browser decoded (8-bit RGBA, rows top to bottom, already upright), fitted.
 PictureRead fitRgbaPixels(std::span<const std::uint8_t> rgba, int sourceWidth, int sourceHeight, int width, int height,
                           std::vector<std::uint32_t>& out);
-// True when the bytes begin as a PNG or a JPEG file does.
-bool looksLikePngOrJpeg(std::span<const std::uint8_t> firstBytes);
 // True when a regular file at this system path begins as a PNG or a JPEG file does.
 bool fileLooksLikePngOrJpeg(const std::string& systemPath);
 

@@ -302,9 +302,6 @@ enum class WayBack { none, escape, leftClick };
 // click on a screen that waits for one alone), and a text field waiting for typed keys. A
 // window with a keyboard needs neither. offeredWayBack is the way back offered last.
 void offerWayBack(WayBack way);
-inline void offerWayBack(bool offered) {
-    offerWayBack(offered ? WayBack::escape : WayBack::none);
-}
 WayBack offeredWayBack();
 void wantTypedText(bool wanted);
 // The screen takes a picture file now (the add form's picture step): a page without a file
@@ -335,8 +332,6 @@ struct ProgramExit {
 void noteShownText(int x, int y, const std::string& text);
 // While false, drawn texts are not noted: a field's typed text, which a reader echoes itself.
 void setTextSpoken(bool spoken);
-// The line handed over last ("" before the first).
-const std::string& lastSpokenLine();
 
 // Puts every piece of the facility's state back to its start-up values (pages, images,
 // text cursor, mouse, keys, generator). Keeps the installed backend.

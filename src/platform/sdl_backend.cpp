@@ -65,8 +65,10 @@ bool initialiseSdl() {
     const bool ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     // Gamepads are welcome, not needed: without them (no joystick support) the game plays on.
     if (ok) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    // The add form takes a picture dropped on the window.
-    if (ok) SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    // The add form takes a picture file dropped on the window (drop events are on by
+    // default); dropped text it does not take, and every such event would carry a copy of
+    // the text for the game to free.
+    if (ok) SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     for (const int s : {SIGINT, SIGTERM}) {
         struct sigaction now {};
         if (::sigaction(s, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) catchEndRequests();

@@ -24,10 +24,11 @@ set_target_properties(kelta-boskan PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KB_WEB_
 target_link_options(kelta-boskan PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   "SHELL:--closure 0"
-  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/src/platform/web_storage.js"
-  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/src/online/device/browser/server_setting.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/game/sprites@/kelta-boskan/sprites"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/game/data@/shipped/data")
+foreach(js IN LISTS KB_WEB_PRE_JS)
+  target_link_options(kelta-boskan PRIVATE "SHELL:--pre-js ${js}")
+endforeach()
 
 # The NATS client for online matches, bundled from the npm registry's packages at the
 # versions src/online/device/browser/package-lock.json pins (Debian's node and npm).

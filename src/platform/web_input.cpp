@@ -33,10 +33,14 @@ int buttonBit(int button) {
     }
 }
 
+// F1 and on, F13 and further included.
+bool functionKey(std::string_view key) {
+    return key.size() >= 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9';
+}
+
 // The browser's own shortcuts (reload, full screen, developer tools) stay its own.
 bool browserKey(const KeyEvent& e) {
-    return e.key == "Tab" || e.ctrl || e.meta || e.alt ||
-           (e.key.size() >= 2 && e.key[0] == 'F' && e.key[1] >= '1' && e.key[1] <= '9');
+    return e.key == "Tab" || e.ctrl || e.meta || e.alt || functionKey(e.key);
 }
 
 void setPosition(InputState& in, PagePoint at) {
@@ -61,9 +65,10 @@ bool keyDown(InputState& in, const KeyEvent& e) {
     // What is typed goes by the key's meaning (KeyboardEvent.key): a keypad key without
     // Num Lock means an arrow.
     const GameKey* meant = keyAtBrowserCode(e.key);
-    if (meant && (meant->control != 0 || meant->named)) {
-        in.pushKey(typedBy(*meant));
-    } else if (e.key.size() >= 2 && e.key[0] == 'F' && e.key[1] >= '1' && e.key[1] <= '9') {
+    const std::string typed = meant ? typedBy(*meant) : std::string();
+    if (!typed.empty()) {
+        in.pushKey(typed);
+    } else if (functionKey(e.key)) {
         // A function key the game does not know (F13 and on) types nothing.
     } else if (!e.ctrl && !e.meta) {
         // Characters U+0020 to U+00FF keep their code, the rest go, as on the desktop.

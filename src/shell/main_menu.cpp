@@ -30,7 +30,7 @@ namespace {
 // lit, the page cleared, the Escape that left the screen let go first.
 void runFromMenu(ScreenEnd (*screen)()) {
     // Every screen the menu runs is left with Escape; the menu itself is not.
-    offerWayBack(true);
+    offerWayBack(WayBack::escape);
     if (screen() == ScreenEnd::closeRequested) shutdown();
     menuHighlight = 0;
     // Back from any screen, the menu opens again with nothing in focus.
@@ -134,7 +134,7 @@ void runMainMenu() {
     readSettings();
     itemFocus.clear();
     while (true) {
-        offerWayBack(false);
+        offerWayBack(WayBack::none);
         clearPage();
         readMouse();
         drawTitleBlock();
