@@ -168,7 +168,6 @@ class OnlineService : public ::testing::Test {
   protected:
     void SetUp() override {
         resetGameState();
-        seedRandom(7);
         useRoster(10);
     }
     void useRoster(std::int32_t size) {
@@ -186,7 +185,6 @@ class OnlineService : public ::testing::Test {
             w.heightInches = i % 12;
             w.biceps = 15 + i % 3;
         }
-        makeCardTable(size);
     }
     // A service sharing the store and the services' key with every other of the test; what
     // it hears is kept in `hearing`, by its id.

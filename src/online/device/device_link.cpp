@@ -162,8 +162,9 @@ bool DeviceLink::resume() {
     }
     // A service that answers without taking the match on says it has no such match in play:
     // it ended meanwhile, and the view saying how is on its way.
-    if (answer.text && !readResumeReply(*answer.text)) endedAtSeconds_ = secondsNow();
-    return answer.text && readResumeReply(*answer.text);
+    const bool resumed = answer.text && readResumeReply(*answer.text);
+    if (answer.text && !resumed) endedAtSeconds_ = secondsNow();
+    return resumed;
 }
 
 void DeviceLink::choose(std::int32_t stat, std::int64_t round) {

@@ -41,7 +41,7 @@ inline std::string goneSubject(std::string_view inbox) {
 inline constexpr std::string_view kJoinContext = "kb2 join";
 inline constexpr std::string_view kJoinedBinding = "kb2 joined";
 
-// A token of random letters and digits (a match's subject, a service's name): 128 bits.
+// A token of random letters and digits (a match's subject, a service's name): 130 bits.
 std::string newToken();
 // True for a token newToken could have made.
 bool plainToken(std::string_view token);

@@ -341,9 +341,8 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
             r.openedMs = now_();
             r.version = 1;
             if (!seat(r, Player::one, pub, inbox)) return false;
-            if (!quick && store_.create(codeKey(recordKey_, r.room),
-                                        sealValue(recordKey_, codeKey(recordKey_, r.room), r.id)) == 0)
-                continue;
+            const std::string codeName = quick ? std::string() : codeKey(recordKey_, r.room);
+            if (!quick && store_.create(codeName, sealValue(recordKey_, codeName, r.id)) == 0) continue;
             Shard& shard = shardFor(r.id);
             std::lock_guard lock(shard.mutex);
             if (create(shard, r)) {
@@ -356,8 +355,9 @@ std::string MatchService::join(const std::string& kind, const std::string& code,
 
     for (int attempt = 0; attempt < kStoreTries; ++attempt) {
         if (kind == "join") {
-            const std::optional<MatchStore::Entry> entry = store_.get(codeKey(recordKey_, code));
-            const std::string token = entry ? tokenAt(codeKey(recordKey_, code), *entry) : std::string();
+            const std::string key = codeKey(recordKey_, code);
+            const std::optional<MatchStore::Entry> entry = store_.get(key);
+            const std::string token = entry ? tokenAt(key, *entry) : std::string();
             if (token.empty()) break;
             Shard& shard = shardFor(token);
             std::lock_guard lock(shard.mutex);

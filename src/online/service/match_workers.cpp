@@ -61,7 +61,7 @@ void MatchWorkers::run(Worker& worker) {
         worker.busy = true;
         lock.unlock();
         --waiting_;
-        waitingBytes_ -= message.subject.size() + message.body.size() + message.replyTo.size();
+        waitingBytes_ -= message.bytes();
         const std::string answer = service_.handle(message.subject, message.body);
         if (!answer.empty() && !message.replyTo.empty()) reply_(message.replyTo, answer);
         lock.lock();
@@ -88,7 +88,7 @@ void MatchWorkers::stop() {
             dropped_ += static_cast<std::int64_t>(worker->waiting.size());
             waiting_ -= worker->waiting.size();
             for (const Message& m : worker->waiting)
-                waitingBytes_ -= m.subject.size() + m.body.size() + m.replyTo.size();
+                waitingBytes_ -= m.bytes();
             worker->waiting.clear();
         }
         worker->wake.notify_all();

@@ -1,7 +1,7 @@
 // The match service's threads. Every match's key-value write waits for the server's answer;
 // one thread taking the messages one after another would make every match wait for every
 // other match's writes. MatchWorkers hands each message to one of a fixed set of threads by
-// the match's room, so that the writes of different matches are in flight together while the
+// the match's subject, so that the writes of different matches are in flight together while the
 // messages of one match are still taken one at a time, in the order they came.
 #pragma once
 
@@ -61,6 +61,8 @@ class MatchWorkers {
         std::string subject;
         std::string body;
         std::string replyTo;
+        // What it holds of the bytes waiting for the threads.
+        std::size_t bytes() const { return subject.size() + body.size() + replyTo.size(); }
     };
     struct Worker {
         std::mutex mutex;

@@ -165,10 +165,6 @@ int main(int argc, char** argv) {
     }
     kb::readSettings();
     kb::readRoster();
-    kb::makeCardTable(kb::settings.rosterSize);
-    std::uint64_t seed = 0;
-    randomBytes(std::span(reinterpret_cast<std::uint8_t*>(&seed), sizeof seed));
-    kb::seedRandom(static_cast<double>(seed % (std::uint64_t{1} << 52)));
 
     const char* secret = std::getenv("KELTA_BOSKAN_MATCH_SECRET");
     if (secret == nullptr || std::strlen(secret) < kShortestSecret) {
