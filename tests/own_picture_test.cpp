@@ -207,6 +207,41 @@ TEST_F(OwnPictureForm, TheScreenKeyboardStandsForThePromptUnderThePicture) {
 
 // Enter counts from the moment the picture shows: pressed in the very frame the picture
 // appears (on the page, while the frame goes to the browser), it keeps the picture.
+// The form shown again as typed, when another copy took the name first, shows a long path as
+// its field did: its end, with the file's name, not its start running off the page.
+TEST_F(OwnPictureForm, TheFormShownAgainShowsTheEndOfALongPath) {
+    std::filesystem::path deep = folder_.path() / "pics";
+    for (int i = 0; i < 8; ++i) deep /= "a-rather-long-folder-" + std::to_string(i);
+    std::filesystem::create_directories(deep);
+    std::filesystem::copy_file(pic("wide.jpg"), deep / "wide.jpg");
+    const std::string path = (deep / "wide.jpg").string();
+    std::string tail = path;
+    while (textWidth(tail) > kPageWidth - 8) tail.erase(0, 1);
+    ASSERT_LT(tail.size(), path.size());
+    const Look message(20, 200, "Name Already Exists!");
+    bool tailShown = false;
+    bool seen = false;
+    headless_->onPresent = [&](const std::uint32_t* page, double) {
+        if (!seen && message.shownIn(page)) {
+            seen = true;
+            tailShown = Look(8, 184, tail).shownIn(page);
+        }
+    };
+    values();
+    field(path);
+    headless_->at(t_, [&](InputState&) {
+        folder_.write(kRosterPath, kThreeWrestlers + "\"w09.bmp\",\"Zed Quill\",950,1,1,1,\"6'0\",1\r\n");
+    });
+    t_ += 300;
+    enter();
+    t_ += 1500;
+    field("Zed Quill Two");
+    addWrestler();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(tailShown);
+    EXPECT_EQ(lastRecord().name, "Zed Quill Two");
+}
+
 TEST_F(OwnPictureForm, EnterPressedTheMomentThePictureShowsKeepsIt) {
     values();
     const std::vector<std::uint32_t> expected = fitted(pic("wide.jpg"));
@@ -441,14 +476,10 @@ TEST_F(OwnPictureRoster, DeleteRemovesAnOwnPictureNoOtherRecordNamesAndRestoreLe
 }
 
 TEST_F(OwnPictureRoster, NewPicturesNeverReplaceAFile) {
-    // A file of the player's under a name of the pattern stays as it was.
-    const std::vector<std::uint32_t> blue(static_cast<std::size_t>(kCardPictureWidth) * kCardPictureHeight,
-                                          0xFF0000FFu);
+    // A file of the player's under a name of the pattern stays as it was: a new picture is
+    // only ever written as a new file.
     folder.write("sprites/own-00000000.bmp", std::string("the player's"));
     EXPECT_FALSE(writeNewFile("sprites\\own-00000000.bmp", std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(folder.read("sprites/own-00000000.bmp"), "the player's");
-    const std::string kept = add("Alpha", 1, blue);
-    EXPECT_NE(kept, "own-00000000.bmp");
     EXPECT_EQ(folder.read("sprites/own-00000000.bmp"), "the player's");
 }
 

@@ -137,7 +137,8 @@ class RenderTest(unittest.TestCase):
         status, out, err = render("\n".join(pieces))
         self.assertEqual(status, 0, err)
         self.assertNotIn("retired", out)
-        order_of(out, OTHERS)
+        where = order_of(out, OTHERS)
+        self.assertEqual(where, sorted(where))
 
     def test_a_benchmark_that_reported_an_error_is_refused(self):
         status, out, err = render("\n".join(OURS), error="BM_OptionsFrame/manual_time")

@@ -2166,8 +2166,8 @@ def run_keys(url):
         browser.wait_for(options_screen, 'the options, chosen with Space')
         line = wait_spoken(browser, lambda l: l.startswith(TITLE_LINE + '. Options. Always Start First : '),
                            'the options and their items')
-        check(line.endswith(tuple('Back. Computer : ' + level for level in ('Easy', 'Normal', 'Hard', 'Expert'))) or
-              'Back. Computer : ' in line, 'the options say every item, "Computer" too: %r' % line)
+        check(re.search(r'Back\. Computer : (Easy|Normal|Hard|Expert)\b', line),
+              'the options say every item, "Computer" too: %r' % line)
         passed('Space chose "Options"; the live region says them: %r' % line)
 
         # Tab: the page's own controls first (Back, the notice's close when it is there),

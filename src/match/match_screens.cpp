@@ -223,7 +223,7 @@ ScreenEnd runSinglePlayerMatch() {
     // The level and the cheating are those the match was set up with.
     const std::int32_t level = static_cast<std::int32_t>(currentComputerLevel());
     const bool recorded = settings.cheaterMode != 1;
-    int roundsPlayed = 0;
+    bool roundPlayed = false;
 
     while (true) {
         clearPage();
@@ -242,12 +242,12 @@ ScreenEnd runSinglePlayerMatch() {
         if (match.clickedStat.isLine() && match.clickedStat.pile == Player::one) {
             decided = playPlayerChoice(match.clickedStat.stat);
         }
-        if (decided != RoundOutcome::none) ++roundsPlayed;
+        if (decided != RoundOutcome::none) roundPlayed = true;
         if (const std::optional<FrameEnd> left = finishFrame(decided)) {
             // A match played to its end counts as it ended; one left after its first round,
-            // by Escape or by closing the window, counts as lost.
-            const bool ended = left->winner != Player::none;
-            if (recorded && (ended || roundsPlayed > 0)) recordComputerMatch(level, left->winner == Player::one);
+            // by Escape or by closing the window, counts as lost (an ended match has had its
+            // last round).
+            if (recorded && roundPlayed) recordComputerMatch(level, left->winner == Player::one);
             return left->end;
         }
     }

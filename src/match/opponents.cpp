@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "match/computer.h"
 #include "match/deal.h"
@@ -54,16 +55,17 @@ double worthOf(StatKind stat, const ShownCard& mine, const ShownCard& theirs, Pl
     return 0.0;
 }
 
-// The statistic with the best total worth against `cards` (the own card left out), ties to
-// the first statistic.
-StatKind bestAgainst(const FairView& view, const std::vector<ShownCard>& cards, double drawWorth) {
-    const ShownCard& mine = view.ownCard();
+// The statistic on which `mine` has the best total worth against `cards` when `seat`
+// chooses, ties to the first statistic. A card of its own rank counts only when
+// `ownRankCounts`: the one card play has shown the other to hold.
+StatKind bestStat(const ShownCard& mine, std::span<const ShownCard> cards, Player seat, double drawWorth,
+                  bool ownRankCounts = false) {
     StatKind best = Rank;
     double bestWorth = -1.0;
     for (const StatKind stat : kStats) {
         double worth = 0.0;
         for (const ShownCard& theirs : cards) {
-            if (theirs.rank != mine.rank) worth += worthOf(stat, mine, theirs, view.seat(), drawWorth);
+            if (ownRankCounts || theirs.rank != mine.rank) worth += worthOf(stat, mine, theirs, seat, drawWorth);
         }
         if (worth > bestWorth) {
             bestWorth = worth;
@@ -80,20 +82,11 @@ StatKind easyChoice(const FairView& view, RandomSource& random) {
 }
 
 StatKind expertChoice(const FairView& view) {
+    // Play has shown the other's card: the best outcome is certain.
     if (const ShownCard* theirs = view.knownOpponentCard()) {
-        // Play has shown the other's card: the best outcome is certain.
-        StatKind best = Rank;
-        double bestWorth = -1.0;
-        for (const StatKind stat : kStats) {
-            const double worth = worthOf(stat, view.ownCard(), *theirs, view.seat(), kDrawWorth);
-            if (worth > bestWorth) {
-                bestWorth = worth;
-                best = stat;
-            }
-        }
-        return best;
+        return bestStat(view.ownCard(), {theirs, 1}, view.seat(), kDrawWorth, true);
     }
-    return bestAgainst(view, view.unseen(), kDrawWorth);
+    return bestStat(view.ownCard(), view.unseen(), view.seat(), kDrawWorth);
 }
 
 }  // namespace
@@ -198,21 +191,8 @@ const ShownCard* FairView::knownOpponentCard() const {
 }
 
 StatKind percentileChoice(const ShownCard& card, const std::vector<ShownCard>& rosterCards) {
-    StatKind best = Rank;
-    long bestBeaten = -1;
-    for (const StatKind stat : kStats) {
-        long beaten = 0;
-        for (const ShownCard& other : rosterCards) {
-            if (shownOutcomeOf(stat, card, other, Player::one) == RoundOutcome::pile1Wins && other.rank != card.rank) {
-                ++beaten;
-            }
-        }
-        if (beaten > bestBeaten) {
-            bestBeaten = beaten;
-            best = stat;
-        }
-    }
-    return best;
+    // The most cards of the roster beaten outright, its own left out.
+    return bestStat(card, rosterCards, Player::one, 0.0);
 }
 
 StatKind levelChoice(ComputerLevel level, const FairView& view, RandomSource& random) {
@@ -220,7 +200,7 @@ StatKind levelChoice(ComputerLevel level, const FairView& view, RandomSource& ra
         case ComputerLevel::easy:
             return easyChoice(view, random);
         case ComputerLevel::hard:
-            return bestAgainst(view, view.rosterCards(), 0.5);
+            return bestStat(view.ownCard(), view.rosterCards(), view.seat(), 0.5);
         case ComputerLevel::expert:
             return expertChoice(view);
         case ComputerLevel::normal:

@@ -56,7 +56,7 @@ std::string storeOwnPicture(const std::vector<std::uint32_t>& pixels) {
     return "";
 }
 
-void removeOwnPictureUnlessNamed(const std::string& pictureFile, const std::vector<Wrestler>& records) {
+void removeOwnPictureUnlessNamed(const std::string& pictureFile, std::span<const Wrestler> records) {
     if (!isOwnPictureName(pictureFile)) return;
     for (const Wrestler& w : records)
         if (w.pictureFile == pictureFile) return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,6 @@ bool isOwnPictureName(const std::string& pictureFile);
 std::string storeOwnPicture(const std::vector<std::uint32_t>& pixels);
 // Removes the own picture `pictureFile` unless one of `records` still names it; does nothing
 // for any other name. Call it under the data lock.
-void removeOwnPictureUnlessNamed(const std::string& pictureFile, const std::vector<Wrestler>& records);
+void removeOwnPictureUnlessNamed(const std::string& pictureFile, std::span<const Wrestler> records);
 
 }  // namespace kb

@@ -229,9 +229,9 @@ bool readDataFile(const std::string& gamePath, std::string& text, FileStamp* sta
     return ok;
 }
 
-bool writeDataFile(const std::string& gamePath, const std::string& text, std::int64_t maxBytes) {
+bool writeDataFile(const std::string& gamePath, const std::string& text) {
     // A file the game could not read back would be a file lost at the next start.
-    if (static_cast<std::int64_t>(text.size()) > maxBytes) return false;
+    if (static_cast<std::int64_t>(text.size()) > kMaxDataFileSize) return false;
     // Held already by a read-modify-write around it; taken here for a file written blind.
     const DataLock lock(kDataLockPath);
     if (!lock.held() || sameFile(gamePath, kShippedRosterPath)) return false;

@@ -104,12 +104,13 @@ constexpr std::int64_t kMaxDataFileSize = 2 * 1000 * kLongestRosterRecord;
 // The data files whole, through the facility (paths as the game names them, "data\options.ini").
 // readDataFile gives false and an empty text when the file cannot be read; writeDataFile
 // replaces the file safely (old bytes or new ones, never half) and gives false on failure.
-// writeDataFile is the one way a file of the game is written (a new data file, a picture
-// the game stores): under the data lock (taken when not held already), inside the game
-// folder only, never past its reader's cap (maxBytes: a picture passes kMaxPictureFileSize), never through the shipped
-// roster. A change that depends on what the file holds reads it again inside its own DataLock, then writes.
+// writeDataFile is the one way a data file is written (a picture the game stores is a new
+// file of its own, writeNewFile): under the data lock (taken when not held already), inside
+// the game folder only, never past its reader's cap, never through the shipped roster. A
+// change that depends on what the file holds reads it again inside its own DataLock, then
+// writes.
 bool readDataFile(const std::string& gamePath, std::string& text, FileStamp* stamp = nullptr);
-bool writeDataFile(const std::string& gamePath, const std::string& text, std::int64_t maxBytes = kMaxDataFileSize);
+bool writeDataFile(const std::string& gamePath, const std::string& text);
 
 // The shipped copy of the roster, read only to restore it. No data file is ever written
 // through it, not even by way of a link.

@@ -250,8 +250,7 @@ RosterChange deleteWrestler(std::int32_t entry) {
     const RosterChange change = commitRoster(keptBytes(contents, static_cast<std::size_t>(gone - records.begin())));
     // The bytes past the thousandth record are kept as they are; they may name it too.
     if (change == RosterChange::done && contents.rest.find(picture) == std::string::npos)
-        removeOwnPictureUnlessNamed(picture,
-                                    std::vector<Wrestler>(roster.begin() + 1, roster.begin() + 1 + rosterEntries()));
+        removeOwnPictureUnlessNamed(picture, std::span<const Wrestler>(roster).subspan(1, rosterEntries()));
     return change;
 }
 

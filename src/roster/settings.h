@@ -21,7 +21,8 @@ struct Settings {
 extern Settings settings;
 
 // The settings the game ships with (data\options.ini as made by the asset maker): the
-// shipped roster of 53, three seconds after each turn, everything else off.
+// shipped roster of 53, three seconds after each turn, the computer at Normal, everything
+// else off.
 inline constexpr Settings kShippedSettings{0, 0, 53, 0, 3};
 
 // The values of a settings file's bytes: its first record, 0 for each missing item of the
@@ -45,7 +46,7 @@ void readSettings();
 // file unchanged, when it could not be written or is there but cannot be read.
 bool writeSettings();
 // Brings only the count of "data\options.ini" in line with the roster file, under the data
-// lock, keeping the other four items the file holds (another copy of the game may have saved
+// lock, keeping the other five items the file holds (another copy of the game may have saved
 // them). False when it could not be written, or the file is there but cannot be read.
 bool writeRosterCount();
 // Forgets what the settings file held (for resetRosterState).

@@ -153,7 +153,7 @@ void drawFilledForm(const TypedValues& typed) {
     drawText(8, 144, "Image filename : (In filename.bmp format)");
     drawText(8, 152, "Just Press Enter for default image.");
     drawText(8, 168, "or type a path, or drop a picture");
-    drawText(8, 184, typed.picture);
+    drawText(8, 184, shownPart(typed.picture, 8));
 }
 
 // Another copy added the same name or rank while the form was open (found again under the

@@ -21,8 +21,8 @@ bool isAccepted(char c, FieldKind kind) {
     return false;
 }
 
-// The end of a long path that fits between x and the page's right edge: the file's name is
-// what the player looks for.
+}  // namespace
+
 std::string_view shownPart(const std::string& text, int x) {
     const int room = kPageWidth - x;
     int width = 0;
@@ -36,8 +36,6 @@ std::string_view shownPart(const std::string& text, int x) {
     }
     return std::string_view(text).substr(start);
 }
-
-}  // namespace
 
 OnScreenKeyboard::OnScreenKeyboard() {
     wantTypedText(true);

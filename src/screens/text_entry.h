@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kb {
 
@@ -36,5 +37,8 @@ class OnScreenKeyboard {
 // path field also ends when a file is dropped on the window: its path is shown in the field
 // and returned as if typed and entered.
 std::optional<std::string> enterText(int x, int y, FieldKind kind = FieldKind::plain);
+// The end of a long path that fits between x and the page's right edge, as its field shows
+// it: the file's name is what the player looks for.
+std::string_view shownPart(const std::string& text, int x);
 
 }  // namespace kb

@@ -58,12 +58,7 @@ void waitUntilNoButtonDownOrPointerAway(FirstRead first) {
 }
 
 void waitUntilLeftButtonAloneOrActKey() {
-    while (true) {
-        readMouse();
-        pause(kButtonPollMs);
-        if (leftButtonAlone() || takeFocusKey() == FocusKey::act) return;
-        waitForInput();
-    }
+    readMouseUntil([](std::int32_t) { return leftButtonAlone() || takeFocusKey() == FocusKey::act; });
 }
 
 void waitWhileEscapeHeld() {
