@@ -49,6 +49,24 @@ PkeyPtr peerKey(std::span<const std::uint8_t> point) {
     return owned;
 }
 
+// A session key from a shared secret (HKDF with SHA-256 over the game's salt), bound to
+// what it is for; nothing when the library fails.
+std::optional<SessionKey> derivedKey(std::span<const std::uint8_t> secret, std::string_view info) {
+    PkeyCtxPtr kdf(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
+    SessionKey key;
+    std::size_t keyLength = key.bytes.size();
+    if (!kdf || EVP_PKEY_derive_init(kdf.get()) <= 0 || EVP_PKEY_CTX_set_hkdf_md(kdf.get(), EVP_sha256()) <= 0 ||
+        EVP_PKEY_CTX_set1_hkdf_salt(kdf.get(), reinterpret_cast<const unsigned char*>(kKeySalt),
+                                    static_cast<int>(sizeof kKeySalt - 1)) <= 0 ||
+        EVP_PKEY_CTX_set1_hkdf_key(kdf.get(), secret.data(), static_cast<int>(secret.size())) <= 0 ||
+        EVP_PKEY_CTX_add1_hkdf_info(kdf.get(), reinterpret_cast<const unsigned char*>(info.data()),
+                                    static_cast<int>(info.size())) <= 0 ||
+        EVP_PKEY_derive(kdf.get(), key.bytes.data(), &keyLength) <= 0) {
+        return std::nullopt;
+    }
+    return key;
+}
+
 }  // namespace
 
 struct KeyPair::Key {
@@ -87,19 +105,7 @@ std::optional<SessionKey> KeyPair::agree(std::span<const std::uint8_t> peerPubli
     if (EVP_PKEY_derive(ctx.get(), secret.data(), &secretLength) <= 0 || secretLength != secret.size()) {
         return std::nullopt;
     }
-    PkeyCtxPtr kdf(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
-    SessionKey session;
-    std::size_t keyLength = session.bytes.size();
-    if (!kdf || EVP_PKEY_derive_init(kdf.get()) <= 0 || EVP_PKEY_CTX_set_hkdf_md(kdf.get(), EVP_sha256()) <= 0 ||
-        EVP_PKEY_CTX_set1_hkdf_salt(kdf.get(), reinterpret_cast<const unsigned char*>(kKeySalt),
-                                    static_cast<int>(sizeof kKeySalt - 1)) <= 0 ||
-        EVP_PKEY_CTX_set1_hkdf_key(kdf.get(), secret.data(), static_cast<int>(secret.size())) <= 0 ||
-        EVP_PKEY_CTX_add1_hkdf_info(kdf.get(), reinterpret_cast<const unsigned char*>(context.data()),
-                                    static_cast<int>(context.size())) <= 0 ||
-        EVP_PKEY_derive(kdf.get(), session.bytes.data(), &keyLength) <= 0) {
-        return std::nullopt;
-    }
-    return session;
+    return derivedKey(secret, context);
 }
 
 std::vector<std::uint8_t> seal(const SessionKey& key, std::string_view bound, std::string_view text) {
@@ -140,21 +146,11 @@ std::optional<std::string> openBox(const SessionKey& key, std::string_view bound
 }
 
 SessionKey keyFromSecret(std::string_view secret, std::string_view purpose) {
-    PkeyCtxPtr kdf(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
-    SessionKey key;
-    std::size_t keyLength = key.bytes.size();
-    if (secret.empty() || !kdf || EVP_PKEY_derive_init(kdf.get()) <= 0 ||
-        EVP_PKEY_CTX_set_hkdf_md(kdf.get(), EVP_sha256()) <= 0 ||
-        EVP_PKEY_CTX_set1_hkdf_salt(kdf.get(), reinterpret_cast<const unsigned char*>(kKeySalt),
-                                    static_cast<int>(sizeof kKeySalt - 1)) <= 0 ||
-        EVP_PKEY_CTX_set1_hkdf_key(kdf.get(), reinterpret_cast<const unsigned char*>(secret.data()),
-                                   static_cast<int>(secret.size())) <= 0 ||
-        EVP_PKEY_CTX_add1_hkdf_info(kdf.get(), reinterpret_cast<const unsigned char*>(purpose.data()),
-                                    static_cast<int>(purpose.size())) <= 0 ||
-        EVP_PKEY_derive(kdf.get(), key.bytes.data(), &keyLength) <= 0) {
-        throw std::runtime_error("a key could not be made from the secret");
-    }
-    return key;
+    const std::optional<SessionKey> key =
+        secret.empty() ? std::nullopt
+                       : derivedKey({reinterpret_cast<const std::uint8_t*>(secret.data()), secret.size()}, purpose);
+    if (!key) throw std::runtime_error("a key could not be made from the secret");
+    return *key;
 }
 
 void randomBytes(std::span<std::uint8_t> out) {
