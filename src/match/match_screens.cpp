@@ -53,9 +53,7 @@ void drawRoundMessage(const std::string& text) {
 void holdRoundOnScreen() {
     copyPage();
     pause(turnDelayMs());
-    clearPage();
-    match.hoveredStat = kNoStatLine;
-    clearStatFocus();
+    clearShownRound();
 }
 
 // Who begins: by lot, announced alone on the screen for two seconds (a key cuts it
@@ -147,6 +145,12 @@ void openMatchScreen() {
 }
 
 }  // namespace
+
+void clearShownRound() {
+    clearPage();
+    match.hoveredStat = kNoStatLine;
+    clearStatFocus();
+}
 
 void showCard(Player player, int faceX) {
     drawCardPicture(player == Player::one ? kPile1PictureX : kPile2PictureX, kCardPictureY, player);

@@ -29,6 +29,9 @@ void drawTurnLineCountsAndLogo();
 void showCard(Player player, int faceX);
 // The pause after each turn, in milliseconds: the settings' turnDelay seconds, never negative.
 int turnDelayMs();
+// After a round shown: the page cleared, no stat line hovered or in focus, so that the frame
+// shown next starts afresh.
+void clearShownRound();
 // The message of `outcome` ("DRAW~!" for a draw) drawn on the page, not yet shown.
 void drawRoundOutcome(RoundOutcome outcome, const char* pile1Wins, const char* pile2Wins);
 // The message of `outcome` shown for the pause after each turn; the page is cleared

@@ -95,8 +95,8 @@ class CardPictures {
 };
 
 // Which player this device is, under the turn line: both devices show the same turn line.
-void drawWhoYouAre(Player me) {
-    drawText(250, 110, "You Are Player " + std::to_string(numberOf(me)));
+void drawWhoYouAre(Player me, int y = 110) {
+    drawText(250, y, "You Are Player " + std::to_string(numberOf(me)));
 }
 
 void putCard(Player player, Wrestler card, CardPictures& pictures) {
@@ -140,9 +140,7 @@ void showRound(DeviceLink& link, const View& view, CardPictures& pictures, Playe
         const double left = holdUntil - millisecondsNow();
         if (left <= 0 || pause(static_cast<int>(std::min(left, double{kLookAgainMs})))) break;
     }
-    clearPage();
-    match.hoveredStat = kNoStatLine;
-    clearStatFocus();
+    clearShownRound();
 }
 
 // Why a match cannot go on: the server gone, or the server there without a service.
@@ -164,7 +162,7 @@ ScreenEnd playOnline(DeviceLink& link, View view, CardPictures& pictures) {
     clearStatFocus();
     clearPage();
     drawText(250, 200, view.firstPlayer == Player::one ? "Player 1 Begins!" : "Player 2 Begins!");
-    drawText(250, 230, "You Are Player " + std::to_string(numberOf(me)));
+    drawWhoYouAre(me, 230);
     copyPage();
     pause(kStartMessageMs);
 
