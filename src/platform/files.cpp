@@ -212,28 +212,41 @@ void syncFolderOf(const std::string& target) {
     ::close(fd);
 }
 
-}  // namespace
-
-bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> bytes) {
+// A write a test asked to fail (failWrites), taken.
+bool takeFailingWrite() {
     Facility& f = facility();
-    if (f.failingWrites > 0) {
-        --f.failingWrites;
-        return false;
-    }
-    const std::string target = writeTarget(mapPath(gamePath));
-    if (target.empty() || !replaceable(target)) return false;
-    const std::string temporary = temporaryFor(target);
+    if (f.failingWrites <= 0) return false;
+    --f.failingWrites;
+    return true;
+}
+
+// The bytes in a new temporary file and on the disk, which must be so before a rename or a
+// link makes it the file; with the permission bits of the file at `keepModeOf` when there is
+// one (open's mode went through the umask). False, and nothing left, when a step fails.
+bool writeTemporary(const std::string& temporary, std::span<const std::uint8_t> bytes,
+                    const std::string& keepModeOf = {}) {
     const int fd = createTemporary(temporary);
     if (fd < 0) return false;
     bool ok = writeAll(fd, bytes);
-    // The player's permission bits stay on the file (open's mode went through the umask).
     struct stat old {};
-    if (ok && ::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) ok = false;
-    // The data must be on the disk before the rename makes it the file.
+    if (ok && !keepModeOf.empty() && ::stat(keepModeOf.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+        ok = false;
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) {
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+}  // namespace
+
+bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> bytes) {
+    if (takeFailingWrite()) return false;
+    const std::string target = writeTarget(mapPath(gamePath));
+    if (target.empty() || !replaceable(target)) return false;
+    const std::string temporary = temporaryFor(target);
+    // The player's permission bits stay on the file.
+    if (!writeTemporary(temporary, bytes, target)) return false;
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
@@ -243,26 +256,19 @@ bool writeWholeFile(const std::string& gamePath, std::span<const std::uint8_t> b
 }
 
 bool writeNewFile(const std::string& gamePath, std::span<const std::uint8_t> bytes) {
-    Facility& f = facility();
-    if (f.failingWrites > 0) {
-        --f.failingWrites;
-        return false;
-    }
+    if (takeFailingWrite()) return false;
     // Nothing is under the name, not even a link, and the folder it goes into is inside the
     // game folder by its real path.
     if (pathTaken(gamePath)) return false;
     const std::string target = writeTarget(mapPath(gamePath));
     if (target.empty()) return false;
     const std::string temporary = temporaryFor(target);
-    const int fd = createTemporary(temporary);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes);
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
+    if (!writeTemporary(temporary, bytes)) return false;
     // A hard link takes the name only when nothing has it, where a rename would replace. A
     // file system without hard links (the page's own, in memory) has no other process to
     // race with under the data lock: there the name is looked at again and renamed to.
-    if (ok && ::link(temporary.c_str(), target.c_str()) != 0)
+    bool ok = true;
+    if (::link(temporary.c_str(), target.c_str()) != 0)
         ok = errno != EEXIST && !pathTaken(target) && std::rename(temporary.c_str(), target.c_str()) == 0;
     ::unlink(temporary.c_str());
     if (!ok) return false;
