@@ -66,9 +66,7 @@ std::vector<std::uint32_t> pagePart(const std::vector<std::uint32_t>& page, int 
 }
 
 TEST(PictureSource, TypedTextsLeadWhereThePlayerMeans) {
-    const char* home = std::getenv("HOME");
-    const std::string oldHome = home ? home : "";
-    ::setenv("HOME", "/home/me", 1);
+    test::ScopedEnv home("HOME", "/home/me");
     struct Case {
         std::string typed;
         PictureSource source;
@@ -94,14 +92,13 @@ TEST(PictureSource, TypedTextsLeadWhereThePlayerMeans) {
     }
     // Without a home folder, or with one that is not absolute, "~/" leads nowhere.
     for (const char* bad : {"", "relative/home"}) {
-        ::setenv("HOME", bad, 1);
+        home.set(bad);
         std::string path;
         EXPECT_EQ(pictureSourceOf("~/pic.png", path), PictureSource::refused);
     }
-    ::unsetenv("HOME");
+    home.set(nullptr);
     std::string path;
     EXPECT_EQ(pictureSourceOf("~/pic.png", path), PictureSource::refused);
-    if (home) ::setenv("HOME", oldHome.c_str(), 1);
 }
 
 class OwnPictureForm : public test::ScreenFixture {
@@ -261,9 +258,7 @@ TEST_F(OwnPictureForm, EnterPressedTheMomentThePictureShowsKeepsIt) {
 }
 
 TEST_F(OwnPictureForm, AHomePathAndADroppedFileAreTakenTheSameWay) {
-    const char* home = std::getenv("HOME");
-    const std::string oldHome = home ? home : "";
-    ::setenv("HOME", (folder_.path() / "pics").c_str(), 1);
+    const test::ScopedEnv home("HOME", (folder_.path() / "pics").c_str());
     values();
     field("~/tall_one-2.png");
     std::vector<std::uint32_t> shown;
@@ -287,7 +282,6 @@ TEST_F(OwnPictureForm, AHomePathAndADroppedFileAreTakenTheSameWay) {
     t_ += 400;
     enter();
     addWrestler();
-    if (home) ::setenv("HOME", oldHome.c_str(), 1);
     ASSERT_EQ(settings.rosterSize, 5);
     const auto second = imagePixels(roster[5].picture);
     EXPECT_EQ(std::vector<std::uint32_t>(second.begin(), second.end()), fitted(pic("wide.jpg")));

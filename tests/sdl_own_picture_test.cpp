@@ -116,9 +116,7 @@ class RealWindowPicture : public ::testing::Test {
 };
 
 TEST_F(RealWindowPicture, APathTypedInTheWindowIsFittedShownAndKept) {
-    const char* home = std::getenv("HOME");
-    const std::string oldHome = home ? home : "";
-    ::setenv("HOME", folder_.path().c_str(), 1);
+    const test::ScopedEnv home("HOME", folder_.path().c_str());
     bool shown = false;
     runForm([&] {
         pauseMs(300);
@@ -128,7 +126,6 @@ TEST_F(RealWindowPicture, APathTypedInTheWindowIsFittedShownAndKept) {
         shown = showsFitted(folder_.path() / "my_pics" / "tall-one.png");
         key("Return");
     });
-    if (home) ::setenv("HOME", oldHome.c_str(), 1);
     EXPECT_TRUE(shown) << "the fitted picture at (500, 230)";
     const Wrestler record = lastRecord(folder_);
     EXPECT_EQ(record.name, "Typed Path");

@@ -159,4 +159,28 @@ std::string compareGolden(const std::string& name, const std::uint32_t* page) {
            std::to_string(firstX) + ", " + std::to_string(firstY) + ")";
 }
 
+ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
+    if (const char* now = std::getenv(name_.c_str())) {
+        had_ = true;
+        old_ = now;
+    }
+    set(value);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_) {
+        ::setenv(name_.c_str(), old_.c_str(), 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
+}
+
+void ScopedEnv::set(const char* value) {
+    if (value) {
+        ::setenv(name_.c_str(), value, 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
+}
+
 }  // namespace kb::test

@@ -24,6 +24,23 @@ void asUnprivileged(const GameFolder& folder, const std::function<void()>& body)
 std::vector<std::uint8_t> makeBmp(int width, int height, int bits, const std::function<std::uint32_t(int, int)>& pixel,
                                   const std::vector<std::uint32_t>& palette = {});
 
+// An environment variable set (or unset, for nullptr) while it lives, then put back as it
+// was, whether the test goes on or an assertion ends it.
+class ScopedEnv {
+  public:
+    ScopedEnv(std::string name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    // Sets it anew (nullptr unsets it); the value from before still comes back at the end.
+    void set(const char* value);
+
+  private:
+    std::string name_;
+    bool had_ = false;
+    std::string old_;
+};
+
 // A fresh facility on the headless backend with the screen opened as start-up leaves it:
 // work page 1, visible page 0.
 HeadlessBackend& freshScreen();
