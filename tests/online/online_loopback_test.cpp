@@ -13,6 +13,7 @@
 #include "match/match_state.h"
 #include "online/device/device_link.h"
 #include "online/protocol/subjects.h"
+#include "online_roster.h"
 #include "program_run.h"
 #include "roster/settings.h"
 #include "roster/wrestler.h"
@@ -32,20 +33,7 @@ class OnlineLoopback : public ::testing::Test {
     void SetUp() override { folder.copyShipped(); }
     void useRoster() {
         resetGameState();
-        settings.rosterSize = 10;
-        for (std::int32_t i = 1; i <= 10; ++i) {
-            Wrestler& w = roster[i];
-            w = Wrestler{};
-            w.pictureFile = "w" + std::to_string(i) + ".bmp";
-            w.name = "Wrestler " + std::to_string(i);
-            w.rank = i;
-            w.fightsFought = 10 * i;
-            w.fightsWon = 100 - 7 * i;
-            w.weight = 200 + (i * 37) % 90;
-            w.heightFeet = 6;
-            w.heightInches = i % 12;
-            w.biceps = 15 + i % 3;
-        }
+        test::useOnlineRoster(10);
         makeCardTable(10);
     }
     test::GameFolder folder;

@@ -28,6 +28,7 @@
 #include "online/service/match_service.h"
 #include "online/service/match_workers.h"
 #include "online/service/round_rule.h"
+#include "online_roster.h"
 #include "platform/platform.h"
 #include "platform/random_source.h"
 #include "roster/settings.h"
@@ -170,22 +171,7 @@ class OnlineService : public ::testing::Test {
         resetGameState();
         useRoster(10);
     }
-    void useRoster(std::int32_t size) {
-        settings.rosterSize = size;
-        for (std::int32_t i = 1; i <= size; ++i) {
-            Wrestler& w = roster[i];
-            w = Wrestler{};
-            w.pictureFile = "w" + std::to_string(i) + ".bmp";
-            w.name = "Wrestler " + std::to_string(i);
-            w.rank = i;
-            w.fightsFought = 10 * i;
-            w.fightsWon = 100 - 7 * i;
-            w.weight = 200 + (i * 37) % 90;
-            w.heightFeet = 6;
-            w.heightInches = i % 12;
-            w.biceps = 15 + i % 3;
-        }
-    }
+    void useRoster(std::int32_t size) { test::useOnlineRoster(size); }
     // A service sharing the store and the services' key with every other of the test; what
     // it hears is kept in `hearing`, by its id.
     MatchService makeService(std::size_t mostMatches = 20000, double roomsPerSecond = 500) {
