@@ -376,7 +376,9 @@ class WebBackend : public Backend {
     void pumpEvents(InputState& in) override {
         // Events reach the callbacks only while the browser has its turn.
         if (emscripten_get_now() - lastTurnMs_ > kLongestBusyMs) giveTurn(0);
-        pollPads(in);
+        // The browser brings the pads up to date only in its own turn: between two turns the
+        // screens' many looks at the keys read them once.
+        if (padsStale_) pollPads(in);
         in.active = active_;
     }
 
@@ -466,11 +468,13 @@ class WebBackend : public Backend {
             pad.stickY = at[18];
         }
         pads_.update(in, std::span<const web::PadReading>(slots.data(), static_cast<std::size_t>(filled)));
+        padsStale_ = false;
     }
 
     void giveTurn(int ms) {
         emscripten_sleep(static_cast<unsigned>(std::max(ms, 0)));
         lastTurnMs_ = emscripten_get_now();
+        padsStale_ = true;
     }
 
     void listen() {
@@ -564,6 +568,7 @@ class WebBackend : public Backend {
     WayBack wayBack_ = WayBack::none;
     web::Gamepads pads_;
     double lastTurnMs_ = 0;
+    bool padsStale_ = true;
     ShownPage shown_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kPageWidth * kPageHeight);
 };
