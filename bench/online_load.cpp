@@ -120,15 +120,7 @@ bool joinAs(natsConnection* nc, SimDevice& d, const std::string& kind, const std
 
 void send(natsConnection* nc, SimDevice& d, const std::string& act,
           std::initializer_list<std::pair<const char*, std::int64_t>> numbers) {
-    Fields inner;
-    inner.set("seq", ++d.seq);
-    inner.set("act", act);
-    for (const auto& [k, v] : numbers) inner.set(k, v);
-    Fields outer;
-    outer.set("v", kProtocolVersion);
-    outer.set("p", playerNumber(d.player));
-    outer.set("box", toBase64(seal(d.key, boundTo(d.room, d.player, "up"), inner.encode())));
-    const std::string body = outer.encode();
+    const std::string body = sealedAct(d.key, d.room, d.player, ++d.seq, act, numbers);
     const std::string subject = matchSubject(d.token);
     {
         std::lock_guard lock(sendMutex);
@@ -243,10 +235,7 @@ int main(int argc, char** argv) {
             SimMatch& m = matches[static_cast<std::size_t>(a.device / 2)];
             if (!m.live) continue;
             SimDevice& d = *m.devices[a.device % 2 + 1];
-            const auto f = Fields::decode(a.body, 8192);
-            const auto box = f ? fromBase64(f->text("box").value_or(""), 8192) : std::nullopt;
-            const auto text = box ? openBox(d.key, boundTo(d.room, d.player, "down"), *box) : std::nullopt;
-            const auto view = text ? viewFromText(*text) : std::nullopt;
+            const std::optional<View> view = openView(a.body, d.key, d.room, d.player);
             if (!view) {
                 ++refused;
                 continue;
