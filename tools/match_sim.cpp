@@ -221,6 +221,18 @@ bool chooserNamed(const std::string& name, kb::SeatChooser& chooser) {
     return false;
 }
 
+// The roster of the data folder as the game's, its size; -1, said, when it cannot be read.
+int useRosterOf(const std::string& folder) {
+    kb::roster.assign(kb::kMaxRosterSize + 1, Wrestler{});
+    const int rosterSize = loadRoster(folder + "/kelta_boskan_card.dat");
+    if (rosterSize < 0) {
+        std::fprintf(stderr, "match_sim: cannot read %s/kelta_boskan_card.dat\n", folder.c_str());
+        return -1;
+    }
+    kb::settings.rosterSize = rosterSize;
+    return rosterSize;
+}
+
 int versus(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr, "usage: match_sim --versus A B [data folder] [matches]\n");
@@ -236,13 +248,8 @@ int versus(int argc, char** argv) {
     }
     const std::string folder = argc > 4 ? argv[4] : "game/data";
     const int matches = argc > 5 ? std::max(1, std::atoi(argv[5])) : 4000;
-    kb::roster.assign(kb::kMaxRosterSize + 1, Wrestler{});
-    const int rosterSize = loadRoster(folder + "/kelta_boskan_card.dat");
-    if (rosterSize < 0) {
-        std::fprintf(stderr, "match_sim: cannot read %s/kelta_boskan_card.dat\n", folder.c_str());
-        return 1;
-    }
-    kb::settings.rosterSize = rosterSize;
+    const int rosterSize = useRosterOf(folder);
+    if (rosterSize < 0) return 1;
     std::printf("roster: %d wrestlers from %s, %d cards each, %d matches\n", rosterSize, folder.c_str(),
                 kb::cardsPerPlayer(rosterSize), matches);
     int won = 0;
@@ -278,13 +285,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "--versus") return versus(argc, argv);
     const std::string folder = argc > 1 ? argv[1] : "game/data";
     const int matches = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
-    kb::roster.assign(kb::kMaxRosterSize + 1, Wrestler{});
-    const int rosterSize = loadRoster(folder + "/kelta_boskan_card.dat");
-    if (rosterSize < 0) {
-        std::fprintf(stderr, "match_sim: cannot read %s/kelta_boskan_card.dat\n", folder.c_str());
-        return 1;
-    }
-    kb::settings.rosterSize = rosterSize;
+    const int rosterSize = useRosterOf(folder);
+    if (rosterSize < 0) return 1;
     std::printf("roster: %d wrestlers from %s, %d cards each, %d matches per pairing\n\n", rosterSize, folder.c_str(),
                 kb::cardsPerPlayer(rosterSize), matches);
 
