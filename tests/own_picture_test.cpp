@@ -500,32 +500,20 @@ TEST_F(OwnPictureRoster, NothingIsWrittenOrRemovedOutsideTheGameFolder) {
 // folder: every record of both is there, each with a picture file of its own.
 TEST_F(OwnPictureRoster, TwoCopiesAddingPicturesAtOnceLoseNothing) {
     constexpr int kEach = 8;
-    std::vector<pid_t> copies;
-    for (int copy = 0; copy < 2; ++copy) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            resetRosterState();
-            readRoster();
-            readSettings();
-            int failed = 0;
-            for (int i = 0; i < kEach; ++i) {
-                const std::int32_t n = 100 + copy * 100 + i;
-                const std::vector<std::uint32_t> pixels(
-                    static_cast<std::size_t>(kCardPictureWidth) * kCardPictureHeight,
-                    0xFF000000u | static_cast<std::uint32_t>(n));
-                failed += appendWrestler({"null", "Wrestler " + std::to_string(n), n, 1, 1, 1, "6'0", 1}, pixels) !=
-                          RosterChange::done;
-            }
-            ::_exit(failed);
+    test::inForkedCopies(2, [](int copy) {
+        resetRosterState();
+        readRoster();
+        readSettings();
+        int failed = 0;
+        for (int i = 0; i < kEach; ++i) {
+            const std::int32_t n = 100 + copy * 100 + i;
+            const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kCardPictureWidth) * kCardPictureHeight,
+                                                    0xFF000000u | static_cast<std::uint32_t>(n));
+            failed += appendWrestler({"null", "Wrestler " + std::to_string(n), n, 1, 1, 1, "6'0", 1}, pixels) !=
+                      RosterChange::done;
         }
-        copies.push_back(pid);
-    }
-    for (const pid_t pid : copies) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy's addition failed";
-    }
+        return failed;
+    });
     const std::string text = folder.read(kRosterPath);
     std::set<std::string> pictures;
     int records = 0;

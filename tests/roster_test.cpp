@@ -759,29 +759,18 @@ TEST_F(RosterFile, LeftoverTemporariesGoOnlyUnderTheLock) {
 TEST_F(RosterFile, TwoCopiesAddingAtOnceLoseNothing) {
     startWith(wrestlers(1, 5));
     constexpr int kEach = 12;
-    std::vector<pid_t> copies;
-    for (int copy = 0; copy < 2; ++copy) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            resetRosterState();
-            readRoster();
-            readSettings();
-            int failed = 0;
-            for (int i = 0; i < kEach; ++i) {
-                const std::int32_t n = 100 + copy * 100 + i;
-                const std::string name = "Wrestler " + std::to_string(n);
-                failed += appendWrestler({"p1.bmp", name, n, 1, 1, 1, "6'0", 1}) != RosterChange::done;
-            }
-            ::_exit(failed);
+    test::inForkedCopies(2, [](int copy) {
+        resetRosterState();
+        readRoster();
+        readSettings();
+        int failed = 0;
+        for (int i = 0; i < kEach; ++i) {
+            const std::int32_t n = 100 + copy * 100 + i;
+            const std::string name = "Wrestler " + std::to_string(n);
+            failed += appendWrestler({"p1.bmp", name, n, 1, 1, 1, "6'0", 1}) != RosterChange::done;
         }
-        copies.push_back(pid);
-    }
-    for (const pid_t pid : copies) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy's addition failed";
-    }
+        return failed;
+    });
     std::set<std::string> names;
     const std::string text = folder.read(kRosterFile);
     for (const std::string_view l : recordLines(text)) {

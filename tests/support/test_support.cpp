@@ -159,6 +159,27 @@ std::string compareGolden(const std::string& name, const std::uint32_t* page) {
            std::to_string(firstX) + ", " + std::to_string(firstY) + ")";
 }
 
+void inForkedCopies(int copies, const std::function<int(int copy)>& body) {
+    std::vector<pid_t> started;
+    for (int copy = 0; copy < copies; ++copy) {
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            ADD_FAILURE() << "could not start copy " << copy;
+            break;
+        }
+        if (pid == 0) ::_exit(body(copy));
+        started.push_back(pid);
+    }
+    for (const pid_t pid : started) {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid) {
+            ADD_FAILURE() << "a copy could not be waited for";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy's work failed";
+    }
+}
+
 ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
     if (const char* now = std::getenv(name_.c_str())) {
         had_ = true;

@@ -24,6 +24,11 @@ void asUnprivileged(const GameFolder& folder, const std::function<void()>& body)
 std::vector<std::uint8_t> makeBmp(int width, int height, int bits, const std::function<std::uint32_t(int, int)>& pixel,
                                   const std::vector<std::uint32_t>& palette = {});
 
+// Runs `body` in `copies` forked copies of the test process at once, each given its number,
+// and fails the test for each copy that did not end with `body` giving 0 (its own count of
+// failures) or that crashed.
+void inForkedCopies(int copies, const std::function<int(int copy)>& body);
+
 // An environment variable set (or unset, for nullptr) while it lives, then put back as it
 // was, whether the test goes on or an assertion ends it.
 class ScopedEnv {
