@@ -3,26 +3,44 @@
 set -u
 program=$1; shift
 if ! command -v Xvfb >/dev/null; then echo "Xvfb is not installed"; exit 1; fi
-# Several suites (and other people's servers) may run at once: start the search at a random
-# display far from the low ones, so that two starting together rarely pick the same one.
+xvfb=""
+wm=""
+trap 'kill $wm $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
+# Several suites (and other people's servers) may run at once: try random displays far from
+# the low ones. A number is ours only once our own server holds its lock: two servers started
+# at the same moment on one number would otherwise leave two suites on one display, one of
+# them without its window manager.
 display=""
 for _ in $(seq 1 20); do
   n=$((200 + RANDOM % 600))
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=$n; break; }
+  if [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; then continue; fi
+  Xvfb :$n -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 100); do
+    kill -0 "$xvfb" 2>/dev/null || break
+    if [ "$(tr -d ' \n' 2>/dev/null </tmp/.X$n-lock)" = "$xvfb" ] && DISPLAY=:$n xdpyinfo >/dev/null 2>&1; then
+      display=$n
+      break
+    fi
+    sleep 0.05
+  done
+  [ -n "$display" ] && break
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  xvfb=""
 done
-[ -n "$display" ] || { echo "no free X display number"; exit 1; }
-Xvfb :$display -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $wm $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
+[ -n "$display" ] || { echo "no X display of our own could be started"; exit 1; }
 export DISPLAY=:$display
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 openbox >/dev/null 2>&1 &
 wm=$!
 # The window manager is ready once it names itself on the root window; a window mapped before
 # that is taken over (reparented, focused) while the test already presses into it. Under the
 # whole test set a fixed half second was seen not to be enough.
+ready=""
 for _ in $(seq 1 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then ready=1; break; fi
+  kill -0 "$wm" 2>/dev/null || break
   sleep 0.05
 done
+[ -n "$ready" ] || { echo "the window manager did not start on :$display"; exit 1; }
 "$program" "$@"
