@@ -2068,7 +2068,11 @@ window.kbTestPad = {index: 0, id: 'stand-in pad', connected: true, mapping: 'sta
                     buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
                     axes: [0, 0, 0, 0]};
 window.kbTestPadIn = false;
-navigator.getGamepads = () => [window.kbTestPadIn ? window.kbTestPad : null, null, null, null];
+window.kbTestPadReads = 0;
+navigator.getGamepads = () => {
+    window.kbTestPadReads++;
+    return [window.kbTestPadIn ? window.kbTestPad : null, null, null, null];
+};
 """
 
 KEYS = {'Down': ('ArrowDown', 'ArrowDown', None, 40), 'Up': ('ArrowUp', 'ArrowUp', None, 38),
@@ -2084,13 +2088,25 @@ def press(browser, name):
     time.sleep(0.08)
 
 
+def pad_seen(browser, reads=2, seconds=15):
+    """Waits until the page has read the pads `reads` more times: the Gamepad API is polled, so
+    a change of the stand-in counts only once the game has looked at it, however busy the
+    machine is."""
+    start = browser.evaluate('window.kbTestPadReads')
+    deadline = time.time() + seconds
+    while browser.evaluate('window.kbTestPadReads') < start + reads:
+        if time.time() > deadline:
+            raise Failure('the page did not read the gamepads for %d s' % seconds)
+        time.sleep(0.02)
+
+
 def pad_press(browser, button):
     browser.evaluate('window.kbTestPad.buttons[%d].pressed = true; window.kbTestPad.buttons[%d].value = 1' %
                      (button, button))
-    time.sleep(0.12)
+    pad_seen(browser)
     browser.evaluate('window.kbTestPad.buttons[%d].pressed = false; window.kbTestPad.buttons[%d].value = 0' %
                      (button, button))
-    time.sleep(0.12)
+    pad_seen(browser)
 
 
 def spoken(browser):
@@ -2212,15 +2228,15 @@ def run_keys(url):
         # A gamepad alone: the D-pad moves the focus, the south button chooses, the east one
         # goes back; plugged out and in again, the game goes on.
         browser.evaluate('window.kbTestPadIn = true')
-        time.sleep(0.3)
+        pad_seen(browser)
         pad_press(browser, 13)
         browser.wait_for(only_item_lit(216), 'the D-pad down: "Single Player" in focus')
         pad_press(browser, 12)
         browser.wait_for(only_item_lit(320), 'the D-pad up: "Quit" in focus')
         browser.evaluate('window.kbTestPadIn = false')
-        time.sleep(0.3)
+        pad_seen(browser)
         browser.evaluate('window.kbTestPadIn = true')
-        time.sleep(0.3)
+        pad_seen(browser)
         pad_press(browser, 12)
         pad_press(browser, 12)
         browser.wait_for(only_item_lit(268), 'the pad plugged in again: "Options" in focus')
