@@ -35,6 +35,7 @@
 #include "online/service/match_service.h"
 #include "online/service/match_workers.h"
 #include "online/service/nats_store.h"
+#include "online/service/shared_subscriptions.h"
 #include "platform/platform.h"
 #include "roster/roster.h"
 #include "roster/settings.h"
@@ -88,7 +89,8 @@ std::string credentialsIn(std::string url) {
 // The subscriptions of the matches this service holds, one each, by token.
 class MatchSubscriptions {
   public:
-    MatchSubscriptions(natsConnection* nc, MatchWorkers*& workers) : nc_(nc), workers_(workers) {}
+    MatchSubscriptions(natsConnection* nc, SharedSubscriptions& shared, MatchWorkers*& workers)
+        : nc_(nc), shared_(shared), workers_(workers) {}
     ~MatchSubscriptions() {
         for (auto& [token, sub] : subs_) natsSubscription_Destroy(sub);
     }
@@ -96,7 +98,7 @@ class MatchSubscriptions {
         std::lock_guard lock(mutex_);
         if (subs_.contains(token)) return;
         natsSubscription* sub = nullptr;
-        if (natsConnection_Subscribe(&sub, nc_, matchSubject(token).c_str(), onMessage, workers_) == NATS_OK) {
+        if (shared_.subscribe(&sub, nc_, matchSubject(token), onMessage, workers_) == NATS_OK) {
             subs_[token] = sub;
         }
     }
@@ -117,6 +119,7 @@ class MatchSubscriptions {
 
   private:
     natsConnection* nc_;
+    SharedSubscriptions& shared_;
     MatchWorkers*& workers_;
     std::mutex mutex_;
     std::map<std::string, natsSubscription*> subs_;
@@ -197,7 +200,8 @@ int main(int argc, char** argv) {
     }
     natsConnection* raw = nc.get();
     MatchWorkers* workersFor = nullptr;
-    MatchSubscriptions heard(raw, workersFor);
+    SharedSubscriptions shared;
+    MatchSubscriptions heard(raw, shared, workersFor);
     setup.recordKey = recordKey;
     setup.hold = [&heard](const std::string& token) { heard.hold(token); };
     setup.drop = [&heard](const std::string& token) { heard.drop(token); };
@@ -214,17 +218,19 @@ int main(int argc, char** argv) {
     workersFor = &workers;
     natsSubscription* sub = nullptr;
     natsSubscription* own = nullptr;
-    if (natsConnection_QueueSubscribe(&sub, raw, "kb.join.*", std::string(kServiceQueue).c_str(), onMessage,
-                                      &workers) != NATS_OK ||
-        natsConnection_Subscribe(&own, raw, serviceSubject(matches.serviceId()).c_str(), onMessage, &workers) !=
-            NATS_OK ||
-        natsConnection_Flush(raw) != NATS_OK) {
+    const bool subscribed =
+        shared.subscribe(&sub, raw, "kb.join.*", onMessage, &workers, std::string(kServiceQueue)) == NATS_OK &&
+        shared.subscribe(&own, raw, serviceSubject(matches.serviceId()), onMessage, &workers) == NATS_OK &&
+        natsConnection_Flush(raw) == NATS_OK;
+    if (subscribed) {
+        std::printf("kelta-boskan-match: serving %d wrestlers from %s on %s with %d threads\n",
+                    kb::settings.rosterSize, folder.c_str(), url.c_str(), threads);
+        std::fflush(stdout);
+    } else {
+        // Ends as a stopped service does: what was subscribed is closed and handed on first.
         std::fprintf(stderr, "kelta-boskan-match: cannot subscribe to its subjects\n");
-        return 1;
+        stopAsked = true;
     }
-    std::printf("kelta-boskan-match: serving %d wrestlers from %s on %s with %d threads\n", kb::settings.rosterSize,
-                folder.c_str(), url.c_str(), threads);
-    std::fflush(stdout);
 
     while (!stopAsked) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kSweepEveryMs));
@@ -242,8 +248,10 @@ int main(int argc, char** argv) {
     store.reset();
     nc.reset();
     // Every thread of the client ends before the matches it may be handing a message to go,
-    // and with them what OpenSSL keeps for each thread.
-    nats_CloseAndWait(kCloseWithinMs);
+    // and with them what OpenSSL keeps for each thread; first every subscription hands on or
+    // throws away the last of its messages.
+    endClient(shared, kCloseWithinMs);
+    if (!subscribed) return 1;
     std::printf("kelta-boskan-match: %lld rounds, %lld messages refused\n",
                 static_cast<long long>(matches.roundsPlayed()), static_cast<long long>(matches.refusedTotal()));
     std::printf("  dropped waiting: %lld\n", static_cast<long long>(workers.dropped()));
