@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "test_support.h"
+#include "ui/waits.h"
 
 namespace kb {
 namespace {
@@ -172,6 +173,37 @@ TEST_F(TextEntry, KeysWaitingBeforeOrAfterTheFieldAreThrownAway) {
     headless_->type(t + 100, "cd", 0);
     EXPECT_EQ(enter(), "ab");
     EXPECT_EQ(readKey(), "");
+}
+
+// A phone's keyboard puts in a whole word at once (a suggestion, a paste), and Enter may come
+// before the field has shown every character of it: the field ends with all of them.
+TEST_F(TextEntry, AWordPutInAtOnceIsKeptWholeByAnEnterRightAfterIt) {
+    struct Case {
+        std::string keys;
+        std::string typed;
+    };
+    const std::vector<Case> cases{
+        {"Phone Pic", "Phone Pic"},
+        {"Phone Pix\bc", "Phone Pic"},
+        {"\x1B", ""},  // an Escape among them still cancels
+    };
+    for (const Case& c : cases) {
+        const double t = headless_->nowMs() + 20;
+        headless_->type(t, c.keys, 0);
+        headless_->tapKey(t, kScanEnter, "\r", 40);
+        headless_->type(t, "66", 0);  // the next field's, typed before this one has ended
+        const std::optional<std::string> typed = enter();
+        if (c.keys == "\x1B") {
+            // Cancelled, the field leaves what followed to the screen it goes back to.
+            EXPECT_EQ(typed, std::nullopt);
+            discardPendingKeys();
+            continue;
+        }
+        EXPECT_EQ(typed, c.typed);
+        // What the field showed last is what it gives back.
+        EXPECT_TRUE(showsText(headless_->lastPresented().data(), 100, 50, c.typed));
+        EXPECT_EQ(readKey(), "");
+    }
 }
 
 TEST_F(TextEntry, DrawsOnlyItsOwnLineAndShowsEveryPass) {

@@ -2247,7 +2247,16 @@ def run_keys(url):
         check(browser.evaluate('document.body.dataset.exitStatus') is None, 'the game still runs')
         passed('a gamepad alone moves the focus, chooses and goes back, and may be plugged in again')
 
-        # A match: the turn line and the player's card, then each round's outcome.
+        # A match: the turn line and the player's card, then each round's outcome. The player
+        # starts it (a computer that wins round after round keeps the turn for a long time).
+        for name in ('Down', 'Down', 'Down', 'Enter'):
+            press(browser, name)
+        browser.wait_for(options_screen, 'the options')
+        press(browser, 'Down')
+        press(browser, 'Enter')
+        wait_spoken(browser, lambda l: 'Always Start First : Yes' in l, '"Always Start First : Yes"')
+        press(browser, 'Escape')
+        wait_title(browser)
         pad_press(browser, 13)
         pad_press(browser, 13)
         pad_press(browser, 12)
@@ -2255,13 +2264,8 @@ def run_keys(url):
         press(browser, 'Enter')
         line = wait_spoken(browser, lambda l: ' Turn. Cards Left : ' in l, 'the turn line and the counts')
         passed('the live region says the match: %r' % line)
-        deadline = time.time() + 30
-        while time.time() < deadline:
-            line = spoken(browser)
-            if line.startswith('Player 1 Turn') and line.count('Rank:') == 1:
-                break
-            time.sleep(0.1)
-        check(line.startswith('Player 1 Turn'), 'player 1\'s turn comes: %r' % line)
+        line = wait_spoken(browser, lambda l: l.startswith('Player 1 Turn') and l.count('Rank:') == 1,
+                           "player 1's first turn, with his card alone")
         press(browser, 'Down')
         browser.wait_for(lambda p: lit(p, 145, 226, 285, 226) > 100, 'the outline on the Rank line')
         press(browser, 'Enter')
@@ -2450,7 +2454,8 @@ def picture_on_phone(url, source, portrait):
             stored = browser.stored('kelta_boskan_card.dat') or b''
             time.sleep(0.2)
         check(re.search(rb'"own-[0-9a-f]{8}\.bmp","Phone Pic",66,', stored) is not None,
-              '%s: the picture chosen on the phone is kept with the wrestler' % way)
+              '%s: the picture chosen on the phone is kept with the wrestler (the roster ends %r)' %
+              (way, stored[-160:]))
         check(not browser.errors, '%s: no errors in the page: %s' % (way, browser.errors))
     finally:
         browser.close()

@@ -31,16 +31,29 @@ for _ in $(seq 1 20); do
 done
 [ -n "$display" ] || { echo "no X display of our own could be started"; exit 1; }
 export DISPLAY=:$display
-openbox >/dev/null 2>&1 &
-wm=$!
 # The window manager is ready once it names itself on the root window; a window mapped before
 # that is taken over (reparented, focused) while the test already presses into it. Under the
-# whole test set a fixed half second was seen not to be enough.
+# whole test set a fixed half second was seen not to be enough, and once, with two test sets
+# at a time, openbox ended at once: it is started again, up to three times, and what it said
+# is shown if it never comes up.
+wm_log=$(mktemp)
+trap 'kill $wm $xvfb 2>/dev/null; wait 2>/dev/null; rm -f "$wm_log"' EXIT
 ready=""
-for _ in $(seq 1 200); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then ready=1; break; fi
-  kill -0 "$wm" 2>/dev/null || break
-  sleep 0.05
+for _ in 1 2 3; do
+  openbox >>"$wm_log" 2>&1 &
+  wm=$!
+  for _ in $(seq 1 200); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then ready=1; break; fi
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$ready" ] && break
+  kill "$wm" 2>/dev/null
+  wait "$wm" 2>/dev/null
 done
-[ -n "$ready" ] || { echo "the window manager did not start on :$display"; exit 1; }
+if [ -z "$ready" ]; then
+  echo "the window manager did not start on :$display; it said:"
+  cat "$wm_log"
+  exit 1
+fi
 "$program" "$@"

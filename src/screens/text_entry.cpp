@@ -56,9 +56,8 @@ std::optional<std::string> enterText(int x, int y, FieldKind kind) {
     // a press that begins while the field is open finishes it, so a held Enter first has to
     // be let go.
     bool enterCounts = !keyDown(kScanEnter);
-    while (true) {
-        drawBox(x, y, x + 640, y + 10, 0, BoxKind::filled);
-        const std::string key = readKey();
+    // One typed key into the text; false for Escape, which cancels the field.
+    const auto take = [&](const std::string& key) {
         // Keys without a character of their own start with byte 255 and match nothing here.
         const char c = key.empty() ? '\0' : key[0];
         if (!key.empty() && isAccepted(c, kind)) {
@@ -66,25 +65,42 @@ std::optional<std::string> enterText(int x, int y, FieldKind kind) {
         } else if (c == kBackspace) {
             if (!text.empty()) text.pop_back();
         } else if (c == kEscape) {
-            return std::nullopt;
+            return false;
         } else if (c == ' ') {
             if (text.size() < limit) text += c;
         }
-        // A dropped file is taken at once, as if its path had been typed and entered.
-        const std::string dropped = kind == FieldKind::path ? takeDroppedFile() : std::string();
-        if (!dropped.empty()) text = dropped;
+        return true;
+    };
+    const auto show = [&] {
+        drawBox(x, y, x + 640, y + 10, 0, BoxKind::filled);
         // The typed text is no screen's words; a reader echoes the keys itself.
         setTextSpoken(false);
         drawText(x, y, kind == FieldKind::path ? shownPart(text, x) : std::string_view(text));
         setTextSpoken(true);
+    };
+    while (true) {
+        if (!take(readKey())) return std::nullopt;
+        // A dropped file is taken at once, as if its path had been typed and entered.
+        const std::string dropped = kind == FieldKind::path ? takeDroppedFile() : std::string();
+        if (!dropped.empty()) text = dropped;
+        show();
         pause(10);
         copyPage();
         if (!dropped.empty()) break;
         // The field changes only with a typed key, and ends only with Enter.
         idleUntilInput();
-        // Enter is taken by its key state, so the value is exactly the text last shown.
         const bool enterDown = keyDown(kScanEnter);
-        if (enterDown && enterCounts) break;
+        if (enterDown && enterCounts) {
+            // Enter is taken by its key state; the keys typed before it (a whole word that a
+            // phone's keyboard put in at once) go in first, so that the value is exactly the
+            // text shown last. What came after its own byte is the next field's.
+            for (std::string key = readKey(); !key.empty() && key != "\r"; key = readKey()) {
+                if (!take(key)) return std::nullopt;
+            }
+            show();
+            copyPage();
+            break;
+        }
         if (!enterDown) enterCounts = true;
     }
     discardPendingKeys();
