@@ -183,9 +183,7 @@ TEST_F(TextEntry, AWordPutInAtOnceIsKeptWholeByAnEnterRightAfterIt) {
         std::string typed;
     };
     const std::vector<Case> cases{
-        {"Phone Pic", "Phone Pic"},
-        {"Phone Pix\bc", "Phone Pic"},
-        {"\x1B", ""},  // an Escape among them still cancels
+        {"Phone Pic", "Phone Pic"}, {"Phone Pix\bc", "Phone Pic"}, {"\x1B", ""},  // an Escape among them still cancels
     };
     for (const Case& c : cases) {
         const double t = headless_->nowMs() + 20;

@@ -6,9 +6,9 @@ namespace kb::online {
 
 natsStatus SharedSubscriptions::subscribe(natsSubscription** sub, natsConnection* nc, const std::string& subject,
                                           natsMsgHandler handler, void* closure, const std::string& queue) {
-    const natsStatus s =
-        queue.empty() ? natsConnection_Subscribe(sub, nc, subject.c_str(), handler, closure)
-                      : natsConnection_QueueSubscribe(sub, nc, subject.c_str(), queue.c_str(), handler, closure);
+    const natsStatus s = queue.empty()
+                             ? natsConnection_Subscribe(sub, nc, subject.c_str(), handler, closure)
+                             : natsConnection_QueueSubscribe(sub, nc, subject.c_str(), queue.c_str(), handler, closure);
     if (s != NATS_OK) return s;
     std::lock_guard lock(mutex_);
     // A subscription closed already (its connection closed meanwhile) takes no callback: it

@@ -23,8 +23,8 @@ class SharedSubscriptions {
 
     // As natsConnection_Subscribe, or natsConnection_QueueSubscribe when `queue` is given;
     // the subscription counts until it has closed and `handler` has returned for the last time.
-    natsStatus subscribe(natsSubscription** sub, natsConnection* nc, const std::string& subject,
-                         natsMsgHandler handler, void* closure, const std::string& queue = {});
+    natsStatus subscribe(natsSubscription** sub, natsConnection* nc, const std::string& subject, natsMsgHandler handler,
+                         void* closure, const std::string& queue = {});
     // Waits until every subscription made here has closed (unsubscribed, or its connection
     // closed) and its handler has returned; false after `ms`.
     bool waitAllClosed(int ms);
