@@ -20,18 +20,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "online/device/device_link.h"
+#include "online/protocol/device_messages.h"
 #include "online/protocol/nats_link.h"
 #include "online/protocol/secure_box.h"
+#include "online/protocol/subjects.h"
 #include "online/protocol/wire.h"
-#include "online/service/match_service.h"
 
 namespace {
 
@@ -130,13 +129,19 @@ void send(natsConnection* nc, SimDevice& d, const std::string& act,
     natsConnection_Publish(nc, subject.c_str(), body.data(), static_cast<int>(body.size()));
 }
 
-bool startMatch(natsConnection* nc, SimMatch& m, int index) {
+// A match hosted and joined, live from now on (seconds since t0): its first choice and
+// both devices' first beats are due one interval later.
+bool startMatch(natsConnection* nc, SimMatch& m, int index, Clock::time_point t0) {
     for (int p = 1; p <= 2; ++p) {
         m.devices[p] = std::make_unique<SimDevice>();
         m.devices[p]->inbox = "_INBOX.kbload" + std::to_string(2 * index + p - 1);
     }
-    if (!joinAs(nc, *m.devices[1], "host", {})) return false;
-    return joinAs(nc, *m.devices[2], "join", m.devices[1]->room);
+    if (!joinAs(nc, *m.devices[1], "host", {}) || !joinAs(nc, *m.devices[2], "join", m.devices[1]->room)) return false;
+    const double now = seconds(t0);
+    m.live = true;
+    m.nextChoice = now + kChoiceEverySeconds;
+    for (int p = 1; p <= 2; ++p) m.devices[p]->nextBeat = now + kBeatEverySeconds;
+    return true;
 }
 
 }  // namespace
@@ -173,14 +178,10 @@ int main(int argc, char** argv) {
             const double wait = due - seconds(t0);
             if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             SimMatch fresh;
-            if (!startMatch(nc.get(), fresh, i)) {
+            if (!startMatch(nc.get(), fresh, i, t0)) {
                 ++failedStarts;
                 continue;
             }
-            const double now = seconds(t0);
-            fresh.live = true;
-            fresh.nextChoice = now + kChoiceEverySeconds;
-            for (int p = 1; p <= 2; ++p) fresh.devices[p]->nextBeat = now + kBeatEverySeconds;
             std::lock_guard lock(matchesMutex);
             matches[static_cast<std::size_t>(i)] = std::move(fresh);
             ++started;
@@ -192,11 +193,7 @@ int main(int argc, char** argv) {
                     if (!matches[static_cast<std::size_t>(i)].restart) continue;
                 }
                 SimMatch fresh;
-                if (!startMatch(nc.get(), fresh, i)) continue;
-                const double now = seconds(t0);
-                fresh.live = true;
-                fresh.nextChoice = now + kChoiceEverySeconds;
-                for (int p = 1; p <= 2; ++p) fresh.devices[p]->nextBeat = now + kBeatEverySeconds;
+                if (!startMatch(nc.get(), fresh, i, t0)) continue;
                 std::lock_guard lock(matchesMutex);
                 matches[static_cast<std::size_t>(i)] = std::move(fresh);
             }

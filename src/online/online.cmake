@@ -39,4 +39,4 @@ target_compile_definitions(kelta-boskan-match PRIVATE KB_SHIPPED_GAME_DIR="${PRO
 
 # Simulated devices by the thousand, for scripts/measure-online.sh.
 add_executable(online_load ${PROJECT_SOURCE_DIR}/bench/online_load.cpp)
-target_link_libraries(online_load PRIVATE kb_game kb_online_service)
+target_link_libraries(online_load PRIVATE kb_online_protocol)

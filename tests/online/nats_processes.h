@@ -244,11 +244,12 @@ class NatsProcesses : public ::testing::Test {
         return spawn(args, {{"KELTA_BOSKAN_SERVER", playerUrl(port)}}, name);
     }
 
-    // The match store as the services see it.
-    Connection serviceConnection(int port) {
+    // A connection as the services make it (the match store as they see it); with
+    // `sharedDelivery` its messages are handed on by the client's shared threads, as theirs are.
+    Connection serviceConnection(int port, bool sharedDelivery = false) {
         std::string error;
         return connectTo(std::string("nats://match:") + kMatchPassword + "@127.0.0.1:" + std::to_string(port), 5000,
-                         error, ServiceConnection{std::string(kServiceInboxPrefix), false});
+                         error, ServiceConnection{std::string(kServiceInboxPrefix), sharedDelivery});
     }
     static SessionKey recordKey() { return keyFromSecret(kMatchSecret, kRecordKeyPurpose); }
 

@@ -1,7 +1,8 @@
 // The end of the NATS client in a program whose subscriptions share the client's delivery
 // threads, as the match service's do: nothing is left undelivered or unfreed, however long the
 // last handler takes. The process itself ends the client, so the case is a program of its
-// own; the leak check at its exit is part of the test.
+// own; the leak check at its exit (the sanitizer build, which the test command makes) is part
+// of the test: without it, the case checks only that every subscription ends in time.
 #include <gtest/gtest.h>
 #include <nats/nats.h>
 
@@ -12,6 +13,7 @@
 
 #include "nats_processes.h"
 #include "online/protocol/nats_link.h"
+#include "online/protocol/room_code.h"
 #include "online/protocol/subjects.h"
 #include "online/service/shared_subscriptions.h"
 
@@ -32,18 +34,16 @@ TEST_F(OnlineClientEnd, TheClientEndsOnlyOnceEveryHandlerHasReturned) {
     startServer("nats", port);
     ASSERT_EQ(nats_Open(0), NATS_OK);
     ASSERT_EQ(nats_SetMessageDeliveryPoolSize(2), NATS_OK);
+    Connection service = serviceConnection(port, true);
+    ASSERT_TRUE(service);
     std::string error;
-    const std::string at = "127.0.0.1:" + std::to_string(port);
-    Connection service = connectTo(std::string("nats://match:") + kMatchPassword + "@" + at, 5000, error,
-                                   ServiceConnection{std::string(kServiceInboxPrefix), true});
-    ASSERT_TRUE(service) << error;
-    Connection player = connectTo(std::string("nats://player:") + kPlayerPassword + "@" + at, 5000, error);
+    Connection player = connectTo(playerUrl(port), 5000, error);
     ASSERT_TRUE(player) << error;
 
     SharedSubscriptions subscriptions;
     std::atomic<int> seen{0};
     natsSubscription* sub = nullptr;
-    const std::string subject = matchSubject(std::string(26, 'C'));
+    const std::string subject = matchSubject(newToken());
     ASSERT_EQ(subscriptions.subscribe(&sub, service.get(), subject, onSlowMessage, &seen), NATS_OK);
     ASSERT_EQ(natsConnection_Flush(service.get()), NATS_OK);
     for (int i = 0; i < 50; ++i) natsConnection_PublishString(player.get(), subject.c_str(), "a message");

@@ -131,17 +131,9 @@ struct Device {
         join(service, kind, code);
         return result == JoinResult::joined;
     }
-    std::string play(const std::string& act, const std::map<std::string, std::int64_t>& numbers,
+    std::string play(const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers,
                      std::int64_t atSeq = 0) {
-        Fields inner;
-        inner.set("seq", atSeq != 0 ? atSeq : ++seq);
-        inner.set("act", act);
-        for (const auto& [k, v] : numbers) inner.set(k, v);
-        Fields outer;
-        outer.set("v", kProtocolVersion);
-        outer.set("p", playerNumber(player));
-        outer.set("box", toBase64(seal(key, boundTo(room, player, "up"), inner.encode())));
-        return outer.encode();
+        return sealedAct(key, room, player, atSeq != 0 ? atSeq : ++seq, act, numbers);
     }
     std::string resume() { return resumeRequest(key, room, token, player, ++seq); }
     std::string subject() const { return matchSubject(token); }
@@ -150,10 +142,9 @@ struct Device {
         std::unique_lock lock(net.mutex);
         const auto found = net.sent.find(inbox + ".view");
         if (found == net.sent.end() || found->second.empty()) return std::nullopt;
-        const auto f = Fields::decode(found->second.back(), 8192);
+        const std::string body = found->second.back();
         lock.unlock();
-        const auto text = openBox(key, boundTo(room, player, "down"), *fromBase64(*f->text("box"), 8192));
-        return text ? viewFromText(*text) : std::nullopt;
+        return openView(body, key, room, player);
     }
     KeyPair keys;
     std::string inbox;
@@ -216,12 +207,12 @@ class OnlineService : public ::testing::Test {
         const auto text = value ? openValue(recordKey, key, *value) : std::nullopt;
         return text ? decodeRecord(*text) : std::nullopt;
     }
-    // Host and join: the two devices of one match, dealt.
     // Of a match's two devices, the one whose turn the view says it is, and the other.
     static Device& inTurn(const View& v, Device& host, Device& guest) { return v.turn == Player::one ? host : guest; }
     static Device& notInTurn(const View& v, Device& host, Device& guest) {
         return v.turn == Player::one ? guest : host;
     }
+    // Host and join: the two devices of one match, dealt.
     void startHostedMatch(MatchService& service, Device& host, Device& guest) {
         ASSERT_TRUE(host.joined(service, "host"));
         ASSERT_EQ(host.player, Player::one);

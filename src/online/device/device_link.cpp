@@ -140,8 +140,12 @@ void DeviceLink::sendSealed(const std::string& act,
 
 void DeviceLink::send(const std::string& act, std::initializer_list<std::pair<const char*, std::int64_t>> numbers) {
     sendSealed(act, numbers);
+    sealBeatsAgain();
+}
+
+void DeviceLink::sealBeatsAgain() {
     // Only a transport with beats of its own has any sealed ahead (the heartbeat thread
-    // sends through here and touches none of them).
+    // sends through send() and touches none of them).
     if (link_->beatsAhead() == nullptr) return;
     beatsSealedSeen_ = -1;
     supplyBeats();
@@ -155,11 +159,8 @@ bool DeviceLink::resume() {
     }
     const Link::Answer answer = link_->request(kResumeSubject, body, kReachWithinMs);
     noService_ = answer.nobody;
-    // The beats sealed ahead are older than the resume now: seal them again.
-    if (link_->beatsAhead() != nullptr) {
-        beatsSealedSeen_ = -1;
-        supplyBeats();
-    }
+    // The beats sealed ahead are older than the resume now.
+    sealBeatsAgain();
     // A service that answers without taking the match on says it has no such match in play:
     // it ended meanwhile, and the view saying how is on its way.
     const bool resumed = answer.text && readResumeReply(*answer.text);

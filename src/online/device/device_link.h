@@ -77,6 +77,8 @@ class DeviceLink {
     // A transport with beats of its own (BeatsAhead) is kept supplied with beats sealed ahead;
     // any other gets one from a thread every kHeartbeatEveryMs.
     void supplyBeats();
+    // The beats sealed ahead, if any, sealed again above the acts sent since.
+    void sealBeatsAgain();
     void heartbeats();
 
     std::unique_ptr<Link> link_;

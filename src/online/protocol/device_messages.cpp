@@ -13,7 +13,11 @@ namespace kb::online {
 namespace {
 
 constexpr std::size_t kMaxViewBytes = 8192;
-constexpr std::int64_t kMaxSeq = std::int64_t{1} << 53;
+
+// An answer of a service that speaks another version of the protocol, or says so.
+bool otherVersion(const Fields& f) {
+    return f.text("why") == "version" || f.number("v", kProtocolVersion, kProtocolVersion) == std::nullopt;
+}
 
 }  // namespace
 
@@ -111,7 +115,7 @@ Hello readHello(std::string_view text) {
     Hello hello;
     const std::optional<Fields> f = Fields::decode(text, kMaxClientMessage, 8);
     if (!f) return hello;
-    if (f->text("why") == "version" || f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) {
+    if (otherVersion(*f)) {
         hello.result = JoinResult::versionMismatch;
         return hello;
     }
@@ -151,7 +155,7 @@ JoinReply readJoinReply(std::string_view text, const KeyPair& keys, std::span<co
     JoinReply answer;
     const std::optional<Fields> f = Fields::decode(text, kMaxClientMessage, 8);
     if (!f) return answer;
-    if (f->text("why") == "version" || f->number("v", kProtocolVersion, kProtocolVersion) == std::nullopt) {
+    if (otherVersion(*f)) {
         answer.result = JoinResult::versionMismatch;
         return answer;
     }

@@ -14,8 +14,6 @@ namespace kb::online {
 namespace {
 
 constexpr std::size_t kMaxRecordBytes = 1 << 20;
-constexpr std::int64_t kMaxSeq = std::int64_t{1} << 53;
-constexpr std::int64_t kMaxTime = std::numeric_limits<std::int64_t>::max() / 2;
 
 std::string keyText(const SessionKey& key) {
     return toBase64(key.bytes);

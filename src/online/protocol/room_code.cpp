@@ -9,27 +9,29 @@
 
 namespace kb::online {
 
-std::string newRoomCode() {
-    std::array<std::uint8_t, kRoomCodeLength> bytes{};
-    randomBytes(bytes);
-    std::string code;
-    // 256 is a multiple of 32, so every symbol is equally likely.
-    for (const std::uint8_t b : bytes) code += kRoomCodeSymbols[b % kRoomCodeSymbols.size()];
-    return code;
-}
-
 namespace {
 
 constexpr std::size_t kTokenLength = 26;  // 130 bits
 
+// N symbols drawn from the room codes' alphabet; 256 is a multiple of 32, so every symbol is
+// equally likely.
+template <std::size_t N>
+std::string randomSymbols() {
+    std::array<std::uint8_t, N> bytes{};
+    randomBytes(bytes);
+    std::string symbols;
+    for (const std::uint8_t b : bytes) symbols += kRoomCodeSymbols[b % kRoomCodeSymbols.size()];
+    return symbols;
+}
+
 }  // namespace
 
+std::string newRoomCode() {
+    return randomSymbols<kRoomCodeLength>();
+}
+
 std::string newToken() {
-    std::array<std::uint8_t, kTokenLength> bytes{};
-    randomBytes(bytes);
-    std::string token;
-    for (const std::uint8_t b : bytes) token += kRoomCodeSymbols[b % kRoomCodeSymbols.size()];
-    return token;
+    return randomSymbols<kTokenLength>();
 }
 
 bool plainToken(std::string_view token) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -25,6 +26,10 @@ Player playerNumbered(std::int64_t n);
 
 // The largest message a device may send; anything longer is refused unread.
 constexpr std::size_t kMaxClientMessage = 4096;
+// The largest sequence number and time (milliseconds) a message or a record may hold; what
+// is read beyond them is refused. Sequence numbers stay exact in a double, for the page.
+constexpr std::int64_t kMaxSeq = std::int64_t{1} << 53;
+constexpr std::int64_t kMaxTime = std::numeric_limits<std::int64_t>::max() / 2;
 
 // A message: keys of lower-case letters and digits, values without a line break.
 class Fields {

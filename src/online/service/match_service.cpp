@@ -19,8 +19,6 @@ namespace {
 constexpr std::size_t kMaxInbox = 100;
 constexpr std::size_t kMaxBoxBytes = 1024;
 constexpr int kStoreTries = 5;
-constexpr std::int64_t kMaxSeq = std::int64_t{1} << 53;
-constexpr std::int64_t kMaxTime = std::numeric_limits<std::int64_t>::max() / 2;
 
 // An inbox a device may name: "_INBOX." and one token of letters, digits, '_' or '-'.
 bool plainInbox(std::string_view inbox) {

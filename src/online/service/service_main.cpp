@@ -91,9 +91,7 @@ class MatchSubscriptions {
   public:
     MatchSubscriptions(natsConnection* nc, SharedSubscriptions& shared, MatchWorkers*& workers)
         : nc_(nc), shared_(shared), workers_(workers) {}
-    ~MatchSubscriptions() {
-        for (auto& [token, sub] : subs_) natsSubscription_Destroy(sub);
-    }
+    ~MatchSubscriptions() { stop(); }
     void hold(const std::string& token) {
         std::lock_guard lock(mutex_);
         if (subs_.contains(token)) return;
@@ -205,16 +203,11 @@ int main(int argc, char** argv) {
     setup.recordKey = recordKey;
     setup.hold = [&heard](const std::string& token) { heard.hold(token); };
     setup.drop = [&heard](const std::string& token) { heard.drop(token); };
-    MatchService matches(
-        *store,
-        [raw](const std::string& subject, const std::string& body) {
-            natsConnection_Publish(raw, subject.c_str(), body.data(), static_cast<int>(body.size()));
-        },
-        wallClockMs, std::move(setup));
-    MatchWorkers workers(matches, static_cast<std::size_t>(threads),
-                         [raw](const std::string& inbox, const std::string& body) {
-                             natsConnection_Publish(raw, inbox.c_str(), body.data(), static_cast<int>(body.size()));
-                         });
+    const auto publish = [raw](const std::string& subject, const std::string& body) {
+        natsConnection_Publish(raw, subject.c_str(), body.data(), static_cast<int>(body.size()));
+    };
+    MatchService matches(*store, publish, wallClockMs, std::move(setup));
+    MatchWorkers workers(matches, static_cast<std::size_t>(threads), publish);
     workersFor = &workers;
     natsSubscription* sub = nullptr;
     natsSubscription* own = nullptr;
@@ -223,8 +216,8 @@ int main(int argc, char** argv) {
         shared.subscribe(&own, raw, serviceSubject(matches.serviceId()), onMessage, &workers) == NATS_OK &&
         natsConnection_Flush(raw) == NATS_OK;
     if (subscribed) {
-        std::printf("kelta-boskan-match: serving %d wrestlers from %s on %s with %d threads\n",
-                    kb::settings.rosterSize, folder.c_str(), url.c_str(), threads);
+        std::printf("kelta-boskan-match: serving %d wrestlers from %s on %s with %d threads\n", kb::settings.rosterSize,
+                    folder.c_str(), url.c_str(), threads);
         std::fflush(stdout);
     } else {
         // Ends as a stopped service does: what was subscribed is closed and handed on first.
@@ -250,7 +243,8 @@ int main(int argc, char** argv) {
     // Every thread of the client ends before the matches it may be handing a message to go,
     // and with them what OpenSSL keeps for each thread; first every subscription hands on or
     // throws away the last of its messages.
-    endClient(shared, kCloseWithinMs);
+    if (!endClient(shared, kCloseWithinMs))
+        std::fprintf(stderr, "kelta-boskan-match: the NATS client did not end within %d ms\n", kCloseWithinMs);
     if (!subscribed) return 1;
     std::printf("kelta-boskan-match: %lld rounds, %lld messages refused\n",
                 static_cast<long long>(matches.roundsPlayed()), static_cast<long long>(matches.refusedTotal()));
