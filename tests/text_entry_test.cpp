@@ -189,7 +189,7 @@ TEST_F(TextEntry, AWordPutInAtOnceIsKeptWholeByAnEnterRightAfterIt) {
         const double t = headless_->nowMs() + 20;
         headless_->type(t, c.keys, 0);
         headless_->tapKey(t, kScanEnter, "\r", 40);
-        headless_->type(t, "66", 0);  // the next field's, typed before this one has ended
+        headless_->type(t, "66", 0);  // typed after Enter, before the field has ended: not this field's
         const std::optional<std::string> typed = enter();
         if (c.keys == "\x1B") {
             // Cancelled, the field leaves what followed to the screen it goes back to.

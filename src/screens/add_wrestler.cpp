@@ -21,10 +21,6 @@ namespace kb {
 
 namespace {
 
-// Where the refusals of a check stand; erased again before the step is asked anew.
-constexpr int kMessageX = 20;
-constexpr int kMessageY = 200;
-
 // The number a typed value stands for, as every numeric item of the form takes it.
 std::int32_t typedNumber(const std::string& text) {
     return roundHalfEven(textToNumber(text));
@@ -36,13 +32,6 @@ std::optional<std::string> askValue(int x, int y, FieldKind kind = FieldKind::pl
     std::optional<std::string> typed = enterText(x, y, kind);
     waitWhileEnterHeld();
     return typed;
-}
-
-void refuse(const char* message, int pauseMs) {
-    drawText(kMessageX, kMessageY, message);
-    copyPage();
-    pause(pauseMs);
-    drawBox(kMessageX, kMessageY, 640, kMessageY + 10, 0, BoxKind::filled);
 }
 
 // One step of the form: where its label and field stand, and the refusal when a check
@@ -77,6 +66,11 @@ struct TypedValues {
 
 constexpr Step kNameStep{"Name : ", 32, 64, "Name Already Exists!", 1000};
 constexpr Step kRankStep{"Rank : ", 48, 64, "Rank Already Exists!", 2000};
+constexpr Step kFoughtStep{"Fight Fought : ", 64, 128};
+constexpr Step kWonStep{"Fight Won : ", 80, 102, "Fights Won Cannot Be Greater Than Fights Fought!", 2000};
+constexpr Step kWeightStep{"Weight : ", 96, 80};
+constexpr Step kHeightStep{"Height : ", 112, 80};
+constexpr Step kBicepsStep{"Biceps : ", 128, 80};
 
 // A step whose value must pass `accepted`: asked again, with an empty field, until it does.
 template <typename Check>
@@ -84,7 +78,7 @@ std::optional<std::string> askChecked(const Step& step, Check accepted) {
     while (true) {
         std::optional<std::string> typed = askPlain(step);
         if (!typed || accepted(*typed)) return typed;
-        refuse(step.refusal, step.refusalPauseMs);
+        showFormRefusal(step.refusal, step.refusalPauseMs);
     }
 }
 
@@ -99,25 +93,24 @@ bool askAllValues(AddedWrestler& added, TypedValues& values, std::vector<std::ui
     added.rank = typedNumber(*rank);
     values.name = *name;
     values.rank = *rank;
-    const auto fought = askPlain({"Fight Fought : ", 64, 128});
+    const auto fought = askPlain(kFoughtStep);
     if (!fought) return false;
     added.fightsFought = typedNumber(*fought);
     values.fought = *fought;
     const auto won =
-        askChecked({"Fight Won : ", 80, 102, "Fights Won Cannot Be Greater Than Fights Fought!", 2000},
-                   [&added](const std::string& typed) { return typedNumber(typed) <= added.fightsFought; });
+        askChecked(kWonStep, [&added](const std::string& typed) { return typedNumber(typed) <= added.fightsFought; });
     if (!won) return false;
     added.fightsWon = typedNumber(*won);
     values.won = *won;
-    const auto weight = askPlain({"Weight : ", 96, 80});
+    const auto weight = askPlain(kWeightStep);
     if (!weight) return false;
     added.weight = typedNumber(*weight);
     values.weight = *weight;
-    const auto height = askPlain({"Height : ", 112, 80});
+    const auto height = askPlain(kHeightStep);
     if (!height) return false;
     added.heightText = *height;
     values.height = *height;
-    const auto biceps = askPlain({"Biceps : ", 128, 80});
+    const auto biceps = askPlain(kBicepsStep);
     if (!biceps) return false;
     added.biceps = typedNumber(*biceps);
     values.biceps = *biceps;
@@ -138,22 +131,15 @@ void drawFilledForm(const TypedValues& typed) {
     drawText(8, 8, "Add New Wrestler :");
     drawText(8, 16, "Press Escape to cancel at any time.");
     const std::pair<Step, const std::string&> shown[] = {
-        {kNameStep, typed.name},
-        {kRankStep, typed.rank},
-        {{"Fight Fought : ", 64, 128}, typed.fought},
-        {{"Fight Won : ", 80, 102}, typed.won},
-        {{"Weight : ", 96, 80}, typed.weight},
-        {{"Height : ", 112, 80}, typed.height},
-        {{"Biceps : ", 128, 80}, typed.biceps},
+        {kNameStep, typed.name},     {kRankStep, typed.rank},     {kFoughtStep, typed.fought}, {kWonStep, typed.won},
+        {kWeightStep, typed.weight}, {kHeightStep, typed.height}, {kBicepsStep, typed.biceps},
     };
     for (const auto& [step, value] : shown) {
         drawText(8, step.labelY, step.caption);
         drawText(step.fieldX, step.labelY, value);
     }
-    drawText(8, 144, "Image filename : (In filename.bmp format)");
-    drawText(8, 152, "Just Press Enter for default image.");
-    drawText(8, 168, "or type a path, or drop a picture");
-    drawText(8, 184, shownPart(typed.picture, 8));
+    drawPictureHints();
+    drawText(8, kPictureFieldY, shownPart(typed.picture, 8));
 }
 
 // Another copy added the same name or rank while the form was open (found again under the
@@ -162,7 +148,7 @@ void drawFilledForm(const TypedValues& typed) {
 bool askClashAgain(RosterChange clash, AddedWrestler& added, TypedValues& typed) {
     drawFilledForm(typed);
     const Step& step = clash == RosterChange::nameTaken ? kNameStep : kRankStep;
-    refuse(step.refusal, step.refusalPauseMs);
+    showFormRefusal(step.refusal, step.refusalPauseMs);
     std::optional<std::string> again;
     if (clash == RosterChange::nameTaken) {
         again = askChecked(step, [](const std::string& t) { return !nameTaken(t); });

@@ -16,20 +16,12 @@ namespace kb {
 
 namespace {
 
-constexpr int kFieldY = 184;
 constexpr int kMessageX = 20;
 constexpr int kMessageY = 200;
 constexpr int kChoiceLinesY = 232;
 // How far one press of an arrow key moves the part of the picture shown, in card pixels.
 constexpr int kCropStep = 10;
 const char* const kCouldNotRead = "Could Not Read Picture!";
-
-void refuse() {
-    drawText(kMessageX, kMessageY, kCouldNotRead);
-    copyPage();
-    pause(2000);
-    drawBox(kMessageX, kMessageY, 640, kMessageY + 10, 0, BoxKind::filled);
-}
 
 // The text of the field: the picture's own, fitted, in `out`, and the file it came from in
 // `path`; false when it cannot be read. A plain name keeps its old meaning (a file in
@@ -40,9 +32,12 @@ bool fitChosen(const std::string& typed, PictureChoice& choice, std::string& pat
         case PictureSource::none:
             return true;
         case PictureSource::spritesName:
-            if (isPlainPictureName(typed) && fileLooksLikePngOrJpeg(mapPath("sprites\\" + typed))) {
-                path = mapPath("sprites\\" + typed);
-                break;
+            if (isPlainPictureName(typed)) {
+                const std::string inSprites = mapPath("sprites\\" + typed);
+                if (fileLooksLikePngOrJpeg(inSprites)) {
+                    path = inSprites;
+                    break;
+                }
             }
             choice.pictureFile = typed;  // a name that names no file is the missing image
             return true;
@@ -88,7 +83,7 @@ Verdict showFitted(const std::string& path, std::vector<std::uint32_t>& pixels) 
     // What was typed before is let go before the page shows the picture, not after: a key
     // pressed the moment it appears (while the page hands the frame to the browser) counts.
     discardPendingKeys();
-    bool enterCounts = !keyDown(kScanEnter);
+    FreshEnter enter;
     copyPage();
     int shiftX = 0;
     int shiftY = 0;
@@ -119,12 +114,10 @@ Verdict showFitted(const std::string& path, std::vector<std::uint32_t>& pixels) 
             drawImage(kPicturePreviewX, kPicturePreviewY, shown, DrawMode::transparent);
             copyPage();
         }
-        const bool enterDown = keyDown(kScanEnter);
-        if (enterDown && enterCounts) {
+        if (enter.pressed()) {
             verdict = Verdict::keep;
             break;
         }
-        if (!enterDown) enterCounts = true;
         waitForInput();
     }
     destroyImage(shown);
@@ -138,6 +131,19 @@ Verdict showFitted(const std::string& path, std::vector<std::uint32_t>& pixels) 
 }
 
 }  // namespace
+
+void showFormRefusal(const char* message, int pauseMs) {
+    drawText(kMessageX, kMessageY, message);
+    copyPage();
+    pause(pauseMs);
+    drawBox(kMessageX, kMessageY, 640, kMessageY + 10, 0, BoxKind::filled);
+}
+
+void drawPictureHints() {
+    drawText(8, 144, "Image filename : (In filename.bmp format)");
+    drawText(8, 152, "Just Press Enter for default image.");
+    drawText(8, 168, "or type a path, or drop a picture");
+}
 
 PictureSource pictureSourceOf(const std::string& typed, std::string& path) {
     path.clear();
@@ -159,11 +165,9 @@ PictureSource pictureSourceOf(const std::string& typed, std::string& path) {
 
 std::optional<PictureChoice> askPicture() {
     while (true) {
-        drawText(8, 144, "Image filename : (In filename.bmp format)");
-        drawText(8, 152, "Just Press Enter for default image.");
-        drawText(8, 168, "or type a path, or drop a picture");
+        drawPictureHints();
         wantPicture(true);
-        const std::optional<std::string> typed = enterText(8, kFieldY, FieldKind::path);
+        const std::optional<std::string> typed = enterText(8, kPictureFieldY, FieldKind::path);
         wantPicture(false);
         waitWhileEnterHeld();
         if (!typed) return std::nullopt;
@@ -171,7 +175,7 @@ std::optional<PictureChoice> askPicture() {
         choice.typed = *typed;
         std::string path;
         if (!fitChosen(*typed, choice, path)) {
-            refuse();
+            showFormRefusal(kCouldNotRead, 2000);
             continue;
         }
         if (choice.ownPicture.empty()) return choice;

@@ -30,6 +30,14 @@ PictureSource pictureSourceOf(const std::string& typed, std::string& path);
 // Where the fitted picture is shown, and its three lines beside it.
 constexpr int kPicturePreviewX = 500;
 constexpr int kPicturePreviewY = 230;
+// The picture field's line, below its hints.
+constexpr int kPictureFieldY = 184;
+
+// A refusal of the form (a check that turned a value down, a picture that cannot be read)
+// at its place above the picture step, for `pauseMs`, then erased before the step is asked anew.
+void showFormRefusal(const char* message, int pauseMs);
+// The picture step's label and hints above its field.
+void drawPictureHints();
 
 // Runs the picture step below the form's other values: its labels, the field, the refusal
 // ("Could Not Read Picture!") of a file that cannot be taken, and the fitted picture shown

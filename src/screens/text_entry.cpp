@@ -55,7 +55,7 @@ std::optional<std::string> enterText(int x, int y, FieldKind kind) {
     // So does an Enter pressed before it opened (to cut a refusal's pause short, say): only
     // a press that begins while the field is open finishes it, so a held Enter first has to
     // be let go.
-    bool enterCounts = !keyDown(kScanEnter);
+    FreshEnter enter;
     // One typed key into the text; false for Escape, which cancels the field.
     const auto take = [&](const std::string& key) {
         // Keys without a character of their own start with byte 255 and match nothing here.
@@ -89,11 +89,11 @@ std::optional<std::string> enterText(int x, int y, FieldKind kind) {
         if (!dropped.empty()) break;
         // The field changes only with a typed key, and ends only with Enter.
         idleUntilInput();
-        const bool enterDown = keyDown(kScanEnter);
-        if (enterDown && enterCounts) {
+        if (enter.pressed()) {
             // Enter is taken by its key state; the keys typed before it (a whole word that a
             // phone's keyboard put in at once) go in first, so that the value is exactly the
-            // text shown last. What came after its own byte is the next field's.
+            // text shown last. What came after its own byte is not this field's: it is thrown
+            // away as the field closes.
             for (std::string key = readKey(); !key.empty() && key != "\r"; key = readKey()) {
                 if (!take(key)) return std::nullopt;
             }
@@ -101,7 +101,6 @@ std::optional<std::string> enterText(int x, int y, FieldKind kind) {
             copyPage();
             break;
         }
-        if (!enterDown) enterCounts = true;
     }
     discardPendingKeys();
     return text;

@@ -83,6 +83,15 @@ void waitWhileEnterHeld() {
     }
 }
 
+FreshEnter::FreshEnter() : counts_(!keyDown(kScanEnter)) {}
+
+bool FreshEnter::pressed() {
+    const bool down = keyDown(kScanEnter);
+    if (down && counts_) return true;
+    if (!down) counts_ = true;
+    return false;
+}
+
 void discardPendingKeys() {
     while (!readKey().empty()) pause(kKeyDrainPollMs);
 }

@@ -40,6 +40,18 @@ void pauseThenWaitWhileEscapeHeld();
 // While Enter is held, every 1 ms; returns at once when it is up.
 void waitWhileEnterHeld();
 
+// Enter as a field or a prompt takes it, by its key state: only a press that begins while
+// the field is open counts, so an Enter held from before it opened has to be let go first.
+class FreshEnter {
+  public:
+    FreshEnter();
+    // True when Enter is down now and was seen up since the field opened (or up then).
+    bool pressed();
+
+  private:
+    bool counts_;
+};
+
 // Takes every key waiting in the key buffer, 1 ms apart, until it is empty.
 void discardPendingKeys();
 
