@@ -464,9 +464,14 @@ TEST_F(SinglePlayerMatch, TheRecordCountsEveryMatchThatWasPlayedFairly) {
         other.of(3).streak = 2;
         other.of(3).longest = 4;
         folder_.write("data/record.ini", encodeComputerRecord(other));
+        // What the file holds while the result is on the screen: a match played to its end
+        // is counted before it, so that a program ended there (a signal, a power cut) has
+        // counted it.
+        std::string whileShown;
         switch (c.ending) {
             case Ending::result:
                 headless.click(t0 + 100, kPile1LineX, lineY(1));
+                headless.at(t0 + 590, [&](InputState&) { whileShown = folder_.read("data/record.ini"); });
                 click(headless, t0 + 600, kLeaveResult);
                 break;
             case Ending::escapeInPause:
@@ -499,6 +504,9 @@ TEST_F(SinglePlayerMatch, TheRecordCountsEveryMatchThatWasPlayedFairly) {
             }
         }
         EXPECT_EQ(folder_.read("data/record.ini"), encodeComputerRecord(expected));
+        if (c.ending == Ending::result) {
+            EXPECT_EQ(whileShown, encodeComputerRecord(expected)) << "counted only once the result was left";
+        }
         settle();
     }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -79,10 +80,13 @@ struct FrameEnd {
     Player winner = Player::none;
 };
 
-std::optional<FrameEnd> finishFrame(RoundOutcome decided) {
+// `ended` hears the winner of a match played to its end before the result is shown, so that
+// what it keeps is kept whatever ends the program on the result screen.
+std::optional<FrameEnd> finishFrame(RoundOutcome decided, const std::function<void(Player)>& ended = {}) {
     drawPointer();
     copyPage();
     const Player winner = moveRoundCards(decided);
+    if (winner != Player::none && ended) ended(winner);
     if (winner != Player::none && showMatchResult(winner) == ScreenEnd::left) {
         clearPage();
         menuHighlight = 0;
@@ -247,11 +251,14 @@ ScreenEnd runSinglePlayerMatch() {
             decided = playPlayerChoice(match.clickedStat.stat);
         }
         if (decided != RoundOutcome::none) roundPlayed = true;
-        if (const std::optional<FrameEnd> left = finishFrame(decided)) {
-            // A match played to its end counts as it ended; one left after its first round,
-            // by Escape or by closing the window, counts as lost (an ended match has had its
-            // last round).
-            if (recorded && roundPlayed) recordComputerMatch(level, left->winner == Player::one);
+        // A match played to its end counts as it ends, before its result is shown; one left
+        // after its first round, by Escape or by closing the window, counts as lost (an ended
+        // match has had its last round).
+        const auto record = [&](Player winner) {
+            if (recorded && roundPlayed) recordComputerMatch(level, winner == Player::one);
+        };
+        if (const std::optional<FrameEnd> left = finishFrame(decided, record)) {
+            if (left->winner == Player::none) record(Player::none);
             return left->end;
         }
     }
