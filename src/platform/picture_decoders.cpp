@@ -57,12 +57,11 @@ PictureRead fitBmp(std::span<const std::uint8_t> bytes, const Target& target, st
     if (bitmapSize(bytes, sourceWidth, sourceHeight) != 0) return PictureRead::broken;
     // Checked before a pixel is decoded: a 1-bit picture packs eight pixels in a byte.
     if (tooManyPixels(sourceWidth, sourceHeight)) return PictureRead::tooLarge;
-    std::optional<PictureFitter> fitter;
-    fitter.emplace(sourceWidth, sourceHeight, 1, target.width, target.height, target.shiftX, target.shiftY);
+    PictureFitter fitter(sourceWidth, sourceHeight, 1, target.width, target.height, target.shiftX, target.shiftY);
     const int r = decodeBitmapRows(bytes, sourceWidth, sourceHeight,
-                                   [&](int y, const std::uint32_t* row) { fitter->addRow(y, row); });
+                                   [&](int y, const std::uint32_t* row) { fitter.addRow(y, row); });
     if (r != 0) return PictureRead::broken;
-    out = fitter->result();
+    out = fitter.result();
     return PictureRead::ok;
 }
 
