@@ -391,7 +391,7 @@ class WebBackend : public Backend {
         if (!news) {
             // No event says that a pad's button went down: with a pad there, the sleep comes
             // back to look at it every frame of the browser's.
-            kb_sleep_until_input(std::max(pads_.any() ? std::min(ms, kPadLookMs) : ms, 0));
+            kb_sleep_until_input(std::max(in.padCount() > 0 ? std::min(ms, kPadLookMs) : ms, 0));
             news = kb_take_news() != 0;
         }
         pollPads(in);
