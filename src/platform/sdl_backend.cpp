@@ -283,7 +283,7 @@ class SdlBackend : public Backend {
     }
 
     void close() {
-        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
         pads_.clear();
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -432,28 +432,34 @@ class SdlBackend : public Backend {
             SDL_GameControllerClose(pad);  // opened twice: one reference is enough
             return;
         }
-        pads_[id] = pad;
-        sticks_[id] = {0, 0};
+        pads_[id] = OpenPad{pad};
         in.padConnected(id);
     }
 
     void closePad(SDL_JoystickID id, InputState& in) {
         const auto found = pads_.find(id);
         if (found == pads_.end()) return;
-        SDL_GameControllerClose(found->second);
+        SDL_GameControllerClose(found->second.controller);
         pads_.erase(found);
-        sticks_.erase(id);
         in.padRemoved(id);
     }
 
+    // The left stick moved along one axis; a pad not opened here is let be.
     void moveStick(SDL_JoystickID id, Uint8 axis, Sint16 value, InputState& in) {
-        auto& stick = sticks_[id];
-        (axis == SDL_CONTROLLER_AXIS_LEFTX ? stick.first : stick.second) = value / kStickRange;
-        in.padStick(id, stick.first, stick.second);
+        const auto found = pads_.find(id);
+        if (found == pads_.end()) return;
+        OpenPad& pad = found->second;
+        (axis == SDL_CONTROLLER_AXIS_LEFTX ? pad.stickX : pad.stickY) = value / kStickRange;
+        in.padStick(id, pad.stickX, pad.stickY);
     }
 
-    std::map<SDL_JoystickID, SDL_GameController*> pads_;
-    std::map<SDL_JoystickID, std::pair<double, double>> sticks_;
+    // A pad this backend opened, and where its left stick is.
+    struct OpenPad {
+        SDL_GameController* controller = nullptr;
+        double stickX = 0;
+        double stickY = 0;
+    };
+    std::map<SDL_JoystickID, OpenPad> pads_;
     std::string title_;
     ShownPage shown_;
     // The texture holds an older page than shown_ (pages came while the window was hidden).
