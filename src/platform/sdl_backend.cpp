@@ -93,35 +93,25 @@ const GameKey* gameKeyOf(SDL_Scancode s) {
 int drawCount = 0;
 
 // A standard pad's buttons as the game takes them; others do nothing.
+struct PadButton {
+    SDL_GameControllerButton button;
+    PadControl control;
+};
+constexpr PadButton kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, PadControl::south},        {SDL_CONTROLLER_BUTTON_B, PadControl::east},
+    {SDL_CONTROLLER_BUTTON_BACK, PadControl::back},      {SDL_CONTROLLER_BUTTON_START, PadControl::start},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadControl::up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadControl::down},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadControl::left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadControl::right},
+};
+
 bool padControlOf(Uint8 button, PadControl& control) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_A:
-            control = PadControl::south;
+    for (const PadButton& b : kPadButtons) {
+        if (b.button == button) {
+            control = b.control;
             return true;
-        case SDL_CONTROLLER_BUTTON_B:
-            control = PadControl::east;
-            return true;
-        case SDL_CONTROLLER_BUTTON_BACK:
-            control = PadControl::back;
-            return true;
-        case SDL_CONTROLLER_BUTTON_START:
-            control = PadControl::start;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            control = PadControl::up;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            control = PadControl::down;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            control = PadControl::left;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            control = PadControl::right;
-            return true;
-        default:
-            return false;
+        }
     }
+    return false;
 }
 
 constexpr double kStickRange = 32767.0;
