@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/picture_import.h"
 #include "platform/platform.h"
@@ -13,7 +11,9 @@
 namespace kb {
 namespace {
 
+using test::channelDistance;
 using test::makeBmp;
+using test::pictureFile;
 
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kGreen = 0xFF00FF00u;
@@ -111,12 +111,8 @@ TEST(LoadBitmap, RefusedFormsDrawNothing) {
     }
 }
 
-// The picture files ImageMagick wrote (tests/pictures/make_pictures.sh), and forms made from
-// them the way other tools write them.
-std::vector<std::uint8_t> pictureFile(const std::string& name) {
-    std::ifstream in(std::string(KB_SOURCE_DIR) + "/tests/pictures/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// Forms made from the picture files ImageMagick wrote (tests/pictures/make_pictures.sh), the
+// way other tools write them.
 std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t at) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
@@ -162,12 +158,6 @@ std::uint32_t threeColour(int x, int y) {
 }
 std::uint32_t twoColour(int, int y) {
     return y == 0 ? kRed : kBlue;
-}
-
-int channelDistance(std::uint32_t a, std::uint32_t b) {
-    int most = 0;
-    for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return most;
 }
 
 TEST(LoadBitmap, EveryUncompressedFormThatToolsWriteIsRead) {

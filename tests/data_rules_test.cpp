@@ -46,6 +46,7 @@ std::string records(int from, int to) {
     return out;
 }
 
+// Files outside the game folder (the game folder's own are read and written through GameFolder).
 std::string readFile(const fs::path& path) {
     std::string out;
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -135,7 +136,7 @@ TEST_F(DataRules, ALinkLeadingOutOfTheGameFolderIsNeverWrittenThroughNorCleanedB
         writeFile(outside.path() / ("notes.txt." + std::to_string(::getpid()) + ".new"), "keep\n");
         writeFile(outside.path() / "notes.txt.new", "keep too\n");
         const fs::path own = folder_.path() / c.dataFile;
-        const std::string before = readFile(own);
+        const std::string before = folder_.read(c.dataFile);
         fs::remove(own);
         fs::create_symlink(c.absolute ? notes : fs::relative(notes, own.parent_path()), own);
         // The settings file is read through the link (to the notes), so its count is wrong:
@@ -156,7 +157,7 @@ TEST_F(DataRules, ALinkLeadingOutOfTheGameFolderIsNeverWrittenThroughNorCleanedB
         EXPECT_EQ(entries, 3u);
         EXPECT_TRUE(fs::is_symlink(own));
         fs::remove(own);
-        writeFile(own, before);
+        folder_.write(c.dataFile, before);
         resetRosterState();
     }
 }
@@ -182,21 +183,21 @@ TEST_F(DataRules, LinksThatStayInsideTheRealGameFolderAreWrittenThrough) {
     startUp();
     settings.turnDelay = 9;
     EXPECT_TRUE(writeSettings());
-    EXPECT_EQ(readFile(folder_.path() / "keep/options.ini"), "1,0,5,1,9,2\r\n");
+    EXPECT_EQ(folder_.read("keep/options.ini"), "1,0,5,1,9,2\r\n");
     EXPECT_TRUE(fs::is_symlink(folder_.path() / kSettings));
 
     // data/ a link to another folder inside the game folder.
     fs::rename(folder_.path() / "data", folder_.path() / "real-data");
     fs::create_symlink("real-data", folder_.path() / "data");
     EXPECT_EQ(deleteWrestler(1), RosterChange::done);
-    EXPECT_EQ(readFile(folder_.path() / "real-data/kelta_boskan_card.dat"), records(2, 5));
+    EXPECT_EQ(folder_.read("real-data/kelta_boskan_card.dat"), records(2, 5));
 
     // The game folder entered through a link to it.
     Outside outside;
     fs::create_symlink(folder_.path(), outside.path() / "game");
     fs::current_path(outside.path() / "game");
     EXPECT_EQ(deleteWrestler(1), RosterChange::done);
-    EXPECT_EQ(readFile(folder_.path() / "real-data/kelta_boskan_card.dat"), records(3, 5));
+    EXPECT_EQ(folder_.read("real-data/kelta_boskan_card.dat"), records(3, 5));
     fs::current_path(folder_.path());
 }
 
@@ -227,10 +228,10 @@ TEST_F(DataRules, ALockFileThatCannotBeWrittenStillLocks) {
             headless_->terminationRequest(headless_->nowMs());
             EXPECT_EQ(deleteWrestler(1), RosterChange::writeFailed);
             detail::facility().input.terminationAsked = false;
-            EXPECT_EQ(readFile(folder_.path() / kRoster), records(1, 5));
+            EXPECT_EQ(folder_.read(kRoster), records(1, 5));
         }
         EXPECT_EQ(deleteWrestler(1), RosterChange::done);
-        EXPECT_EQ(readFile(folder_.path() / kRoster), records(2, 5));
+        EXPECT_EQ(folder_.read(kRoster), records(2, 5));
         settings.cheaterMode = 0;
         EXPECT_TRUE(writeSettings());
     });
@@ -262,9 +263,9 @@ TEST_F(DataRules, NoLockToBeHadRefusesEveryChange) {
         c.make(lock);
         startUp();
         expectEveryChange(false);
-        EXPECT_EQ(readFile(folder_.path() / kRoster), records(1, 5));
-        EXPECT_EQ(readFile(folder_.path() / kSettings), "1,0,5,1,4\r\n");
-        EXPECT_EQ(readFile(folder_.path() / kRecord), "0,0,0,0,1,0,1,1,0,0,0,0,0,0,0,0\r\n");
+        EXPECT_EQ(folder_.read(kRoster), records(1, 5));
+        EXPECT_EQ(folder_.read(kSettings), "1,0,5,1,4\r\n");
+        EXPECT_EQ(folder_.read(kRecord), "0,0,0,0,1,0,1,1,0,0,0,0,0,0,0,0\r\n");
         EXPECT_TRUE(fs::is_symlink(lock));
         EXPECT_EQ(settings.rosterSize, 5);
         fs::remove(lock);
@@ -285,7 +286,7 @@ TEST_F(DataRules, AReadOnlyFolderWithoutALockFilePlaysAndChangesNothing) {
         EXPECT_EQ(settings.turnDelay, 4);
         expectEveryChange(false);
         EXPECT_FALSE(fs::exists(folder_.path() / kLock));
-        EXPECT_EQ(readFile(folder_.path() / kRoster), records(1, 5));
+        EXPECT_EQ(folder_.read(kRoster), records(1, 5));
     });
     ::chmod((folder_.path() / "data").c_str(), 0755);
 }
@@ -303,19 +304,19 @@ TEST_F(DataRules, AnUnreadableSettingsFileChangesNothingAndIsNeverWrittenOver) {
         EXPECT_FALSE(writeSettings());
         EXPECT_EQ(deleteWrestler(1), RosterChange::done);  // the roster is its own file
         ::chmod(kSettings.c_str(), 0644);
-        EXPECT_EQ(readFile(kSettings), "1,0,9,1,4\r\n");
+        EXPECT_EQ(folder_.read(kSettings), "1,0,9,1,4\r\n");
 
         // Read again, the player's settings come back; then unreadable again, they stay.
         readSettings();
         EXPECT_EQ(settings, (Settings{1, 0, 4, 1, 4}));
-        EXPECT_EQ(readFile(kSettings), "1,0,4,1,4,2\r\n");
+        EXPECT_EQ(folder_.read(kSettings), "1,0,4,1,4,2\r\n");
         ::chmod(kSettings.c_str(), 0000);
         readSettings();
         EXPECT_EQ(settings, (Settings{1, 0, 4, 1, 4}));
         settings.turnDelay = 7;
         EXPECT_FALSE(writeSettings());
         ::chmod(kSettings.c_str(), 0644);
-        EXPECT_EQ(readFile(kSettings), "1,0,4,1,4,2\r\n");
+        EXPECT_EQ(folder_.read(kSettings), "1,0,4,1,4,2\r\n");
     });
 }
 
@@ -323,7 +324,7 @@ TEST_F(DataRules, AMissingSettingsFileReadsEmptyAndIsMadeNew) {
     fs::remove(folder_.path() / kSettings);
     startUp();
     EXPECT_EQ(settings, (Settings{0, 0, 5, 0, 0}));
-    EXPECT_EQ(readFile(folder_.path() / kSettings), "0,0,5,0,0,2\r\n");
+    EXPECT_EQ(folder_.read(kSettings), "0,0,5,0,0,2\r\n");
 }
 
 // Two copies on the options screen: each save writes only what its own copy changed.
@@ -335,18 +336,18 @@ TEST_F(DataRules, ASettingsSaveKeepsTheOtherCopysChanges) {
     // This one toggles Always Start First and leaves.
     settings.alwaysStartFirst = 0;
     ASSERT_TRUE(writeSettings());
-    EXPECT_EQ(readFile(folder_.path() / kSettings), "0,1,5,1,6,2\r\n");
+    EXPECT_EQ(folder_.read(kSettings), "0,1,5,1,6,2\r\n");
     // Memory is the file's again, so a second save changes nothing of the other copy's.
     EXPECT_EQ(settings, (Settings{0, 1, 5, 1, 6}));
     folder_.write(kSettings, std::string("0,1,5,0,6\r\n"));
     ASSERT_TRUE(writeSettings());
-    EXPECT_EQ(readFile(folder_.path() / kSettings), "0,1,5,0,6,2\r\n");
+    EXPECT_EQ(folder_.read(kSettings), "0,1,5,0,6,2\r\n");
     // A count written after a delete keeps every item of the file, and this copy's choices
     // not saved yet stay in memory.
     settings.turnDelay = 2;
     folder_.write(kSettings, std::string("1,0,5,1,3\r\n"));
     ASSERT_EQ(deleteWrestler(1), RosterChange::done);
-    EXPECT_EQ(readFile(folder_.path() / kSettings), "1,0,4,1,3,2\r\n");
+    EXPECT_EQ(folder_.read(kSettings), "1,0,4,1,3,2\r\n");
     EXPECT_EQ(settings.turnDelay, 2);
 }
 
@@ -360,12 +361,12 @@ TEST_F(DataRules, TheLevelIsKeptOrTakenAsTheOtherItems) {
     folder_.write(kSettings, std::string("1,0,5,1,4,4\r\n"));
     settings.turnDelay = 8;
     ASSERT_TRUE(writeSettings());
-    EXPECT_EQ(readFile(folder_.path() / kSettings), "1,0,5,1,8,4\r\n");
+    EXPECT_EQ(folder_.read(kSettings), "1,0,5,1,8,4\r\n");
     // This one steps the level; the other meanwhile turned full screen on.
     folder_.write(kSettings, std::string("1,1,5,1,8,4\r\n"));
     settings.computerLevel = 1;
     ASSERT_TRUE(writeSettings());
-    EXPECT_EQ(readFile(folder_.path() / kSettings), "1,1,5,1,8,1\r\n");
+    EXPECT_EQ(folder_.read(kSettings), "1,1,5,1,8,1\r\n");
 }
 
 TEST_F(DataRules, LinesAChangeDoesNotTouchAreWrittenBackByteForByte) {
@@ -399,13 +400,13 @@ TEST_F(DataRules, LinesAChangeDoesNotTouchAreWrittenBackByteForByte) {
         startUp();
         ASSERT_EQ(settings.rosterSize, 6);
         ASSERT_EQ(c.change(), RosterChange::done);
-        EXPECT_EQ(readFile(folder_.path() / kRoster), c.expected);
+        EXPECT_EQ(folder_.read(kRoster), c.expected);
     }
     // Restore writes the shipped file's own bytes.
     const std::string shipped = "\"w01.bmp\" , \"One\",1,1,1,1,\"10'2\",1\n" + records(2, 53);
     folder_.write("data/kelta_boskan_card_2.dat", shipped);
     ASSERT_EQ(restoreDefaults(), RosterChange::done);
-    EXPECT_EQ(readFile(folder_.path() / kRoster), shipped);
+    EXPECT_EQ(folder_.read(kRoster), shipped);
 }
 
 // A change whose file would pass the size cap is refused: the next start could not read it.
@@ -427,11 +428,11 @@ TEST_F(DataRules, AChangeThatWouldPassTheSizeCapIsRefused) {
     const std::string longName(100, 'n');
     EXPECT_EQ(appendWrestler({std::string(100, 'p'), longName, 5000, 1, 1, 1, std::string(100, 'h'), 1}),
               RosterChange::writeFailed);
-    EXPECT_EQ(readFile(folder_.path() / kRoster), big);
+    EXPECT_EQ(folder_.read(kRoster), big);
     EXPECT_EQ(settings.rosterSize, n - 1);
     // A delete makes it smaller, and is made.
     EXPECT_EQ(deleteWrestler(1), RosterChange::done);
-    EXPECT_LT(readFile(folder_.path() / kRoster).size(), big.size());
+    EXPECT_LT(folder_.read(kRoster).size(), big.size());
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,13 +31,9 @@ namespace {
 
 using test::kThreeWrestlers;
 using test::Look;
+using test::pictureFile;
 
 const std::string kRosterPath = "data/kelta_boskan_card.dat";
-
-std::vector<std::uint8_t> pictureFile(const std::string& name) {
-    std::ifstream in(std::string(KB_SOURCE_DIR) + "/tests/pictures/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The own pictures in the folder's sprites/.
 std::set<std::string> ownPictures(const test::GameFolder& folder) {

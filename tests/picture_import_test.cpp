@@ -10,13 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/platform.h"
 #include "test_support.h"
 
 namespace kb {
 namespace {
+
+using test::channelDistance;
+using test::pictureFile;
 
 constexpr int kW = 120;
 constexpr int kH = 180;
@@ -28,17 +30,7 @@ constexpr std::uint32_t kWhiteOpaque = 0xFFFFFFFFu;
 std::string picturePath(const std::string& name) {
     return std::string(KB_SOURCE_DIR) + "/tests/pictures/" + name;
 }
-std::vector<std::uint8_t> pictureFile(const std::string& name) {
-    std::ifstream in(picturePath(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
-int channelDistance(std::uint32_t a, std::uint32_t b) {
-    int most = 0;
-    for (int shift : {0, 8, 16})
-        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    return most;
-}
 std::uint32_t at(const std::vector<std::uint32_t>& p, int x, int y) {
     return p[static_cast<std::size_t>(y) * kW + x];
 }

@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,12 +33,8 @@ namespace {
 
 const char* kTitle = "KB own picture test";
 
+using test::pictureFile;
 using test::sh;
-
-std::vector<std::uint8_t> pictureFile(const std::string& name) {
-    std::ifstream in(std::string(KB_SOURCE_DIR) + "/tests/pictures/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The last record of the roster file.
 Wrestler lastRecord(const test::GameFolder& folder) {

@@ -156,12 +156,10 @@ TEST(WebInput, GamepadsAsTheyArePolled) {
     Gamepads pads;
     std::vector<PadReading> slots(2);
     pads.update(in, slots);
-    EXPECT_FALSE(pads.any());
     EXPECT_EQ(in.padCount(), 0);
 
     slots[1].connected = true;
     pads.update(in, slots);
-    EXPECT_TRUE(pads.any());
     EXPECT_EQ(in.padCount(), 1);
     EXPECT_TRUE(in.keys.empty());
 
@@ -198,7 +196,6 @@ TEST(WebInput, GamepadsAsTheyArePolled) {
     // Pulled out: what it held is let go.
     slots[1] = PadReading{};
     pads.update(in, slots);
-    EXPECT_FALSE(pads.any());
     EXPECT_EQ(in.padCount(), 0);
     in.takeKeyDown(80);
     in.takeKeyDown(kScanEnter);

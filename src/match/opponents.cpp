@@ -91,12 +91,13 @@ StatKind expertChoice(const FairView& view) {
 
 }  // namespace
 
+// The settings file's numbers are the levels' own.
+static_assert(static_cast<std::int32_t>(ComputerLevel::easy) == kEasyComputerLevel);
+static_assert(static_cast<std::int32_t>(ComputerLevel::normal) == kNormalComputerLevel);
+static_assert(static_cast<std::int32_t>(ComputerLevel::expert) == kExpertComputerLevel);
+
 ComputerLevel computerLevelOf(std::int32_t stored) {
-    if (stored < static_cast<std::int32_t>(ComputerLevel::easy) ||
-        stored > static_cast<std::int32_t>(ComputerLevel::expert)) {
-        return ComputerLevel::normal;
-    }
-    return static_cast<ComputerLevel>(stored);
+    return static_cast<ComputerLevel>(knownComputerLevel(stored));
 }
 
 ComputerLevel currentComputerLevel() {

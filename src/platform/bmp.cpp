@@ -1,4 +1,5 @@
-// Our own BMP decoder: every uncompressed form that ordinary tools write.
+// Our own BMP decoder: every uncompressed form that ordinary tools write; and the 24-bit BMP
+// a fitted card picture is kept as.
 //
 // Headers: OS/2's 12 bytes, the Windows information header (40 bytes) and its longer
 // versions (52, 56, 108, 124 bytes: the colour masks, then colour space and profile fields we
@@ -241,6 +242,40 @@ int decodeBitmapRows(std::span<const std::uint8_t> bytes, int& width, int& heigh
         decodeRow(layout, row, layout.width, pixels.data());
         sink(static_cast<int>(y), pixels.data());
     });
+}
+
+// ---------------------------------------------------------------- writing
+
+std::vector<std::uint8_t> encodeBmp24(std::span<const std::uint32_t> pixels, int width, int height) {
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    const std::size_t offset = kFileHeaderSize + kInfoHeaderSize;
+    const std::size_t size = offset + rowBytes * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> b(size, 0);
+    auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, static_cast<std::uint32_t>(size), 4);
+    put(10, static_cast<std::uint32_t>(offset), 4);
+    put(kFileHeaderSize, kInfoHeaderSize, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(height)), 4);
+    put(38, 2835, 4);  // 72 dots an inch, as most tools write
+    put(42, 2835, 4);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = b.data() + offset + static_cast<std::size_t>(height - 1 - y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x];
+            row[x * 3] = static_cast<std::uint8_t>(p);
+            row[x * 3 + 1] = static_cast<std::uint8_t>(p >> 8);
+            row[x * 3 + 2] = static_cast<std::uint8_t>(p >> 16);
+        }
+    }
+    return b;
 }
 
 }  // namespace kb

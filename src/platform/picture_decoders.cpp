@@ -57,12 +57,11 @@ PictureRead fitBmp(std::span<const std::uint8_t> bytes, const Target& target, st
     if (bitmapSize(bytes, sourceWidth, sourceHeight) != 0) return PictureRead::broken;
     // Checked before a pixel is decoded: a 1-bit picture packs eight pixels in a byte.
     if (tooManyPixels(sourceWidth, sourceHeight)) return PictureRead::tooLarge;
-    std::optional<PictureFitter> fitter;
-    fitter.emplace(sourceWidth, sourceHeight, 1, target.width, target.height, target.shiftX, target.shiftY);
+    PictureFitter fitter(sourceWidth, sourceHeight, 1, target.width, target.height, target.shiftX, target.shiftY);
     const int r = decodeBitmapRows(bytes, sourceWidth, sourceHeight,
-                                   [&](int y, const std::uint32_t* row) { fitter->addRow(y, row); });
+                                   [&](int y, const std::uint32_t* row) { fitter.addRow(y, row); });
     if (r != 0) return PictureRead::broken;
-    out = fitter->result();
+    out = fitter.result();
     return PictureRead::ok;
 }
 
@@ -272,22 +271,35 @@ PictureRead fitStream(Kind kind, std::FILE* file, const Target& target, std::vec
     return PictureRead::notAPicture;
 }
 
-bool looksLikePngOrJpeg(std::span<const std::uint8_t> firstBytes) {
-    const Kind kind = kindOf(firstBytes);
-    return kind == Kind::png || kind == Kind::jpeg;
+// A picture file opened for reading: its descriptor (the caller's to close), its size and the
+// kind its first bytes give. No descriptor when the path cannot be opened or is no regular file.
+struct OpenedPicture {
+    int fd = -1;
+    off_t size = 0;
+    Kind kind = Kind::other;
+};
+
+OpenedPicture openPicture(const std::string& systemPath) {
+    // Non-blocking, so that a named pipe cannot hold the game up before fstat turns it away.
+    const int fd = ::open(systemPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    std::uint8_t first[8] = {};
+    const ssize_t got = ::pread(fd, first, sizeof first, 0);
+    return {fd, info.st_size, got > 0 ? kindOf({first, static_cast<std::size_t>(got)}) : Kind::other};
 }
 
 }  // namespace
 
 bool fileLooksLikePngOrJpeg(const std::string& systemPath) {
-    const int fd = ::open(systemPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    std::uint8_t first[8] = {};
-    ssize_t got = 0;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) got = ::pread(fd, first, sizeof first, 0);
-    ::close(fd);
-    return got > 0 && looksLikePngOrJpeg({first, static_cast<std::size_t>(got)});
+    const OpenedPicture opened = openPicture(systemPath);
+    if (opened.fd < 0) return false;
+    ::close(opened.fd);
+    return opened.kind == Kind::png || opened.kind == Kind::jpeg;
 }
 
 PictureRead fitPictureBytes(std::span<const std::uint8_t> bytes, int width, int height,
@@ -313,28 +325,19 @@ PictureRead fitPictureFile(const std::string& systemPath, int width, int height,
                            std::vector<std::uint32_t>& out) {
     const Target target{width, height, shiftX, shiftY};
     out.clear();
-    // Non-blocking, so that a named pipe cannot hold the game up before fstat turns it away.
-    const int fd = ::open(systemPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto [fd, size, kind] = openPicture(systemPath);
     if (fd < 0) return PictureRead::notAFile;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return PictureRead::notAFile;
-    }
-    if (info.st_size > kMaxImportFileSize) {
+    if (size > kMaxImportFileSize) {
         ::close(fd);
         return PictureRead::tooLarge;
     }
-    std::uint8_t first[8] = {};
-    const ssize_t got = ::pread(fd, first, sizeof first, 0);
-    const Kind kind = got > 0 ? kindOf({first, static_cast<std::size_t>(got)}) : Kind::other;
     if (kind == Kind::other) {
         ::close(fd);
         return PictureRead::notAPicture;
     }
     if (kind == Kind::bmp) {
         // A BMP is decoded from memory; the cap keeps that within bounds.
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));

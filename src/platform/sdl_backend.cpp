@@ -93,35 +93,25 @@ const GameKey* gameKeyOf(SDL_Scancode s) {
 int drawCount = 0;
 
 // A standard pad's buttons as the game takes them; others do nothing.
+struct PadButton {
+    SDL_GameControllerButton button;
+    PadControl control;
+};
+constexpr PadButton kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, PadControl::south},        {SDL_CONTROLLER_BUTTON_B, PadControl::east},
+    {SDL_CONTROLLER_BUTTON_BACK, PadControl::back},      {SDL_CONTROLLER_BUTTON_START, PadControl::start},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadControl::up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadControl::down},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadControl::left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadControl::right},
+};
+
 bool padControlOf(Uint8 button, PadControl& control) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_A:
-            control = PadControl::south;
+    for (const PadButton& b : kPadButtons) {
+        if (b.button == button) {
+            control = b.control;
             return true;
-        case SDL_CONTROLLER_BUTTON_B:
-            control = PadControl::east;
-            return true;
-        case SDL_CONTROLLER_BUTTON_BACK:
-            control = PadControl::back;
-            return true;
-        case SDL_CONTROLLER_BUTTON_START:
-            control = PadControl::start;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            control = PadControl::up;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            control = PadControl::down;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            control = PadControl::left;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            control = PadControl::right;
-            return true;
-        default:
-            return false;
+        }
     }
+    return false;
 }
 
 constexpr double kStickRange = 32767.0;
@@ -283,7 +273,7 @@ class SdlBackend : public Backend {
     }
 
     void close() {
-        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
         pads_.clear();
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -432,28 +422,34 @@ class SdlBackend : public Backend {
             SDL_GameControllerClose(pad);  // opened twice: one reference is enough
             return;
         }
-        pads_[id] = pad;
-        sticks_[id] = {0, 0};
+        pads_[id] = OpenPad{pad};
         in.padConnected(id);
     }
 
     void closePad(SDL_JoystickID id, InputState& in) {
         const auto found = pads_.find(id);
         if (found == pads_.end()) return;
-        SDL_GameControllerClose(found->second);
+        SDL_GameControllerClose(found->second.controller);
         pads_.erase(found);
-        sticks_.erase(id);
         in.padRemoved(id);
     }
 
+    // The left stick moved along one axis; a pad not opened here is let be.
     void moveStick(SDL_JoystickID id, Uint8 axis, Sint16 value, InputState& in) {
-        auto& stick = sticks_[id];
-        (axis == SDL_CONTROLLER_AXIS_LEFTX ? stick.first : stick.second) = value / kStickRange;
-        in.padStick(id, stick.first, stick.second);
+        const auto found = pads_.find(id);
+        if (found == pads_.end()) return;
+        OpenPad& pad = found->second;
+        (axis == SDL_CONTROLLER_AXIS_LEFTX ? pad.stickX : pad.stickY) = value / kStickRange;
+        in.padStick(id, pad.stickX, pad.stickY);
     }
 
-    std::map<SDL_JoystickID, SDL_GameController*> pads_;
-    std::map<SDL_JoystickID, std::pair<double, double>> sticks_;
+    // A pad this backend opened, and where its left stick is.
+    struct OpenPad {
+        SDL_GameController* controller = nullptr;
+        double stickX = 0;
+        double stickY = 0;
+    };
+    std::map<SDL_JoystickID, OpenPad> pads_;
     std::string title_;
     ShownPage shown_;
     // The texture holds an older page than shown_ (pages came while the window was hidden).

@@ -68,10 +68,9 @@ EM_JS(void, kb_page_picture, (int wanted), {
 // it upright (its EXIF orientation) into pixels, no larger than four times what covers the
 // card (so that a phone's photo takes little memory), which go to the game's fitter as
 // 8-bit RGBA. Anything the browser cannot decode, or too large, is handed over as nothing,
-// which the game refuses as it refuses a bad file.
-EM_JS(void, kb_listen_for_pictures, (), {
-    var kMaxBytes = 40 * 1024 * 1024;
-    var kMaxPixels = 50000000;
+// which the game refuses as it refuses a bad file. The limits and the card's size are the
+// game's own (kMaxImportFileSize, kMaxImportPixels, the card picture's width and height).
+EM_JS(void, kb_listen_for_pictures, (double maxBytes, double maxPixels, int cardWidth, int cardHeight), {
     function handOver(rgba, width, height) {
         var bytes = rgba ? rgba.length : 0;
         var at = Module._kb_page_picture_buffer(bytes);
@@ -79,15 +78,15 @@ EM_JS(void, kb_listen_for_pictures, (), {
         Module._kb_page_picture_taken(bytes ? width : 0, bytes ? height : 0);
     }
     Module.kbPictureFile = function (file) {
-        if (!file || file.size > kMaxBytes || typeof createImageBitmap !== 'function') return handOver(null, 0, 0);
+        if (!file || file.size > maxBytes || typeof createImageBitmap !== 'function') return handOver(null, 0, 0);
         createImageBitmap(file, {imageOrientation: 'from-image'}).then(function (bitmap) {
             var w = bitmap.width;
             var h = bitmap.height;
-            if (!w || !h || w * h > kMaxPixels) {
+            if (!w || !h || w * h > maxPixels) {
                 bitmap.close();
                 return handOver(null, 0, 0);
             }
-            var share = Math.min(1, 4 * Math.max(120 / w, 180 / h));
+            var share = Math.min(1, 4 * Math.max(cardWidth / w, cardHeight / h));
             var tw = Math.max(1, Math.round(w * share));
             var th = Math.max(1, Math.round(h * share));
             var canvas = document.createElement('canvas');
@@ -355,7 +354,8 @@ class WebBackend : public Backend {
             kb_open_canvas(kPageWidth, kPageHeight);
             listen();
             kb_listen_for_wakes();
-            kb_listen_for_pictures();
+            kb_listen_for_pictures(static_cast<double>(kMaxImportFileSize), static_cast<double>(kMaxImportPixels),
+                                   kCardPictureWidth, kCardPictureHeight);
             facilityInput().finger = kb_touch_only() != 0;
         }
         // The page fills the browser window already; full screen is the browser's own,
@@ -391,7 +391,7 @@ class WebBackend : public Backend {
         if (!news) {
             // No event says that a pad's button went down: with a pad there, the sleep comes
             // back to look at it every frame of the browser's.
-            kb_sleep_until_input(std::max(pads_.any() ? std::min(ms, kPadLookMs) : ms, 0));
+            kb_sleep_until_input(std::max(in.padCount() > 0 ? std::min(ms, kPadLookMs) : ms, 0));
             news = kb_take_news() != 0;
         }
         pollPads(in);

@@ -117,13 +117,6 @@ void Gamepads::update(InputState& in, std::span<const PadReading> slots) {
     }
 }
 
-bool Gamepads::any() const {
-    for (const PadReading& pad : last_) {
-        if (pad.connected) return true;
-    }
-    return false;
-}
-
 PagePoint pagePoint(double cssX, double cssY, double cssWidth, double cssHeight) {
     // Also no page at all: a canvas not laid out yet, or sizes that are no numbers.
     if (!(cssWidth > 0) || !(cssHeight > 0) || !std::isfinite(cssX) || !std::isfinite(cssY)) return {};

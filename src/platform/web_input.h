@@ -72,8 +72,6 @@ struct PadReading {
 class Gamepads {
   public:
     void update(InputState& in, std::span<const PadReading> slots);
-    // Some pad is connected: the game's sleep must come back to look at it.
-    bool any() const;
 
   private:
     std::vector<PadReading> last_;

@@ -3,20 +3,17 @@
 
 #include <algorithm>
 #include <limits>
-#include <vector>
 
 #include "platform/platform.h"
 #include "roster/records.h"
+#include "roster/settings.h"
 
 namespace kb {
 
 namespace {
 
-constexpr std::int32_t kNormalLevel = 2;
-
 std::size_t slotOf(std::int32_t level) {
-    const std::int32_t known = level >= 1 && level <= 4 ? level : kNormalLevel;
-    return static_cast<std::size_t>(known - 1);
+    return static_cast<std::size_t>(knownComputerLevel(level) - kEasyComputerLevel);
 }
 
 // One more, but never past the largest number the file can hold.
@@ -35,8 +32,7 @@ const LevelRecord& ComputerRecord::of(std::int32_t level) const {
 }
 
 ComputerRecord decodeComputerRecord(std::string_view bytes) {
-    const std::vector<std::string_view> lines = recordLines(bytes);
-    ItemReader reader(lines.empty() ? std::string_view() : lines.front());
+    ItemReader reader(firstRecordLine(bytes));
     ComputerRecord record;
     for (LevelRecord& level : record.levels) {
         for (std::int32_t* item : {&level.won, &level.lost, &level.streak, &level.longest}) {

@@ -117,6 +117,12 @@ std::vector<std::string_view> recordLines(std::string_view bytes) {
     return lines;
 }
 
+std::string_view firstRecordLine(std::string_view bytes) {
+    RecordCursor cursor(bytes);
+    std::string_view line;
+    return cursor.next(line) ? line : std::string_view();
+}
+
 ItemReader::ItemReader(std::string_view bytes) : bytes_(bytes) {}
 
 bool ItemReader::atLineEnd() const {

@@ -24,6 +24,9 @@ constexpr std::size_t kIntItemLimit = 22;
 // byte-order mark at the very start is not part of the first record. The views point into
 // `bytes`. One odd line is one odd record: it never moves the records after it.
 std::vector<std::string_view> recordLines(std::string_view bytes);
+// The first of those records, or an empty view when the bytes hold none: the one record of
+// the files that keep a single one.
+std::string_view firstRecordLine(std::string_view bytes);
 
 // The same records one at a time, without a list of every line: a file of many odd lines
 // costs no more memory than its bytes.

@@ -279,6 +279,15 @@ std::optional<std::vector<Wrestler>> readShipped(std::string* bytes) {
     return shipped;
 }
 
+// A record that holds this name, and one that holds this rank: what the append refuses and
+// the add form asks about.
+auto holdingName(const std::string& name) {
+    return [&name](const Wrestler& w) { return w.name == name; };
+}
+auto holdingRank(std::int32_t rank) {
+    return [rank](const Wrestler& w) { return w.rank == rank; };
+}
+
 }  // namespace
 
 std::optional<std::vector<Wrestler>> readShippedRoster() {
@@ -307,17 +316,14 @@ RosterChange appendWrestler(const AddedWrestler& added, const std::vector<std::u
         takeChangedRoster(contents);  // filled up by someone else meanwhile
         return RosterChange::rosterFull;
     }
-    for (const Wrestler& w : contents.records) {
-        if (w.name == added.name) {
-            takeChangedRoster(contents);  // the file decides what the form checks next
-            return RosterChange::nameTaken;
-        }
+    const std::vector<Wrestler>& records = contents.records;
+    if (std::any_of(records.begin(), records.end(), holdingName(added.name))) {
+        takeChangedRoster(contents);  // the file decides what the form checks next
+        return RosterChange::nameTaken;
     }
-    for (const Wrestler& w : contents.records) {
-        if (w.rank == added.rank) {
-            takeChangedRoster(contents);
-            return RosterChange::rankTaken;
-        }
+    if (std::any_of(records.begin(), records.end(), holdingRank(added.rank))) {
+        takeChangedRoster(contents);
+        return RosterChange::rankTaken;
     }
     Wrestler record;
     record.pictureFile = added.pictureFile;
@@ -359,11 +365,11 @@ bool rosterHolds(Match match) {
 }  // namespace
 
 bool rosterHoldsName(const std::string& name) {
-    return rosterHolds([&name](const Wrestler& w) { return w.name == name; });
+    return rosterHolds(holdingName(name));
 }
 
 bool rosterHoldsRank(std::int32_t rank) {
-    return rosterHolds([rank](const Wrestler& w) { return w.rank == rank; });
+    return rosterHolds(holdingRank(rank));
 }
 
 void removeInterruptedSaves() {

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/platform.h"
 #include "roster/records.h"
@@ -12,27 +11,17 @@
 
 namespace kb {
 
-namespace {
-
-constexpr std::int32_t kEasyLevel = 1;
-constexpr std::int32_t kNormalLevel = 2;
-constexpr std::int32_t kExpertLevel = 4;
-
-}  // namespace
-
 Settings settings;
 
 Settings decodeSettings(std::string_view bytes) {
-    const std::vector<std::string_view> lines = recordLines(bytes);
-    ItemReader reader(lines.empty() ? std::string_view() : lines.front());
+    ItemReader reader(firstRecordLine(bytes));
     Settings decoded;
     decoded.alwaysStartFirst = reader.readIntItem();
     decoded.fullscreen = reader.readIntItem();
     decoded.rosterSize = reader.readIntItem();
     decoded.cheaterMode = reader.readIntItem();
     decoded.turnDelay = reader.readIntItem();
-    const std::int32_t level = reader.readIntItem();
-    decoded.computerLevel = level >= kEasyLevel && level <= kExpertLevel ? level : kNormalLevel;
+    decoded.computerLevel = knownComputerLevel(reader.readIntItem());
     return decoded;
 }
 

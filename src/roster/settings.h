@@ -9,13 +9,23 @@ namespace kb {
 
 inline const std::string kSettingsPath = "data\\options.ini";
 
+// The computer's levels as the settings file numbers them: 1 Easy, 2 Normal, 3 Hard, 4 Expert.
+inline constexpr std::int32_t kEasyComputerLevel = 1;
+inline constexpr std::int32_t kNormalComputerLevel = 2;
+inline constexpr std::int32_t kExpertComputerLevel = 4;
+
+// The level a stored number names: the number itself when it is 1 to 4, anything else Normal.
+constexpr std::int32_t knownComputerLevel(std::int32_t stored) {
+    return stored >= kEasyComputerLevel && stored <= kExpertComputerLevel ? stored : kNormalComputerLevel;
+}
+
 struct Settings {
-    std::int32_t alwaysStartFirst = 0;  // not 0: player 1 always begins
-    std::int32_t fullscreen = 0;        // 1: full screen
-    std::int32_t rosterSize = 0;        // records in the roster file, 0 to 1000
-    std::int32_t cheaterMode = 0;       // 1: the computer's card shows in the player's turn
-    std::int32_t turnDelay = 0;         // seconds of pause after each turn
-    std::int32_t computerLevel = 2;     // the computer: 1 Easy, 2 Normal, 3 Hard, 4 Expert
+    std::int32_t alwaysStartFirst = 0;                  // not 0: player 1 always begins
+    std::int32_t fullscreen = 0;                        // 1: full screen
+    std::int32_t rosterSize = 0;                        // records in the roster file, 0 to 1000
+    std::int32_t cheaterMode = 0;                       // 1: the computer's card shows in the player's turn
+    std::int32_t turnDelay = 0;                         // seconds of pause after each turn
+    std::int32_t computerLevel = kNormalComputerLevel;  // the computer: 1 Easy, 2 Normal, 3 Hard, 4 Expert
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 extern Settings settings;

@@ -1,4 +1,5 @@
-// Helpers shared by the tests: running as another user, BMP fixtures and page inspection.
+// Helpers shared by the tests: running as another user, BMP fixtures, picture files and page
+// inspection.
 #include "test_support.h"
 
 #include <grp.h>
@@ -7,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "shell/game_state.h"
 #include "shell/startup.h"
@@ -91,6 +94,18 @@ std::vector<std::uint8_t> makeBmp(int width, int height, int bits, const std::fu
         }
     }
     return b;
+}
+
+std::vector<std::uint8_t> pictureFile(const std::string& name) {
+    std::ifstream in(std::string(KB_SOURCE_DIR) + "/tests/pictures/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int channelDistance(std::uint32_t a, std::uint32_t b) {
+    int most = 0;
+    for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
 }
 
 HeadlessBackend& freshScreen() {

@@ -1,4 +1,5 @@
-// Helpers shared by the tests: running as another user, BMP fixtures and page inspection.
+// Helpers shared by the tests: running as another user, BMP fixtures, picture files and page
+// inspection.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,10 @@ void asUnprivileged(const GameFolder& folder, const std::function<void()>& body)
 // for 24/32 bits or a palette index for the others.
 std::vector<std::uint8_t> makeBmp(int width, int height, int bits, const std::function<std::uint32_t(int, int)>& pixel,
                                   const std::vector<std::uint32_t>& palette = {});
+// A picture file of tests/pictures, whole (nothing when it is missing).
+std::vector<std::uint8_t> pictureFile(const std::string& name);
+// The largest difference between two colours (0xAARRGGBB) in red, green or blue.
+int channelDistance(std::uint32_t a, std::uint32_t b);
 
 // Runs `body` in `copies` forked copies of the test process at once, each given its number,
 // and fails the test for each copy that did not end with `body` giving 0 (its own count of
