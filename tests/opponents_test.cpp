@@ -84,7 +84,6 @@ TEST(FairView, KnowsWhatPlayShowedAndNoMore) {
                 view.seeOwnCard(piles.of(seat).front());
                 for (const Player p : {Player::one, Player::two}) {
                     const std::vector<Wrestler>& pile = piles.of(p);
-                    ASSERT_EQ(view.count(p), static_cast<std::int32_t>(pile.size()));
                     const std::deque<ShownCard>& bottom = view.knownBottom(p);
                     ASSERT_EQ(view.unseenDealt(p) + bottom.size(), pile.size());
                     for (std::size_t i = 0; i < bottom.size(); ++i) {

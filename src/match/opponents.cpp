@@ -36,6 +36,11 @@ Wrestler asWrestler(const ShownCard& card) {
     return w;
 }
 
+// roundOutcomeOf on shown cards.
+RoundOutcome shownOutcomeOf(StatKind stat, const ShownCard& card1, const ShownCard& card2, Player turn) {
+    return roundOutcomeOf(stat, asWrestler(card1), asWrestler(card2), turn);
+}
+
 // How `mine` on `stat` fares against `theirs` when `seat` chooses: 1 won, 0 lost, the draw's worth.
 double worthOf(StatKind stat, const ShownCard& mine, const ShownCard& theirs, Player seat, double drawWorth) {
     const bool first = seat == Player::one;
@@ -128,10 +133,6 @@ ShownCard ShownCard::of(const Wrestler& card) {
     return {card.rank, card.fightsFought, card.fightsWon, card.weight, card.heightFeet, card.heightInches, card.biceps};
 }
 
-RoundOutcome shownOutcomeOf(StatKind stat, const ShownCard& card1, const ShownCard& card2, Player turn) {
-    return roundOutcomeOf(stat, asWrestler(card1), asWrestler(card2), turn);
-}
-
 FairView::FairView(std::span<const Wrestler> entries, Player seat, std::int32_t perPlayer) : seat_(seat) {
     roster_.reserve(entries.size());
     for (const Wrestler& w : entries) {
@@ -162,19 +163,13 @@ void FairView::seeRound(const Wrestler& card1, const Wrestler& card2, RoundOutco
             knownBottom_[p].pop_front();
         }
     }
-    const bool pile1Takes = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer1sTurn;
-    const bool pile2Takes = outcome == RoundOutcome::pile2Wins || outcome == RoundOutcome::drawInPlayer2sTurn;
-    if (!pile1Takes && !pile2Takes) return;
-    const std::size_t taker = pile1Takes ? 0 : 1;
+    const Player takes = takerOf(outcome);
+    if (takes == Player::none) return;
+    const std::size_t taker = indexOf(takes);
     const std::size_t other = 1 - taker;
     // The card taken, then the taker's own, go under the taker's pile.
     knownBottom_[taker].push_back(shown[other]);
     knownBottom_[taker].push_back(shown[taker]);
-}
-
-std::int32_t FairView::count(Player player) const {
-    const std::size_t p = indexOf(player);
-    return unseenDealt_[p] + static_cast<std::int32_t>(knownBottom_[p].size());
 }
 
 std::int32_t FairView::unseenDealt(Player player) const {

@@ -45,9 +45,6 @@ struct ShownCard {
     bool operator==(const ShownCard&) const = default;
 };
 
-// roundOutcomeOf on shown cards.
-RoundOutcome shownOutcomeOf(StatKind stat, const ShownCard& card1, const ShownCard& card2, Player turn);
-
 // Everything one seat of a match may know when it chooses, and nothing more: its own card in
 // play, every round shown so far (both cards of a round are turned over, and the rule says
 // where each goes), the counts, and the roster, which the gallery shows anyone. From that it
@@ -67,7 +64,6 @@ class FairView {
 
     Player seat() const { return seat_; }
     const ShownCard& ownCard() const { return own_; }
-    std::int32_t count(Player player) const;
     // Cards dealt to the pile that have not come up yet: they lie on top, in an order nobody saw.
     std::int32_t unseenDealt(Player player) const;
     // The cards below those, from the top down: the cards that went under the pile since the deal.

@@ -18,13 +18,21 @@ RoundOutcome higherWins(std::int32_t value1, std::int32_t value2) {
     return RoundOutcome::none;
 }
 
-bool decided(RoundOutcome outcome) {
-    const auto code = static_cast<std::int32_t>(outcome);
-    return code >= static_cast<std::int32_t>(RoundOutcome::pile1Wins) &&
-           code <= static_cast<std::int32_t>(RoundOutcome::drawInPlayer2sTurn);
-}
-
 }  // namespace
+
+Player takerOf(RoundOutcome outcome) {
+    switch (outcome) {
+        case RoundOutcome::pile1Wins:
+        case RoundOutcome::drawInPlayer1sTurn:
+            return Player::one;
+        case RoundOutcome::pile2Wins:
+        case RoundOutcome::drawInPlayer2sTurn:
+            return Player::two;
+        case RoundOutcome::none:
+            break;
+    }
+    return Player::none;
+}
 
 RoundOutcome roundOutcomeOf(StatKind stat, const Wrestler& card1, const Wrestler& card2, Player turn) {
     RoundOutcome winner = RoundOutcome::none;
@@ -55,9 +63,8 @@ RoundOutcome roundOutcomeOf(StatKind stat, const Wrestler& card1, const Wrestler
 }
 
 Player moveCards(Piles& piles, RoundOutcome outcome) {
-    if (!decided(outcome) || piles.pile1.empty() || piles.pile2.empty()) return Player::none;
-    const bool pile1Takes = outcome == RoundOutcome::pile1Wins || outcome == RoundOutcome::drawInPlayer1sTurn;
-    const Player taker = pile1Takes ? Player::one : Player::two;
+    const Player taker = takerOf(outcome);
+    if (taker == Player::none || piles.pile1.empty() || piles.pile2.empty()) return Player::none;
     std::vector<Wrestler>& takerPile = piles.of(taker);
     std::vector<Wrestler>& otherPile = piles.of(opponentOf(taker));
     if (otherPile.size() == 1) {
@@ -91,7 +98,7 @@ RoundOutcome compareCardsInPlay(StatKind stat) {
 Player moveRoundCards(RoundOutcome outcome) {
     Piles piles = pilesInPlay();
     // Both cards of a decided round are face up: the computer sees them, as the player does.
-    if (decided(outcome) && !piles.pile1.empty() && !piles.pile2.empty()) {
+    if (takerOf(outcome) != Player::none && !piles.pile1.empty() && !piles.pile2.empty()) {
         computerView().seeRound(piles.pile1.front(), piles.pile2.front(), outcome);
     }
     const Player winner = moveCards(piles, outcome);

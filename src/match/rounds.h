@@ -22,6 +22,10 @@ struct RoundPlayed {
     Player matchWinner = Player::none;
 };
 
+// The player whose pile takes a decided round's cards: player 1 for pile1Wins and
+// drawInPlayer1sTurn, player 2 for pile2Wins and drawInPlayer2sTurn; none for no round.
+Player takerOf(RoundOutcome outcome);
+
 // Carries out a decided round on a match's value: the taker (pile 1 for pile1Wins and
 // drawInPlayer1sTurn, pile 2 otherwise) puts the other's card in play, then its own card of
 // the round, at the bottom of its pile; the other pile loses its card in play; turn goes to
