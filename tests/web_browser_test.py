@@ -445,13 +445,20 @@ def wait_title(browser, seconds=30):
     return browser.wait_for(title_screen, 'the title screen', seconds)
 
 
-def wait_stored(browser, name, expected, what):
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        if browser.stored(name) == expected:
-            break
+def wait_until(fetch, ok, what, seconds=10):
+    """Fetches until what it gives is ok, or `seconds` have passed, and checks the last of it
+    (`what` is the line, or makes it from that value); returns that value."""
+    deadline = time.time() + seconds
+    value = fetch()
+    while not ok(value) and time.time() < deadline:
         time.sleep(0.1)
-    check(browser.stored(name) == expected, what)
+        value = fetch()
+    check(ok(value), what(value) if callable(what) else what)
+    return value
+
+
+def wait_stored(browser, name, expected, what):
+    wait_until(lambda: browser.stored(name), lambda kept: kept == expected, what)
 
 
 # ---------------------------------------------------------------- the test
@@ -630,11 +637,8 @@ def run_test(browser, source, screenshot_path):
     # The match is in the record against the computer at Normal, kept with the roster.
     won = b'0,0,0,0,1,0,1,1,0,0,0,0,0,0,0,0\r\n'
     lost = b'0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0\r\n'
-    deadline = time.time() + 10
-    while time.time() < deadline and browser.stored('record.ini') not in (won, lost):
-        time.sleep(0.1)
-    check(browser.stored('record.ini') in (won, lost),
-          'the match is kept in the record: %r' % browser.stored('record.ini'))
+    wait_until(lambda: browser.stored('record.ini'), lambda kept: kept in (won, lost),
+               lambda kept: 'the match is kept in the record: %r' % kept)
 
     # A finger is the left button: a tap on Credits.
     browser.tap(250, 298)
@@ -1068,11 +1072,8 @@ def run_phone(url, source, portrait, shots):
             go()
         go()  # no picture
         added = ('"null","%s",%s,120,80,250,"6\'5",22\r\n' % (name[:-1], rank)).encode()
-        deadline = time.time() + 10
-        while time.time() < deadline and not (browser.stored('kelta_boskan_card.dat') or b'').endswith(added):
-            time.sleep(0.1)
-        check((browser.stored('kelta_boskan_card.dat') or b'').endswith(added),
-              '%s: the wrestler typed on the phone keyboard is stored' % way)
+        wait_until(lambda: browser.stored('kelta_boskan_card.dat') or b'', lambda kept: kept.endswith(added),
+                   '%s: the wrestler typed on the phone keyboard is stored' % way)
         browser.wait_for(options_screen, 'the options screen after adding')
         check(browser.evaluate('document.activeElement.id') != 'typing',
               '%s: the text input lets the focus go when the form ends' % way)
@@ -2322,10 +2323,7 @@ def run_pictures(url, source):
         for value in ('Pic Owner', '77', '120', '80', '250', "6'5", '22'):
             browser.type(value)
             browser.enter()
-        deadline = time.time() + 5
-        while time.time() < deadline and not browser.shown('picture'):
-            time.sleep(0.1)
-        check(browser.shown('picture'), 'the picture step shows the "Choose Picture" control')
+        wait_until(lambda: browser.shown('picture'), bool, 'the picture step shows the "Choose Picture" control', 5)
         # The control stands over the page's empty lower left: no text, no picture under it.
         box = browser.evaluate("(() => { const r = document.getElementById('picture').getBoundingClientRect();"
                                " return [r.left, r.top, r.right, r.bottom]; })()")
@@ -2350,14 +2348,13 @@ def run_pictures(url, source):
                          'the fitted picture at (500, 230) with the line that Enter keeps it')
         passed('the chosen picture is fitted and shown at (500, 230) before it is kept')
         browser.enter()
-        deadline = time.time() + 10
-        stored = b''
-        while time.time() < deadline and b'"Pic Owner"' not in stored:
-            stored = browser.stored('kelta_boskan_card.dat') or b''
-            time.sleep(0.2)
-        line = [entry for entry in stored.split(b'\r\n') if b'"Pic Owner"' in entry]
-        check(len(line) == 1 and re.match(rb'^"own-[0-9a-f]{8}\.bmp","Pic Owner",77,', line[0]),
-              'the stored roster names the picture kept: %s' % line)
+
+        def owner_line():
+            return [entry for entry in (browser.stored('kelta_boskan_card.dat') or b'').split(b'\r\n')
+                    if b'"Pic Owner"' in entry]
+        line = wait_until(owner_line,
+                          lambda line: len(line) == 1 and re.match(rb'^"own-[0-9a-f]{8}\.bmp","Pic Owner",77,', line[0]),
+                          lambda line: 'the stored roster names the picture kept: %s' % line)
         name = '/kelta-boskan/sprites/' + line[0].split(b'"')[1].decode()
         check(name in browser.stored_names(), 'the browser storage keeps the picture %s beside the data files' % name)
         browser.wait_for(options_screen, 'the options screen after adding')
@@ -2383,10 +2380,8 @@ def run_pictures(url, source):
                      uploadThroughput=-1)
         # Deleting the wrestler takes his picture out of the storage too.
         browser.click(460, 424)  # "Del Wrestler?"
-        deadline = time.time() + 10
-        while time.time() < deadline and name in browser.stored_names():
-            time.sleep(0.2)
-        check(name not in browser.stored_names(), 'deleting the wrestler removes his own picture from the storage')
+        wait_until(browser.stored_names, lambda names: name not in names,
+                   'deleting the wrestler removes his own picture from the storage')
         check(not browser.errors, 'no errors in the page: %s' % browser.errors)
     finally:
         browser.close()
@@ -2417,10 +2412,8 @@ def picture_on_phone(url, source, portrait):
             browser.call('Input.insertText', text=value)
             time.sleep(0.1)
             go()
-        deadline = time.time() + 5
-        while time.time() < deadline and not browser.shown('picture'):
-            time.sleep(0.1)
-        check(browser.shown('picture'), '%s: the picture step shows the "Choose Picture" control' % way)
+        wait_until(lambda: browser.shown('picture'), bool, '%s: the picture step shows the "Choose Picture" control' % way,
+                   5)
         box = browser.evaluate("(() => { const r = document.getElementById('picture').getBoundingClientRect();"
                                " const c = document.getElementById('controls');"
                                " const k = c ? c.getBoundingClientRect() : null;"
@@ -2448,14 +2441,10 @@ def picture_on_phone(url, source, portrait):
         browser.call('DOM.setFileInputFiles', files=[picture], nodeId=node)
         browser.wait_for(lambda p: shows_wide_picture(p, 500, 230), '%s: the fitted picture at (500, 230)' % way)
         go()
-        deadline = time.time() + 10
-        stored = b''
-        while time.time() < deadline and b'"Phone Pic"' not in stored:
-            stored = browser.stored('kelta_boskan_card.dat') or b''
-            time.sleep(0.2)
-        check(re.search(rb'"own-[0-9a-f]{8}\.bmp","Phone Pic",66,', stored) is not None,
-              '%s: the picture chosen on the phone is kept with the wrestler (the roster ends %r)' %
-              (way, stored[-160:]))
+        wait_until(lambda: browser.stored('kelta_boskan_card.dat') or b'',
+                   lambda kept: re.search(rb'"own-[0-9a-f]{8}\.bmp","Phone Pic",66,', kept) is not None,
+                   lambda kept: '%s: the picture chosen on the phone is kept with the wrestler (the roster ends %r)' %
+                   (way, kept[-160:]))
         check(not browser.errors, '%s: no errors in the page: %s' % (way, browser.errors))
     finally:
         browser.close()
