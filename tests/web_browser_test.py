@@ -2272,10 +2272,9 @@ def run_keys(url):
         pad_press(browser, 12)
         browser.wait_for(only_item_lit(216), '"Single Player" in focus')
         press(browser, 'Enter')
-        line = wait_spoken(browser, lambda l: ' Turn. Cards Left : ' in l, 'the turn line and the counts')
+        line = wait_spoken(browser, lambda l: l.startswith('Player 1 Turn') and ' Turn. Cards Left : ' in l and
+                           l.count('Rank:') == 1, "player 1's first turn: the turn line, the counts and his card alone")
         passed('the live region says the match: %r' % line)
-        line = wait_spoken(browser, lambda l: l.startswith('Player 1 Turn') and l.count('Rank:') == 1,
-                           "player 1's first turn, with his card alone")
         press(browser, 'Down')
         browser.wait_for(lambda p: lit(p, 145, 226, 285, 226) > 100, 'the outline on the Rank line')
         press(browser, 'Enter')
