@@ -22,6 +22,7 @@
 #include "screens/options.h"
 #include "shell/main_menu.h"
 #include "ui/item_list.h"
+#include "ui/waits.h"
 
 namespace kb {
 namespace {
@@ -95,8 +96,7 @@ void runScreenFrames(benchmark::State& state, int x, int y, Screen screen) {
         // Escape goes up, and out of the key buffer, before the next run: a screen that
         // started with it held would leave at its first frame.
         pauseFixed(5 * kFramePauseMs);
-        while (!readKey().empty()) {
-        }
+        discardPendingKeys();
         if (shown < kSettlingFrames + kMeasuredFrames) {
             state.SkipWithError(("the screen ended after " + std::to_string(shown) + " of " +
                                  std::to_string(kSettlingFrames + kMeasuredFrames) + " frames, before Escape")

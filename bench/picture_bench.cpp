@@ -2,8 +2,6 @@
 // against decoding the same JPEG alone at full size.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "bench_support.h"
 #include "platform/picture_import.h"
 #include "platform/platform.h"
+#include "scratch_game.h"
 #include "ui/images.h"
 
 namespace kb {
@@ -25,9 +24,7 @@ const int kPhotoHeight = bench::runOnce() ? 300 : 3000;
 
 // A photo-like picture (smooth light, edges, fine grain) as a phone writes it: baseline
 // JPEG, quality 90, colour subsampled.
-std::string makePhoto() {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("kb-photo-" + std::to_string(::getpid()) + ".jpg")).string();
+std::string makePhoto(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -63,8 +60,11 @@ std::string makePhoto() {
     return path;
 }
 
+// Made at the first call, in a folder of its own that is the working folder from then on and
+// goes, photo and all, when the program ends.
 const std::string& photo() {
-    static const std::string path = makePhoto();
+    static const test::GameFolder folder;
+    static const std::string path = makePhoto((folder.path() / "photo.jpg").string());
     return path;
 }
 
@@ -99,17 +99,16 @@ BENCHMARK(BM_DecodePhotoAtFullSize)->Unit(benchmark::kMillisecond);
 // What the add form does with it: read, decode at the reduced scale, fit, keep as a 24-bit
 // BMP written safely into a sprites folder.
 void BM_PhotoToStoredCardPicture(benchmark::State& state) {
+    // The photo first, so that the game folder below is the working folder the picture is
+    // kept in.
+    const std::string& source = photo();
     // A game folder of its own, the working folder as the game's is: the game writes only
     // inside it.
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("kb-photo-folder-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "sprites");
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
+    const test::GameFolder folder;
     const std::string stored = "sprites\\own-00000000.bmp";
     for (auto _ : state) {
         std::vector<std::uint32_t> fitted;
-        if (fitPictureFile(photo(), kCardPictureWidth, kCardPictureHeight, fitted) != PictureRead::ok) {
+        if (fitPictureFile(source, kCardPictureWidth, kCardPictureHeight, fitted) != PictureRead::ok) {
             state.SkipWithError("the photo did not decode");
             break;
         }
@@ -119,14 +118,10 @@ void BM_PhotoToStoredCardPicture(benchmark::State& state) {
             break;
         }
         state.PauseTiming();
-        std::filesystem::remove(folder / "sprites" / "own-00000000.bmp");
+        std::filesystem::remove(folder.path() / "sprites" / "own-00000000.bmp");
         state.ResumeTiming();
     }
-    std::filesystem::current_path(before);
-    std::filesystem::remove_all(folder);
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_mb"] = static_cast<double>(bench::peakMemoryKb()) / 1024.0;
 }
 BENCHMARK(BM_PhotoToStoredCardPicture)->Unit(benchmark::kMillisecond);
 

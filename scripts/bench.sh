@@ -22,8 +22,6 @@ run() {
 }
 run frames.json build-bench/bench/frames_bench --benchmark_min_time=0.5 --benchmark_format=json
 run loading.json build-bench/bench/loading_bench --benchmark_min_time=0.3 --benchmark_format=json
-# A player's own photo to its card picture; its figures are kept by hand in docs/performance.md.
-run pictures.json build-bench/bench/picture_bench --benchmark_min_time=1 --benchmark_format=json
 run sdl.json tests/xvfb_run.sh build-bench/bench/sdl_compare_bench --benchmark_min_time=0.5 --benchmark_format=json
 run latency.json tests/xvfb_run.sh build-bench/bench/sdl_latency_bench --benchmark_format=json
 run idle.txt tests/xvfb_run.sh scripts/measure-idle.sh build-bench/kelta-boskan 30 build-bench/bench/idle_floor

@@ -8,13 +8,14 @@
 # KB_MEASURE_PLAN lists the steps as SERVICES:MATCHES (default "1:1 1:2000 1:5000 1:10000
 # 2:10000 4:10000"); the matches start at KB_MEASURE_RATE a second (default 200).
 # KB_MEASURE_PROFILE=FILE records the first service of the last step with perf meanwhile.
+# KB_JOBS sets the build's jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-20}
 rate=${KB_MEASURE_RATE:-200}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKB_TESTS=OFF -DKB_ONLINE=ON >/dev/null
-cmake --build build-bench -j8 --target kelta-boskan-match online_load >/dev/null
+cmake --build build-bench -j"${KB_JOBS:-$(nproc)}" --target kelta-boskan-match online_load >/dev/null
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelta-boskan-measure.XXXXXX")
 export KB_NATS_HOST=127.0.0.1 KB_NATS_PORT=${KB_MEASURE_PORT:-18950} KB_WS_PORT=$(( ${KB_MEASURE_PORT:-18950} + 1 ))
@@ -66,6 +67,8 @@ run_step() {  # services matches last -> one line of the table
   cpu=$(ps -o %cpu= -p "${service_pids[0]}" | tr -d ' ')
   wait $load
   kill "${service_pids[@]}" "$server"; wait "${service_pids[@]}" "$server" 2>/dev/null || true
+  # Ended and waited for: stop() must not kill their numbers again (another process's by then).
+  pids=()
   get() { awk -v k="$1" '$1 == k {print $2}' "$scratch/load.txt"; }
   local replayed=0
   for n in $(seq "$services"); do

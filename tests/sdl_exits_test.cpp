@@ -268,16 +268,26 @@ TEST_F(RealProgram, ARecordAddedToTheFileWhileTheGameRunsIsShownAndKept) {
     EXPECT_EQ(decodeSettings(folder_.read("data/options.ini")).rosterSize, 53);
 }
 
-// True once the process catches `signal` (its handler is installed), as /proc tells.
-bool catches(pid_t pid, int signal) {
+// True when `signal` is in the process's mask `field` of /proc: "SigCgt", the signals it
+// catches (their handlers installed), or "SigIgn", the ones it ignores.
+bool inSignalMask(pid_t pid, const std::string& field, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string key = field + ":";
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) != 0) continue;
-        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        if (line.rfind(key, 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(key.size()), nullptr, 16);
         return (mask >> (signal - 1)) & 1ULL;
     }
     return false;
+}
+
+// Waits, while the game runs and for 10 s at most, until it catches `signal`; true once it does.
+bool waitUntilCaught(test::RealProcess& game, int signal) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!inSignalMask(game.pid(), "SigCgt", signal) && game.running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100us);
+    return inSignalMask(game.pid(), "SigCgt", signal);
 }
 
 // Asked to end at the first moment it can hear it, long before the window or the roster is
@@ -285,28 +295,13 @@ bool catches(pid_t pid, int signal) {
 TEST_F(RealProgram, EndRequestsDuringStartUpEndTheGameInOrder) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         test::RealProcess game({KB_GAME_BINARY, {}, folder_.path(), {}});
-        const auto until = std::chrono::steady_clock::now() + 10s;
-        while (!catches(game.pid(), signal) && game.running() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(100us);
-        ASSERT_TRUE(catches(game.pid(), signal)) << strsignal(signal) << " is never caught";
+        ASSERT_TRUE(waitUntilCaught(game, signal)) << strsignal(signal) << " is never caught";
         ASSERT_EQ(kill(game.pid(), signal), 0);
         const auto status = game.waitForEnd(20s);
         ASSERT_TRUE(status.has_value()) << strsignal(signal) << ": the game did not end";
         ASSERT_TRUE(WIFEXITED(*status)) << strsignal(signal) << ": ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(*status), 0) << strsignal(signal);
     }
-}
-
-// The signals the program ignores, as /proc says.
-bool ignores(pid_t pid, int signal) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigIgn:", 0) != 0) continue;
-        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-        return (mask >> (signal - 1)) & 1ULL;
-    }
-    return false;
 }
 
 // Another copy holds the data lock, so start-up waits for it (up to 5 s): a request to end
@@ -319,10 +314,7 @@ TEST_F(RealProgram, EndRequestsEndAWaitForTheDataLockAtOnce) {
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         test::RealProcess game({KB_GAME_BINARY, {}, folder_.path(), {}});
-        const auto until = std::chrono::steady_clock::now() + 10s;
-        while (!catches(game.pid(), signal) && game.running() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(100us);
-        ASSERT_TRUE(catches(game.pid(), signal)) << strsignal(signal) << " is never caught";
+        ASSERT_TRUE(waitUntilCaught(game, signal)) << strsignal(signal) << " is never caught";
         // Well inside the wait, which the lock held here keeps going for 5 s.
         std::this_thread::sleep_for(1s);
         ASSERT_TRUE(game.running());
@@ -350,7 +342,7 @@ TEST_F(RealProgram, ABrokenPipeNeverEndsTheGame) {
     test::RealProcess game({KB_GAME_BINARY, {}, folder_.path(), {}});
     const std::string window = onTheMainMenu(game, display);
     ASSERT_FALSE(window.empty()) << game.errors();
-    EXPECT_TRUE(ignores(game.pid(), SIGPIPE));
+    EXPECT_TRUE(inSignalMask(game.pid(), "SigIgn", SIGPIPE));
     ASSERT_EQ(kill(game.pid(), SIGPIPE), 0);
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(game.running()) << "SIGPIPE ended the game";

@@ -445,13 +445,20 @@ def wait_title(browser, seconds=30):
     return browser.wait_for(title_screen, 'the title screen', seconds)
 
 
-def wait_stored(browser, name, expected, what):
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        if browser.stored(name) == expected:
-            break
+def wait_until(fetch, ok, what, seconds=10):
+    """Fetches until what it gives is ok, or `seconds` have passed, and checks the last of it
+    (`what` is the line, or makes it from that value); returns that value."""
+    deadline = time.time() + seconds
+    value = fetch()
+    while not ok(value) and time.time() < deadline:
         time.sleep(0.1)
-    check(browser.stored(name) == expected, what)
+        value = fetch()
+    check(ok(value), what(value) if callable(what) else what)
+    return value
+
+
+def wait_stored(browser, name, expected, what):
+    wait_until(lambda: browser.stored(name), lambda kept: kept == expected, what)
 
 
 # ---------------------------------------------------------------- the test
@@ -630,11 +637,8 @@ def run_test(browser, source, screenshot_path):
     # The match is in the record against the computer at Normal, kept with the roster.
     won = b'0,0,0,0,1,0,1,1,0,0,0,0,0,0,0,0\r\n'
     lost = b'0,0,0,0,0,1,0,0,0,0,0,0,0,0,0,0\r\n'
-    deadline = time.time() + 10
-    while time.time() < deadline and browser.stored('record.ini') not in (won, lost):
-        time.sleep(0.1)
-    check(browser.stored('record.ini') in (won, lost),
-          'the match is kept in the record: %r' % browser.stored('record.ini'))
+    wait_until(lambda: browser.stored('record.ini'), lambda kept: kept in (won, lost),
+               lambda kept: 'the match is kept in the record: %r' % kept)
 
     # A finger is the left button: a tap on Credits.
     browser.tap(250, 298)
@@ -846,7 +850,7 @@ def boxes(browser):
         const shown = e => !e.hidden && getComputedStyle(e).display !== 'none' &&
             getComputedStyle(e).visibility !== 'hidden';
         const out = {window: [0, 0, innerWidth, innerHeight], canvas: box(document.getElementById('canvas'))};
-        for (const id of ['back', 'notice']) {
+        for (const id of ['back', 'notice', 'picture']) {
             const e = document.getElementById(id);
             if (shown(e)) out[id] = box(e);
         }
@@ -958,6 +962,30 @@ def screen_named(name):
     return {'options': options_screen, 'credits': credits_screen}[name]
 
 
+def load_on_phone(browser, portrait):
+    """The page on a phone held upright or on its side, at the title screen."""
+    browser.phone(portrait)
+    browser.load()
+    wait_title(browser)
+
+
+def phone_enter(browser):
+    """The phone keyboard's Go key."""
+    browser.call('Input.dispatchKeyEvent', type='keyDown', key='Enter', code='', windowsVirtualKeyCode=13)
+    browser.call('Input.dispatchKeyEvent', type='keyUp', key='Enter', code='', windowsVirtualKeyCode=13)
+    time.sleep(0.15)
+
+
+def open_add_form_on_phone(browser, way):
+    """From the title screen, taps on Options and Add New Wrestler: the text input takes the
+    focus (the phone keyboard comes up)."""
+    browser.tap(250, 273)
+    browser.wait_for(options_screen, '%s: the options screen' % way)
+    browser.tap(210, 351)  # Add New Wrestler
+    wait_until(lambda: browser.evaluate('document.activeElement.id'), lambda focused: focused == 'typing',
+               '%s: the add form gives the text input the focus (the phone keyboard comes up)' % way, 5)
+
+
 def run_phone(url, source, portrait, shots):
     """Taps at 360 x 740 (portrait) or 740 x 360 (landscape): each target's band acts, just
     outside does nothing; the back control; the phone keyboard in the add form; Quit."""
@@ -965,9 +993,7 @@ def run_phone(url, source, portrait, shots):
     roster = open(os.path.join(source, 'game', 'data', 'kelta_boskan_card.dat'), 'rb').read()
     browser = Browser(url)
     try:
-        browser.phone(portrait)
-        browser.load()
-        wait_title(browser)
+        load_on_phone(browser, portrait)
         left, top, width, height = browser.rect()
         inner = browser.evaluate('[innerWidth, innerHeight, document.documentElement.scrollWidth, '
                                  'document.documentElement.scrollHeight, visualViewport.scale]')
@@ -1035,44 +1061,28 @@ def run_phone(url, source, portrait, shots):
 
         # The add form with the phone's keyboard: text from the input events, the typographic
         # apostrophe, backspace, the keyboard's Go key.
-        browser.tap(250, 273)
-        browser.wait_for(options_screen, 'the options screen')
-        browser.tap(210, 351)  # Add New Wrestler
-        deadline = time.time() + 5
-        while time.time() < deadline and browser.evaluate('document.activeElement.id') != 'typing':
-            time.sleep(0.1)
-        check(browser.evaluate('document.activeElement.id') == 'typing',
-              '%s: the add form gives the text input the focus (the phone keyboard comes up)' % way)
+        open_add_form_on_phone(browser, way)
         check(browser.evaluate('''(() => { const t = document.getElementById('typing');
             return t.getAttribute('autocapitalize') === 'off' && t.getAttribute('autocorrect') === 'off' && !t.spellcheck; })()'''),
               '%s: no capitals or corrections made by the keyboard' % way)
         if shots:
             open(os.path.join(shots, 'phone-%s-add-form.png' % way), 'wb').write(browser.screenshot())
-
-        def go():
-            browser.call('Input.dispatchKeyEvent', type='keyDown', key='Enter', code='', windowsVirtualKeyCode=13)
-            browser.call('Input.dispatchKeyEvent', type='keyUp', key='Enter', code='', windowsVirtualKeyCode=13)
-            time.sleep(0.15)
-
         name = 'Zed Quorrax' if portrait else 'Yul Brann'
         browser.call('Input.insertText', text=name)
         time.sleep(0.1)
         browser.evaluate('''document.getElementById('typing').dispatchEvent(new InputEvent('beforeinput',
             {inputType: 'deleteContentBackward', cancelable: true, bubbles: true}))''')
         time.sleep(0.1)
-        go()
+        phone_enter(browser)
         rank = '77' if portrait else '78'
         for value in (rank, '120', '80', '250', '6\u20195', '22'):
             browser.call('Input.insertText', text=value)
             time.sleep(0.1)
-            go()
-        go()  # no picture
+            phone_enter(browser)
+        phone_enter(browser)  # no picture
         added = ('"null","%s",%s,120,80,250,"6\'5",22\r\n' % (name[:-1], rank)).encode()
-        deadline = time.time() + 10
-        while time.time() < deadline and not (browser.stored('kelta_boskan_card.dat') or b'').endswith(added):
-            time.sleep(0.1)
-        check((browser.stored('kelta_boskan_card.dat') or b'').endswith(added),
-              '%s: the wrestler typed on the phone keyboard is stored' % way)
+        wait_until(lambda: browser.stored('kelta_boskan_card.dat') or b'', lambda kept: kept.endswith(added),
+                   '%s: the wrestler typed on the phone keyboard is stored' % way)
         browser.wait_for(options_screen, 'the options screen after adding')
         check(browser.evaluate('document.activeElement.id') != 'typing',
               '%s: the text input lets the focus go when the form ends' % way)
@@ -2262,10 +2272,9 @@ def run_keys(url):
         pad_press(browser, 12)
         browser.wait_for(only_item_lit(216), '"Single Player" in focus')
         press(browser, 'Enter')
-        line = wait_spoken(browser, lambda l: ' Turn. Cards Left : ' in l, 'the turn line and the counts')
+        line = wait_spoken(browser, lambda l: l.startswith('Player 1 Turn') and ' Turn. Cards Left : ' in l and
+                           l.count('Rank:') == 1, "player 1's first turn: the turn line, the counts and his card alone")
         passed('the live region says the match: %r' % line)
-        line = wait_spoken(browser, lambda l: l.startswith('Player 1 Turn') and l.count('Rank:') == 1,
-                           "player 1's first turn, with his card alone")
         press(browser, 'Down')
         browser.wait_for(lambda p: lit(p, 145, 226, 285, 226) > 100, 'the outline on the Rank line')
         press(browser, 'Enter')
@@ -2303,6 +2312,19 @@ def gallery_shows_last_picture(browser, what):
     passed('the gallery shows the chosen picture on its card %s' % what)
 
 
+def picture_control_over_page(browser, box):
+    """The picture control's box `box` (in the window) in page pixels, and whether it stands
+    over the page's empty lower left: no text, no picture under it (what lies past the page's
+    edges not counted)."""
+    left, top, width, height = browser.rect()
+    gx1, gy1 = (box[0] - left) * PAGE_W / width, (box[1] - top) * PAGE_H / height
+    gx2, gy2 = (box[2] - left) * PAGE_W / width, (box[3] - top) * PAGE_H / height
+    page = browser.canvas()
+    clear = gy1 > 280 and gx2 < 500 and lit(page, max(0, int(gx1)), int(gy1), min(PAGE_W - 1, int(gx2)),
+                                            min(PAGE_H - 1, int(gy2))) == 0
+    return (gx1, gy1, gx2, gy2), clear
+
+
 def run_pictures(url, source):
     """A picture chosen with the page's control (DOM.setFileInputFiles, as a phone's camera or
     photo library hands one over): decoded by the browser, fitted by the game, shown before
@@ -2322,19 +2344,10 @@ def run_pictures(url, source):
         for value in ('Pic Owner', '77', '120', '80', '250', "6'5", '22'):
             browser.type(value)
             browser.enter()
-        deadline = time.time() + 5
-        while time.time() < deadline and not browser.shown('picture'):
-            time.sleep(0.1)
-        check(browser.shown('picture'), 'the picture step shows the "Choose Picture" control')
-        # The control stands over the page's empty lower left: no text, no picture under it.
-        box = browser.evaluate("(() => { const r = document.getElementById('picture').getBoundingClientRect();"
-                               " return [r.left, r.top, r.right, r.bottom]; })()")
-        left, top, width, height = browser.rect()
-        gx1, gy1 = (box[0] - left) * PAGE_W / width, (box[1] - top) * PAGE_H / height
-        gx2, gy2 = (box[2] - left) * PAGE_W / width, (box[3] - top) * PAGE_H / height
-        page = browser.canvas()
-        check(gy1 > 280 and gx2 < 500 and gy2 <= PAGE_H and
-              lit(page, int(gx1), int(gy1), int(gx2), min(PAGE_H - 1, int(gy2))) == 0,
+        wait_until(lambda: browser.shown('picture'), bool, 'the picture step shows the "Choose Picture" control', 5)
+        # The control stands over the page's empty lower left, inside the page.
+        (gx1, gy1, gx2, gy2), clear = picture_control_over_page(browser, boxes(browser)['picture'])
+        check(gy2 <= PAGE_H and clear,
               'the control covers nothing the game draws (page pixels %d,%d to %d,%d)' % (gx1, gy1, gx2, gy2))
         root = browser.call('DOM.getDocument')['root']['nodeId']
         node = browser.call('DOM.querySelector', nodeId=root, selector='#picture-file')['nodeId']
@@ -2350,14 +2363,13 @@ def run_pictures(url, source):
                          'the fitted picture at (500, 230) with the line that Enter keeps it')
         passed('the chosen picture is fitted and shown at (500, 230) before it is kept')
         browser.enter()
-        deadline = time.time() + 10
-        stored = b''
-        while time.time() < deadline and b'"Pic Owner"' not in stored:
-            stored = browser.stored('kelta_boskan_card.dat') or b''
-            time.sleep(0.2)
-        line = [entry for entry in stored.split(b'\r\n') if b'"Pic Owner"' in entry]
-        check(len(line) == 1 and re.match(rb'^"own-[0-9a-f]{8}\.bmp","Pic Owner",77,', line[0]),
-              'the stored roster names the picture kept: %s' % line)
+
+        def owner_line():
+            return [entry for entry in (browser.stored('kelta_boskan_card.dat') or b'').split(b'\r\n')
+                    if b'"Pic Owner"' in entry]
+        line = wait_until(owner_line,
+                          lambda line: len(line) == 1 and re.match(rb'^"own-[0-9a-f]{8}\.bmp","Pic Owner",77,', line[0]),
+                          lambda line: 'the stored roster names the picture kept: %s' % line)
         name = '/kelta-boskan/sprites/' + line[0].split(b'"')[1].decode()
         check(name in browser.stored_names(), 'the browser storage keeps the picture %s beside the data files' % name)
         browser.wait_for(options_screen, 'the options screen after adding')
@@ -2383,10 +2395,8 @@ def run_pictures(url, source):
                      uploadThroughput=-1)
         # Deleting the wrestler takes his picture out of the storage too.
         browser.click(460, 424)  # "Del Wrestler?"
-        deadline = time.time() + 10
-        while time.time() < deadline and name in browser.stored_names():
-            time.sleep(0.2)
-        check(name not in browser.stored_names(), 'deleting the wrestler removes his own picture from the storage')
+        wait_until(browser.stored_names, lambda names: name not in names,
+                   'deleting the wrestler removes his own picture from the storage')
         check(not browser.errors, 'no errors in the page: %s' % browser.errors)
     finally:
         browser.close()
@@ -2399,63 +2409,34 @@ def picture_on_phone(url, source, portrait):
     browser = Browser(url)
     picture = os.path.join(source, 'tests', 'pictures', 'wide.jpg')
     try:
-        browser.phone(portrait)
-        browser.load()
-        wait_title(browser)
-        browser.tap(250, 273)
-        browser.wait_for(options_screen, '%s: the options screen' % way)
-        browser.tap(210, 351)  # Add New Wrestler
-        deadline = time.time() + 5
-        while time.time() < deadline and browser.evaluate('document.activeElement.id') != 'typing':
-            time.sleep(0.1)
-
-        def go():
-            browser.call('Input.dispatchKeyEvent', type='keyDown', key='Enter', code='', windowsVirtualKeyCode=13)
-            browser.call('Input.dispatchKeyEvent', type='keyUp', key='Enter', code='', windowsVirtualKeyCode=13)
-            time.sleep(0.15)
+        load_on_phone(browser, portrait)
+        open_add_form_on_phone(browser, way)
         for value in ('Phone Pic', '66', '120', '80', '250', "6'5", '22'):
             browser.call('Input.insertText', text=value)
             time.sleep(0.1)
-            go()
-        deadline = time.time() + 5
-        while time.time() < deadline and not browser.shown('picture'):
-            time.sleep(0.1)
-        check(browser.shown('picture'), '%s: the picture step shows the "Choose Picture" control' % way)
-        box = browser.evaluate("(() => { const r = document.getElementById('picture').getBoundingClientRect();"
-                               " const c = document.getElementById('controls');"
-                               " const k = c ? c.getBoundingClientRect() : null;"
-                               " return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight,"
-                               " k ? [k.left, k.top, k.right, k.bottom] : null]; })()")
-        left, top, width, height = browser.rect()
-        gx1, gy1 = (box[0] - left) * PAGE_W / width, (box[1] - top) * PAGE_H / height
-        gx2, gy2 = (box[2] - left) * PAGE_W / width, (box[3] - top) * PAGE_H / height
-        page = browser.canvas()
-        check(box[0] >= 0 and box[1] >= 0 and box[2] <= box[4] and box[3] <= box[5],
-              '%s: the control is in sight (%d,%d to %d,%d of %d x %d)' % ((way,) + tuple(box[:6])))
-        check(gy1 > 280 and gx2 < 500 and lit(page, max(0, int(gx1)), int(gy1), min(PAGE_W - 1, int(gx2)),
-                                                 min(PAGE_H - 1, int(gy2))) == 0,
-              '%s: the control covers nothing the game draws (page pixels %d,%d to %d,%d)' % (way, gx1, gy1, gx2, gy2))
-        controls = box[6]
-        if controls:
-            # The box of the page's own controls spans its bar or row; what counts is that the
-            # picture control is not over the Back control inside it.
-            back = browser.evaluate("(() => { const r = document.getElementById('back').getBoundingClientRect();"
-                                    " return [r.left, r.top, r.right, r.bottom]; })()")
+            phone_enter(browser)
+        wait_until(lambda: browser.shown('picture'), bool, '%s: the picture step shows the "Choose Picture" control' % way,
+                   5)
+        shown = boxes(browser)
+        box, window = shown['picture'], shown['window']
+        check(box[0] >= 0 and box[1] >= 0 and box[2] <= window[2] and box[3] <= window[3],
+              '%s: the control is in sight (%d,%d to %d,%d of %d x %d)' % ((way,) + tuple(box) + tuple(window[2:])))
+        (gx1, gy1, gx2, gy2), clear = picture_control_over_page(browser, box)
+        check(clear, '%s: the control covers nothing the game draws (page pixels %d,%d to %d,%d)' % (
+            way, gx1, gy1, gx2, gy2))
+        if 'back' in shown:
+            back = shown['back']
             apart = box[2] <= back[0] or back[2] <= box[0] or box[3] <= back[1] or back[3] <= box[1]
             check(apart, '%s: the control is clear of the Back control' % way)
         root = browser.call('DOM.getDocument')['root']['nodeId']
         node = browser.call('DOM.querySelector', nodeId=root, selector='#picture-file')['nodeId']
         browser.call('DOM.setFileInputFiles', files=[picture], nodeId=node)
         browser.wait_for(lambda p: shows_wide_picture(p, 500, 230), '%s: the fitted picture at (500, 230)' % way)
-        go()
-        deadline = time.time() + 10
-        stored = b''
-        while time.time() < deadline and b'"Phone Pic"' not in stored:
-            stored = browser.stored('kelta_boskan_card.dat') or b''
-            time.sleep(0.2)
-        check(re.search(rb'"own-[0-9a-f]{8}\.bmp","Phone Pic",66,', stored) is not None,
-              '%s: the picture chosen on the phone is kept with the wrestler (the roster ends %r)' %
-              (way, stored[-160:]))
+        phone_enter(browser)
+        wait_until(lambda: browser.stored('kelta_boskan_card.dat') or b'',
+                   lambda kept: re.search(rb'"own-[0-9a-f]{8}\.bmp","Phone Pic",66,', kept) is not None,
+                   lambda kept: '%s: the picture chosen on the phone is kept with the wrestler (the roster ends %r)' %
+                   (way, kept[-160:]))
         check(not browser.errors, '%s: no errors in the page: %s' % (way, browser.errors))
     finally:
         browser.close()

@@ -5,7 +5,8 @@ program=$1; shift
 if ! command -v Xvfb >/dev/null; then echo "Xvfb is not installed"; exit 1; fi
 xvfb=""
 wm=""
-trap 'kill $wm $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
+wm_log=$(mktemp)  # what the window manager says, shown if it never comes up
+trap 'kill $wm $xvfb 2>/dev/null; wait 2>/dev/null; rm -f "$wm_log"' EXIT
 # Several suites (and other people's servers) may run at once: try random displays far from
 # the low ones. A number is ours only once our own server holds its lock: two servers started
 # at the same moment on one number would otherwise leave two suites on one display, one of
@@ -36,8 +37,6 @@ export DISPLAY=:$display
 # whole test set a fixed half second was seen not to be enough, and once, with two test sets
 # at a time, openbox ended at once: it is started again, up to three times, and what it said
 # is shown if it never comes up.
-wm_log=$(mktemp)
-trap 'kill $wm $xvfb 2>/dev/null; wait 2>/dev/null; rm -f "$wm_log"' EXIT
 ready=""
 for _ in 1 2 3; do
   openbox >>"$wm_log" 2>&1 &

@@ -3,7 +3,6 @@
 // the service or the opponent goes, in virtual time on the headless double.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "roster/settings.h"
 #include "roster/wrestler.h"
 #include "shell/game_state.h"
+#include "test_support.h"
 
 namespace kb::online {
 namespace {
@@ -111,18 +111,16 @@ TEST_F(OnlineLoopback, AServiceGoneMidMatchIsFoundOnTheNextMessageAndSaidAsNoSer
     EXPECT_TRUE(p.host.noService());
 }
 
-// KELTA_BOSKAN_SERVER for the length of a test; the loopback stands in for the server it names.
-struct ServerSetting {
-    ServerSetting() { setenv("KELTA_BOSKAN_SERVER", "nats://loopback.invalid:4222", 1); }
-    ~ServerSetting() { unsetenv("KELTA_BOSKAN_SERVER"); }
-};
+// What KELTA_BOSKAN_SERVER holds while a test runs the game; the loopback stands in for the
+// server it names.
+constexpr const char* kLoopbackServer = "nats://loopback.invalid:4222";
 
 // The game on the headless double joins a quick match through the loopback; a guest of the
 // test's own joins at 1200 ms; at 4000 ms, in the match, `act` runs; at 5000 ms the guest
 // leaves unless `act` ended the match otherwise. Quit is clicked once the menu is back.
 struct GameRun {
     LoopbackServer server;
-    ServerSetting setting;
+    test::ScopedEnv setting{"KELTA_BOSKAN_SERVER", kLoopbackServer};
     std::unique_ptr<DeviceLink> guest;
     ProgramRun run;
 
@@ -196,7 +194,7 @@ TEST_F(OnlineLoopback, WithTheServiceGoneTheGameSaysNoMatchService) {
     const std::string text = "No Match Service!";
     const Look message = test::looksOf({{test::centredX(text), 200, text, Font::title}})[0];
     LoopbackServer server;
-    ServerSetting setting;
+    test::ScopedEnv setting{"KELTA_BOSKAN_SERVER", kLoopbackServer};
     ProgramRun run;  // puts the program's state back, the game's transport among it
     server.serveTheGame();
     server.setServiceGone(true);

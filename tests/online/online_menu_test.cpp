@@ -2,10 +2,10 @@
 // headless double.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "program_run.h"
+#include "test_support.h"
 
 namespace kb {
 namespace {
@@ -20,15 +20,6 @@ std::vector<Look> looks(const std::vector<test::TextPlace>& places) {
     return test::looksOf(places);
 }
 
-// KELTA_BOSKAN_SERVER for the length of a test.
-struct ServerSetting {
-    explicit ServerSetting(const char* url) {
-        if (url != nullptr) setenv("KELTA_BOSKAN_SERVER", url, 1);
-        if (url == nullptr) unsetenv("KELTA_BOSKAN_SERVER");
-    }
-    ~ServerSetting() { unsetenv("KELTA_BOSKAN_SERVER"); }
-};
-
 class OnlineMenu : public ::testing::Test {
   protected:
     void SetUp() override { folder.copyShipped(); }
@@ -36,7 +27,7 @@ class OnlineMenu : public ::testing::Test {
 };
 
 TEST_F(OnlineMenu, WithAServerOnlineMatchStandsUnderDoublePlayerAndLeadsToItsScreen) {
-    ServerSetting server("nats://127.0.0.1:1");
+    const test::ScopedEnv server("KELTA_BOSKAN_SERVER", "nats://127.0.0.1:1");
     const std::vector<Look> menu = looks({{200, 268, "ONLINE MATCH"},
                                           {200, 294, "Options"},
                                           {200, 320, "Credits"},
@@ -73,7 +64,7 @@ TEST_F(OnlineMenu, WithAServerOnlineMatchStandsUnderDoublePlayerAndLeadsToItsScr
 // Keys alone: the title screen's focus goes over "Online Match" too, and the online menu's
 // own focus starts from none and wraps, Enter on "Back" going back.
 TEST_F(OnlineMenu, KeysAloneReachTheOnlineMenuAndLeaveIt) {
-    ServerSetting server("nats://127.0.0.1:1");
+    const test::ScopedEnv server("KELTA_BOSKAN_SERVER", "nats://127.0.0.1:1");
     const std::vector<Look> lit =
         looks({{200, 268, "ONLINE MATCH"}, {200, 216, "QUICK MATCH"}, {200, 294, "BACK"}, {210, 190, "ONLINE MATCH"}});
     const std::string down = std::string(1, '\xFF') + "\x50";
@@ -102,7 +93,7 @@ TEST_F(OnlineMenu, KeysAloneReachTheOnlineMenuAndLeaveIt) {
 }
 
 TEST_F(OnlineMenu, WithoutAServerTheMenuIsAsEver) {
-    ServerSetting server(nullptr);
+    const test::ScopedEnv server("KELTA_BOSKAN_SERVER", nullptr);
     const std::vector<Look> menu = looks({{200, 268, "Online Match"}, {200, 268, "Options"}});
     ProgramRun run;
     run.keep(300, "menu");
@@ -113,7 +104,7 @@ TEST_F(OnlineMenu, WithoutAServerTheMenuIsAsEver) {
 }
 
 TEST_F(OnlineMenu, AServerThatIsNotThereSaysSoAndTheMenuComesBack) {
-    ServerSetting server("nats://127.0.0.1:1");
+    const test::ScopedEnv server("KELTA_BOSKAN_SERVER", "nats://127.0.0.1:1");
     const std::string text = "Server Not Reachable!";
     const std::vector<Look> shown = looks({{test::centredX(text), 200, text, Font::title}, {200, 268, "Online Match"}});
     const Look& message = shown[0];
