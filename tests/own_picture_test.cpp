@@ -108,10 +108,7 @@ class OwnPictureForm : public test::ScreenFixture {
         headless_ = &test::startHeadlessGame();
         headless_->setTimeLimitMs(120000);
         t_ = headless_->nowMs() + 50;
-        headless_->onPresent = [this](const std::uint32_t* page, double ms) {
-            notePresent(page, ms);
-            last_.assign(page, page + kPageWidth * kPageHeight);
-        };
+        headless_->onPresent = [this](const std::uint32_t* page, double ms) { notePresent(page, ms); };
     }
 
     std::filesystem::path pic(const std::string& name) const { return folder_.path() / "pics" / name; }
@@ -138,7 +135,7 @@ class OwnPictureForm : public test::ScreenFixture {
     }
     // A frame shown at this moment of the script.
     void shotAt(double ms, std::vector<std::uint32_t>& shot) {
-        headless_->at(ms, [this, &shot](InputState&) { shot = last_; });
+        headless_->at(ms, [this, &shot](InputState&) { shot = headless_->lastPresented(); });
     }
     // The record the form appended, read back from the file.
     Wrestler lastRecord() const {
@@ -149,7 +146,6 @@ class OwnPictureForm : public test::ScreenFixture {
     }
 
     double t_ = 0;
-    std::vector<std::uint32_t> last_;
 };
 
 TEST_F(OwnPictureForm, ATypedPathIsFittedShownAndKeptWithTheRecord) {
