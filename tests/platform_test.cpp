@@ -158,6 +158,23 @@ TEST(Mouse, OutsideOrInactiveReadsMinusOneAndButtonsAreBits) {
     EXPECT_EQ(mouse.mouseButtons, -1);
 }
 
+// Typed text that comes in one piece (a paste, a phone keyboard's word) waits for room in the
+// buffer instead of pushing older keys out; what comes after it waits behind it, in order.
+TEST(Keys, TypedCharactersNeverPushOlderKeysOut) {
+    HeadlessBackend& headless = freshScreen();
+    const std::string pasted = "Brannoch Vellaquist, the Third of his name";
+    headless.at(1, [&pasted](InputState& in) {
+        for (const char c : pasted) in.pushCharacter(static_cast<unsigned char>(c));
+        in.pushKey("\r");
+        in.pushKey(closeKey);
+    });
+    pauseFixed(5);
+    std::string read;
+    std::string key;
+    while (!(key = readKey()).empty()) read += key == closeKey ? std::string("#") : key;
+    EXPECT_EQ(read, pasted + "\r#");
+}
+
 TEST(Keys, BufferKeepsTheNewestFifteenAndCloseIsOnlyQueued) {
     HeadlessBackend& headless = freshScreen();
     headless.type(1, "abcdefghijklmnop", 0);  // sixteen keys

@@ -175,19 +175,32 @@ TEST_F(TextEntry, KeysWaitingBeforeOrAfterTheFieldAreThrownAway) {
     EXPECT_EQ(readKey(), "");
 }
 
-// A phone's keyboard puts in a whole word at once (a suggestion, a paste), and Enter may come
-// before the field has shown every character of it: the field ends with all of them.
+// A phone's keyboard puts in a whole word at once (a suggestion, a paste), longer than the
+// key buffer too, and Enter may come before the field has shown every character of it: the
+// field ends with all of them.
 TEST_F(TextEntry, AWordPutInAtOnceIsKeptWholeByAnEnterRightAfterIt) {
     struct Case {
         std::string keys;
         std::string typed;
     };
     const std::vector<Case> cases{
-        {"Phone Pic", "Phone Pic"}, {"Phone Pix\bc", "Phone Pic"}, {"\x1B", ""},  // an Escape among them still cancels
+        {"Phone Pic", "Phone Pic"},
+        {"Phone Pix\bc", "Phone Pic"},
+        {"Brannoch Vellaquist The Third", "Brannoch Vellaquist The Third"},  // 29 characters
+        {"\x1B", ""},                                                        // an Escape among them still cancels
     };
     for (const Case& c : cases) {
         const double t = headless_->nowMs() + 20;
-        headless_->type(t, c.keys, 0);
+        // As a backend puts them in: the characters as typed text, Backspace and Escape as keys.
+        headless_->at(t, [keys = c.keys](InputState& in) {
+            for (const char k : keys) {
+                if (static_cast<unsigned char>(k) >= 0x20) {
+                    in.pushCharacter(static_cast<unsigned char>(k));
+                } else {
+                    in.pushKey(std::string(1, k));
+                }
+            }
+        });
         headless_->tapKey(t, kScanEnter, "\r", 40);
         headless_->type(t, "66", 0);  // typed after Enter, before the field has ended: not this field's
         const std::optional<std::string> typed = enter();

@@ -26,6 +26,8 @@ struct InputState {
     bool active = true;            // window has mouse and keyboard focus
     std::array<bool, 256> held{};  // by PC scan code
     std::deque<std::string> keys;  // typed keys, oldest first
+    // Keys behind a character that came while the buffer was full, oldest first.
+    std::deque<std::string> keysWaiting;
     // Files dropped on the window, oldest first, by their paths on this system.
     std::deque<std::string> drops;
     bool keyTyped = false;
@@ -46,13 +48,18 @@ struct InputState {
     int touchX = -1;
     int touchY = -1;
 
-    // Queues one key; the buffer keeps the newest kKeyBufferSize keys.
+    // Queues one key; the buffer keeps the newest kKeyBufferSize keys. Behind typed
+    // characters that wait for room (pushCharacter) it waits too, in its order.
     void pushKey(const std::string& key);
     // Queues a dropped file; a few are kept, the newest.
     void pushDrop(const std::string& path);
     // Queues a typed character by its code point: U+0020 to U+00FF (but DEL) keep their
-    // 8-bit code, as the game's text knows only those; anything else is dropped.
+    // 8-bit code, as the game's text knows only those; anything else is dropped. A character
+    // never pushes an older key out: with the buffer full it waits, in order, and goes in as
+    // the buffer has room (a phone keyboard puts a whole word or a paste in at once).
     void pushCharacter(long code);
+    // Moves what waits into the buffer while it has room; the buffer's reader calls it.
+    void refillKeys();
 
     // A press and its release can both arrive between two polls (a quick tap, a fast
     // click). The release of a press no poll has seen yet waits until one has, so that

@@ -83,11 +83,29 @@ InputState& facilityInput() {
     return facility().input;
 }
 
+namespace {
+
+// More than the longest text a field takes, so that a paste into it is never cut short here.
+constexpr std::size_t kMostKeysWaiting = 8192;
+
+}  // namespace
+
 void InputState::pushKey(const std::string& key) {
-    if (static_cast<int>(keys.size()) >= kKeyBufferSize) keys.pop_front();
-    keys.push_back(key);
+    if (!keysWaiting.empty()) {
+        if (keysWaiting.size() < kMostKeysWaiting) keysWaiting.push_back(key);
+    } else {
+        if (static_cast<int>(keys.size()) >= kKeyBufferSize) keys.pop_front();
+        keys.push_back(key);
+    }
     keyTyped = true;
     ++changes;
+}
+
+void InputState::refillKeys() {
+    while (!keysWaiting.empty() && static_cast<int>(keys.size()) < kKeyBufferSize) {
+        keys.push_back(std::move(keysWaiting.front()));
+        keysWaiting.pop_front();
+    }
 }
 
 void InputState::pushDrop(const std::string& path) {
@@ -98,7 +116,15 @@ void InputState::pushDrop(const std::string& path) {
 }
 
 void InputState::pushCharacter(long code) {
-    if (code >= 0x20 && code <= 0xFF && code != 0x7F) pushKey(std::string(1, static_cast<char>(code)));
+    if (code < 0x20 || code > 0xFF || code == 0x7F) return;
+    std::string key(1, static_cast<char>(code));
+    if (static_cast<int>(keys.size()) >= kKeyBufferSize && keysWaiting.empty()) {
+        keysWaiting.push_back(std::move(key));
+        keyTyped = true;
+        ++changes;
+        return;
+    }
+    pushKey(key);
 }
 
 Utf8Character firstUtf8Character(const char* text) {

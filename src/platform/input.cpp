@@ -69,9 +69,11 @@ std::string readKey() {
     noteRead();
     InputState& in = facility().input;
     in.keyTyped = false;
+    in.refillKeys();
     if (in.keys.empty()) return "";
     std::string key = std::move(in.keys.front());
     in.keys.pop_front();
+    in.refillKeys();
     if (!in.keys.empty()) ++in.changes;  // the next read finds the next key
     return key;
 }
@@ -81,7 +83,9 @@ void dropTypedKey(const std::string& key) {
     noteRead();
     InputState& in = facility().input;
     // What the key typed is gone, so it cuts no pause short either.
-    if (std::erase(in.keys, key) > 0) in.keyTyped = false;
+    const bool erased = std::erase(in.keys, key) + std::erase(in.keysWaiting, key) > 0;
+    in.refillKeys();
+    if (erased) in.keyTyped = false;
 }
 
 int keyPressedBy(int scanCode) {
