@@ -87,8 +87,7 @@ void MatchWorkers::stop() {
             worker->stopping = true;
             dropped_ += static_cast<std::int64_t>(worker->waiting.size());
             waiting_ -= worker->waiting.size();
-            for (const Message& m : worker->waiting)
-                waitingBytes_ -= m.bytes();
+            for (const Message& m : worker->waiting) waitingBytes_ -= m.bytes();
             worker->waiting.clear();
         }
         worker->wake.notify_all();
